@@ -1,0 +1,3 @@
+#include "DVDLibrary/DLCustomDrawer.h"
+
+DLCustomDrawer::~DLCustomDrawer() = default;

@@ -1,0 +1,3 @@
+#include "DVDLibrary/DLLog.h"
+
+Q_LOGGING_CATEGORY(lcSelvedan, "selvedan.authoring")

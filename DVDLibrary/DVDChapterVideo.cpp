@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDChapterVideo.h"
+
+DVDChapterVideo::~DVDChapterVideo() = default;

@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDJumpSettable.h"
+
+DVDJumpSettable::~DVDJumpSettable() = default;

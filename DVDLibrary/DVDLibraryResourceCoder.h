@@ -1,0 +1,22 @@
+// Base of the template resources (buttons, frames, backgrounds): a name and key-list archiving.
+#pragma once
+
+#include "DVDLibrary/DLCodingObject.h"
+
+#include <QString>
+
+class __attribute__((visibility("default"))) DVDLibraryResourceCoder : public DLCodingObject {
+    PF_OBJECT(DVDLibraryResourceCoder, DLCodingObject)
+
+public:
+    DVDLibraryResourceCoder();
+    ~DVDLibraryResourceCoder() override;
+
+    QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    // What findResource matches the end of; the subclasses say which of their paths.
+    virtual QString path() const { return {}; }
+
+private:
+    QString m_name;
+};

@@ -1,0 +1,56 @@
+#include "DVDLibrary/DVDMenuBackgroundResource.h"
+
+#include "DVDLibrary/DLLog.h"
+#include "DVDLibrary/DVDLibraryResource.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+PF_REGISTER_CLASS(DVDMenuBackgroundResource)
+
+DVDMenuBackgroundResource::DVDMenuBackgroundResource() = default;
+DVDMenuBackgroundResource::~DVDMenuBackgroundResource() = default;
+
+const pf::KeyTable& DVDMenuBackgroundResource::staticKeyTable()
+{
+    static const pf::KeyTable table = pf::KeyTableBuilder<DVDMenuBackgroundResource>(Super::staticKeyTable())
+                                          .property("path", &DVDMenuBackgroundResource::path, &DVDMenuBackgroundResource::setPath)
+                                          .property("image", &DVDMenuBackgroundResource::image, &DVDMenuBackgroundResource::setImage)
+                                          .property("isResource", &DVDMenuBackgroundResource::isResource, &DVDMenuBackgroundResource::setIsResource)
+                                          .build();
+    return table;
+}
+
+QStringList DVDMenuBackgroundResource::allCoderKeys() const
+{
+    return {QStringLiteral("name"), QStringLiteral("path"), QStringLiteral("image"), QStringLiteral("isResource")};
+}
+
+std::shared_ptr<DVDMenuBackgroundResource> DVDMenuBackgroundResource::resourceWithPath(const QString& path)
+{
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        qCWarning(lcSelvedan).noquote() << "not a picture:" << path << reader.errorString();
+        return {};
+    }
+    // Kept as PNG-decoded pixels, as the archive stores it.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QImage decoded;
+    decoded.loadFromData(png, "PNG");
+    auto resource = std::make_shared<DVDMenuBackgroundResource>();
+    resource->setImage(decoded);
+    resource->setPath(path);
+    resource->setIsResource(false);
+    return resource;
+}
+
+QImage DVDMenuBackgroundResource::backgroundImage() const
+{
+    if (m_isResource)
+        return DVDLibraryResource::share()->imageWithName(m_path);
+    return m_image;
+}

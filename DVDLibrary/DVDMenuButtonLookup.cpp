@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDMenuButtonLookup.h"
+
+DVDMenuButtonLookup::~DVDMenuButtonLookup() = default;

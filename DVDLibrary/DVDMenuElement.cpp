@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDMenuElement.h"
+
+DVDMenuElement::~DVDMenuElement() = default;

@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDMenuPage.h"
+
+DVDMenuPage::~DVDMenuPage() = default;

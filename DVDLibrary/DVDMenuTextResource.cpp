@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDMenuTextResource.h"
+
+DVDMenuTextResource::~DVDMenuTextResource() = default;

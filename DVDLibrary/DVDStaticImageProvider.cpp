@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDStaticImageProvider.h"
+
+DVDStaticImageProvider::~DVDStaticImageProvider() = default;

@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDTitleResource.h"
+
+DVDTitleResource::~DVDTitleResource() = default;

@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDTitleVideo.h"
+
+DVDTitleVideo::~DVDTitleVideo() = default;

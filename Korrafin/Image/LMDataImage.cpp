@@ -1,0 +1,126 @@
+#include "Korrafin/Image/LMDataImage.h"
+
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Base/LMLog.h"
+
+#include <cstring>
+#include <exception>
+
+PF_REGISTER_CLASS(LMDataImage)
+
+const pf::KeyTable& LMDataImage::staticKeyTable()
+{
+    static const pf::KeyTable table = pf::KeyTableBuilder<LMDataImage>(Super::staticKeyTable())
+                                          .property("width", &LMDataImage::width, &LMDataImage::setWidth)
+                                          .property("height", &LMDataImage::height, &LMDataImage::setHeight)
+                                          .property("duration", &LMDataImage::duration, &LMDataImage::setDuration)
+                                          .property("bytes_per_row", &LMDataImage::bytes_per_row,
+                                                    &LMDataImage::setBytes_per_row)
+                                          .property("format", &LMDataImage::format, &LMDataImage::setFormat)
+                                          .property("data", &LMDataImage::data, &LMDataImage::setData)
+                                          .build();
+    return table;
+}
+
+LMDataImage::LMDataImage() = default;
+LMDataImage::~LMDataImage() = default;
+
+QStringList LMDataImage::allCoderKeys() const
+{
+    return {QStringLiteral("width"),         QStringLiteral("height"), QStringLiteral("duration"),
+            QStringLiteral("bytes_per_row"), QStringLiteral("format"), QStringLiteral("data")};
+}
+
+bool LMDataImage::isImageValid() const
+{
+    return m_width > 0 && m_height > 0 && m_bytesPerRow > 0
+        && int64_t(m_data.size()) >= int64_t(m_height) * int64_t(m_bytesPerRow);
+}
+
+QImage LMDataImage::cgImageRef() const
+{
+    return cgImageForData(m_data, m_width, m_height, m_bytesPerRow, m_format);
+}
+
+QImage LMDataImage::cgImageForData(const QByteArray& data, int32_t width, int32_t height, int32_t bytesPerRow,
+                                   int32_t format)
+{
+    if (width <= 0 || height <= 0 || bytesPerRow < width * 4
+        || int64_t(data.size()) < int64_t(height) * int64_t(bytesPerRow))
+        return {};
+    const auto* bits = reinterpret_cast<const uchar*>(data.constData());
+    // The image keeps the byte array alive for as long as it refers to it.
+    auto* keep = new QByteArray(data);
+    auto release = [](void* p) { delete static_cast<QByteArray*>(p); };
+    switch (format) {
+    case AV_PIX_FMT_RGBA:
+        return QImage(bits, width, height, bytesPerRow, QImage::Format_RGBA8888, release, keep);
+    case AV_PIX_FMT_BGRA:
+        // Bytes B, G, R, A are a native 0xAARRGGBB word on little-endian hosts.
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            return QImage(bits, width, height, bytesPerRow, QImage::Format_ARGB32, release, keep);
+        break;
+    default:
+        break;
+    }
+    delete keep;
+    int order[4]; // source byte offsets of R, G, B, A
+    switch (format) {
+    case AV_PIX_FMT_ARGB:
+        order[0] = 1, order[1] = 2, order[2] = 3, order[3] = 0;
+        break;
+    case AV_PIX_FMT_ABGR:
+        order[0] = 3, order[1] = 2, order[2] = 1, order[3] = 0;
+        break;
+    case AV_PIX_FMT_BGRA:
+        order[0] = 2, order[1] = 1, order[2] = 0, order[3] = 3;
+        break;
+    default:
+        return {};
+    }
+    QImage image(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y) {
+        const uchar* src = bits + size_t(y) * size_t(bytesPerRow);
+        uchar* dst = image.scanLine(y);
+        for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+            dst[0] = src[order[0]];
+            dst[1] = src[order[1]];
+            dst[2] = src[order[2]];
+            dst[3] = src[order[3]];
+        }
+    }
+    return image;
+}
+
+void LMDataImage::fillAVFrame(AVFrame* frame) const
+{
+    if (!frame || m_data.isEmpty() || m_width <= 0 || m_height <= 0)
+        return;
+    av_frame_unref(frame);
+    frame->width = m_width;
+    frame->height = m_height;
+    frame->format = m_format;
+    int linesizes[4] = {m_bytesPerRow, 0, 0, 0};
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i)
+        frame->linesize[i] = i < 4 ? linesizes[i] : 0;
+    auto* bytes = reinterpret_cast<uint8_t*>(const_cast<char*>(m_data.constData()));
+    av_image_fill_pointers(frame->data, AVPixelFormat(m_format), m_height, bytes, linesizes);
+}
+
+void LMDataImage::cacheFromDataImage(const LMDataImage& other)
+{
+    try {
+        const QByteArray source = other.m_data;
+        if (source.size() != m_data.size())
+            m_data = QByteArray(source.constData(), source.size());
+        else if (!source.isEmpty() && source.constData() != m_data.constData())
+            std::memcpy(m_data.data(), source.constData(), size_t(source.size()));
+        m_format = other.m_format;
+        m_duration = other.m_duration;
+        m_width = other.m_width;
+        m_height = other.m_height;
+        m_bytesPerRow = other.m_bytesPerRow;
+    } catch (const std::exception& e) {
+        qCWarning(lcLMMedia, "exception %s", e.what());
+    }
+}

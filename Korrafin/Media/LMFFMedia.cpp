@@ -1,0 +1,581 @@
+#include "Korrafin/Media/LMFFMedia.h"
+
+#include "Korrafin/Audio/LMFFAudioResample.h"
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Base/LMLog.h"
+#include "Korrafin/Media/LMAssFrame.h"
+#include "Korrafin/Media/LMFFImage.h"
+#include "Korrafin/Media/LMFFMediaStream.h"
+#include "Korrafin/Media/LMMediaSource.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr AVRational kFFTimeBase{1, 1000000};
+constexpr int kSeekAttempts = 10;
+constexpr int kSeekReads = 1000;
+constexpr fftime kForwardReadAhead = 2000000;
+
+bool contains(const LMIndexSet& set, int64_t key)
+{
+    return !set || set->count(key) > 0;
+}
+} // namespace
+
+LMFFMedia::LMFFMedia(std::shared_ptr<LMMediaSource> source) : m_source(std::move(source)) {}
+
+LMFFMedia::~LMFFMedia()
+{
+    // Streams close their decoders before the source closes the demuxer they point into.
+    m_streams.clear();
+}
+
+std::shared_ptr<LMFFMedia> LMFFMedia::mediaWithSource(std::shared_ptr<LMMediaSource> source)
+{
+    return std::make_shared<LMFFMedia>(std::move(source));
+}
+
+std::shared_ptr<LMFFMedia> LMFFMedia::copy() const
+{
+    auto other = std::make_shared<LMFFMedia>(m_source ? m_source->copy() : nullptr);
+    other->m_moviePosition = m_moviePosition;
+    other->m_selectStreams = m_selectStreams;
+    other->m_selectAudios = m_selectAudios;
+    other->m_selectSubtitles = m_selectSubtitles;
+    return other;
+}
+
+bool LMFFMedia::open()
+{
+    if (!m_source || !m_source->open())
+        return false;
+    AVFormatContext* context = m_source->formatContext();
+    const auto self = std::static_pointer_cast<LMFFMedia>(shared_from_this());
+    const auto palette = m_source->palette();
+    for (unsigned i = unsigned(m_streams.size()); i < context->nb_streams; ++i) {
+        auto stream = std::make_shared<LMFFMediaStream>(self, context->streams[i]);
+        if (palette && stream->isSubtitle())
+            stream->fillPalette(palette->data());
+        if (contains(m_selectStreams, i))
+            stream->open();
+        stream->setEnable(stream->isOpen());
+        m_streams.push_back(stream);
+    }
+    updateSelectStreams();
+    return true;
+}
+
+void LMFFMedia::updateSelectStreams()
+{
+    int na = 0;
+    int ns = 0;
+    const bool dvd = m_source && m_source->isDVD();
+    for (size_t i = 0; i < m_streams.size(); ++i) {
+        const auto& stream = m_streams[i];
+        if (contains(m_selectStreams, int64_t(i))) {
+            stream->open();
+            stream->setEnable(stream->isOpen());
+        } else {
+            stream->close();
+            stream->setEnable(false);
+        }
+        if (!stream->isOpen())
+            continue;
+        if (stream->isAudio() && m_selectAudios) {
+            const int64_t key = dvd ? (stream->stream()->id & 0xf) : na;
+            stream->setEnable(m_selectAudios->count(key) > 0);
+            ++na;
+        } else if (stream->isSubtitle() && m_selectSubtitles) {
+            const int64_t key = dvd ? (stream->stream()->id & 0xf) : ns;
+            stream->setEnable(m_selectSubtitles->count(key) > 0);
+            ++ns;
+        }
+    }
+}
+
+bool LMFFMedia::isOpen() const
+{
+    return m_source && m_source->isOpen();
+}
+
+AVFormatContext* LMFFMedia::formatContext() const
+{
+    return m_source ? m_source->formatContext() : nullptr;
+}
+
+fftime LMFFMedia::start_time() const
+{
+    return m_source ? m_source->start_time() : 0;
+}
+
+std::shared_ptr<LMFFMediaStream> LMFFMedia::mediaStreamForStreamIndex(unsigned index)
+{
+    if (index >= m_streams.size())
+        open();
+    return index < m_streams.size() ? m_streams[index] : nullptr;
+}
+
+std::vector<std::shared_ptr<LMFFMediaStream>> LMFFMedia::audios() const
+{
+    std::vector<std::shared_ptr<LMFFMediaStream>> list;
+    for (const auto& s : m_streams)
+        if (s->enable() && s->isAudio())
+            list.push_back(s);
+    return list;
+}
+
+std::vector<std::shared_ptr<LMFFMediaStream>> LMFFMedia::videos() const
+{
+    std::vector<std::shared_ptr<LMFFMediaStream>> list;
+    for (const auto& s : m_streams)
+        if (s->enable() && s->isVideo())
+            list.push_back(s);
+    return list;
+}
+
+std::vector<std::shared_ptr<LMFFMediaStream>> LMFFMedia::subtitles() const
+{
+    std::vector<std::shared_ptr<LMFFMediaStream>> list;
+    for (const auto& s : m_streams)
+        if (s->enable() && s->isSubtitle())
+            list.push_back(s);
+    return list;
+}
+
+std::shared_ptr<LMFFMediaStream> LMFFMedia::videoStream() const
+{
+    const auto list = videos();
+    return list.empty() ? nullptr : list.front();
+}
+
+std::shared_ptr<LMFFMediaStream> LMFFMedia::audioStream() const
+{
+    const auto list = audios();
+    return list.empty() ? nullptr : list.back();
+}
+
+std::shared_ptr<LMFFMediaStream> LMFFMedia::subtitleStream() const
+{
+    const auto list = subtitles();
+    return list.empty() ? nullptr : list.back();
+}
+
+bool LMFFMedia::hasAudio() const
+{
+    return audioStream() != nullptr;
+}
+
+bool LMFFMedia::hasVideo() const
+{
+    return videoStream() != nullptr && !m_disableVideo;
+}
+
+bool LMFFMedia::hasSubtitle() const
+{
+    return subtitleStream() != nullptr;
+}
+
+QStringList LMFFMedia::audioNames() const
+{
+    if (m_source) {
+        if (auto names = m_source->audioNames())
+            return *names;
+    }
+    QStringList names;
+    for (const auto& s : m_streams)
+        if (s->isOpen() && s->isAudio())
+            names.append(s->language());
+    return names;
+}
+
+QStringList LMFFMedia::subtitleNames() const
+{
+    if (m_source) {
+        if (auto names = m_source->subtitleNames())
+            return *names;
+    }
+    QStringList names;
+    for (const auto& s : m_streams)
+        if (s->isOpen() && s->isSubtitle())
+            names.append(s->language());
+    return names;
+}
+
+double LMFFMedia::sample_aspect_ratio() const
+{
+    const auto vs = videoStream();
+    return vs ? vs->sample_aspect_ratio() : 1.0;
+}
+
+LMFFVideoFormat LMFFMedia::videoFormat() const
+{
+    const auto vs = videoStream();
+    return vs ? vs->videoFormat() : LMFFVideoFormat{-1, 0, 0};
+}
+
+float LMFFMedia::framerate() const
+{
+    const auto vs = videoStream();
+    return vs ? vs->framerate() : 0;
+}
+
+int64_t LMFFMedia::videoBitrate() const
+{
+    const auto vs = videoStream();
+    return vs ? vs->bitrate() : 0;
+}
+
+LMFFAudioFormat LMFFMedia::audioFormat() const
+{
+    const auto as = audioStream();
+    return as ? as->audioFormat() : LMFFAudioFormat{0, 0, 0};
+}
+
+int64_t LMFFMedia::audioBitrate() const
+{
+    const auto as = audioStream();
+    return as ? as->bitrate() : 0;
+}
+
+int64_t LMFFMedia::fileBitrate() const
+{
+    const AVFormatContext* context = formatContext();
+    return context ? context->bit_rate : 0;
+}
+
+fftime LMFFMedia::durationInStreams() const
+{
+    fftime longest = 0;
+    for (const auto& s : m_streams) {
+        if (!s->enable() || !(s->isAudio() || s->isVideo()))
+            continue;
+        const int64_t d = s->duration();
+        if (d > 0)
+            longest = std::max(longest, av_rescale_q(d, s->timebase(), kFFTimeBase));
+    }
+    return longest;
+}
+
+fftime LMFFMedia::duration() const
+{
+    const fftime d = durationInStreams();
+    if (d != 0)
+        return d;
+    return m_source ? m_source->duration() : 0;
+}
+
+void LMFFMedia::seek(fftime t)
+{
+    AVFormatContext* context = formatContext();
+    if (!context)
+        return;
+    m_lastPts = kLMNoTime;
+    const fftime target = t + start_time();
+    for (const auto& s : m_streams)
+        if (s->isOpen())
+            s->seek(av_rescale_q(target, kFFTimeBase, s->timebase()));
+    const fftime step = m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
+    const bool onlySubtitle = m_streams.size() == 1 && m_streams[0]->isSubtitle() && m_streams[0]->enable();
+    bool readOnce = false;
+    for (int k = 0; k < kSeekAttempts; ++k) {
+        m_lastPts = kLMNoTime;
+        for (const auto& s : m_streams)
+            s->removeAllCachePackets();
+        if (onlySubtitle && target == 0 && !readOnce) {
+            avformat_seek_file(context, -1, 0, 0, 0, AVSEEK_FLAG_FRAME);
+            break;
+        }
+        const fftime attempt = target - k * step;
+        if (av_seek_frame(context, -1, std::max<fftime>(attempt, 0), AVSEEK_FLAG_BACKWARD) < 0)
+            continue;
+        if (onlySubtitle)
+            break;
+        readOnce = true;
+        for (int i = 0; i < kSeekReads && m_lastPts == kLMNoTime; ++i) {
+            if (!cacheNextFramePacket())
+                break;
+        }
+        if (attempt < 0)
+            break;
+        if (m_lastPts < target)
+            break;
+    }
+    for (int i = 0; i <= kSeekReads && m_lastPts < target; ++i) {
+        if (!cacheNextFramePacket())
+            break;
+    }
+    if (m_source->formatName() == QLatin1String("mp3") && hasAudio()) {
+        const auto as = audioStream();
+        while (as->outputSamples() == 0) {
+            if (!forwardStream(as))
+                break;
+        }
+    }
+    for (const auto& s : m_streams)
+        s->auto_skip_cached_packet();
+}
+
+bool LMFFMedia::cacheNextFramePacket()
+{
+    if (!m_source)
+        return false;
+    const auto image = m_source->av_read_frame_image();
+    if (!image)
+        return false;
+    const AVPacket* packet = image->getPacket();
+    const auto stream = mediaStreamForStreamIndex(unsigned(packet->stream_index));
+    if (!isEnableForwardPacket(stream))
+        return true;
+    image->setTime_base(stream->timebase());
+    stream->cache_raw_packet_image(image);
+    const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (t == AV_NOPTS_VALUE)
+        return true;
+    m_lastPts = av_rescale_q(t, stream->timebase(), kFFTimeBase);
+    return true;
+}
+
+bool LMFFMedia::isEnableForwardPacket(const std::shared_ptr<LMFFMediaStream>& stream) const
+{
+    return stream && stream->enable() && !(stream->isVideo() && m_disableVideo);
+}
+
+bool LMFFMedia::forwardStream(const std::shared_ptr<LMFFMediaStream>& s)
+{
+    if (!s)
+        return false;
+    const bool copying = (s->isAudio() && m_copyAudioStream) || (s->isVideo() && m_copyVideoStream);
+    fftime limit = m_lastPts;
+    if (s->isAudio() && !m_copyAudioStream && limit != kLMNoTime) {
+        const fftime clock = av_rescale_q(s->audio_sync_frame(), s->audioOutputTimebase(), kFFTimeBase);
+        limit = std::min(limit, clock);
+    }
+    limit = limit == kLMNoTime ? kLMNoTime : limit + kForwardReadAhead;
+    s->setHasFrame(false);
+    bool answer = true;
+    const bool hasVideoStream = videoStream() != nullptr;
+    while (true) {
+        if (!s->isVideo() && hasVideoStream && m_disableCacheVideo)
+            return answer;
+        if (limit != kLMNoTime && m_lastPts != kLMNoTime && m_lastPts >= limit)
+            return answer;
+        if (copying) {
+            if (s->hasPacket())
+                return true;
+            if (!cacheNextFramePacket())
+                return false;
+            continue;
+        }
+        if (s->receivePendingFrame()) {
+            if (s->hasFrame())
+                return answer;
+            continue;
+        }
+        auto packet = s->popFirstRawPacket();
+        bool readFailed = false;
+        if (!packet) {
+            answer = cacheNextFramePacket();
+            readFailed = !answer;
+            packet = s->popFirstRawPacket();
+        }
+        if (packet)
+            s->decodePacket(packet->getPacket());
+        if (readFailed && !packet) {
+            // The end of the file: the decoder still holds the last pictures (reordering,
+            // frame threads); take them before answering that nothing is left.
+            if (s->drainDecoder() && s->hasFrame())
+                return true;
+            return false;
+        }
+        if (s->hasFrame())
+            return answer;
+    }
+}
+
+std::shared_ptr<LMFFImage> LMFFMedia::videoFrameImageAtTime(fftime t)
+{
+    const auto vs = videoStream();
+    if (!vs)
+        return nullptr;
+    const int64_t target = av_rescale_q(t + start_time(), kFFTimeBase, vs->timebase());
+    auto covers = [&](const AVFrame* frame) {
+        return frame && frame->data[0] && frame->pts != AV_NOPTS_VALUE
+            && target < frame->pts + vs->frameDuration(frame);
+    };
+    if (!m_reversePlay) {
+        int budget = 30;
+        while (true) {
+            if (!vs->hasPacket()) {
+                if (budget == 0)
+                    break;
+                --budget;
+            }
+            if (covers(vs->frame()))
+                break;
+            if (!forwardStream(vs))
+                break;
+        }
+        return LMFFImage::imageWithFrame(vs->frame());
+    }
+    auto frames = vs->get_frames();
+    if (frames.empty() || frames.front()->getFrame()->pts > target) {
+        seek(t);
+    }
+    int budget = 30;
+    while (true) {
+        if (!vs->hasPacket()) {
+            if (budget == 0)
+                break;
+            --budget;
+        }
+        frames = vs->get_frames();
+        if (!frames.empty() && covers(frames.back()->getFrame()))
+            break;
+        if (!forwardStream(vs))
+            break;
+    }
+    frames = vs->get_frames();
+    if (frames.empty())
+        return LMFFImage::imageWithFrame(vs->frame());
+    std::shared_ptr<LMFFImage> answer;
+    for (const auto& image : frames)
+        if (image->getFrame()->pts < target)
+            answer = image;
+    return answer ? answer : frames.front();
+}
+
+void LMFFMedia::thumbnailAtTime(fftime t, fftime currentTime, const std::function<void(AVFrame*)>& block)
+{
+    const auto vs = videoStream();
+    if (!vs)
+        return;
+    seek(t);
+    if (!vs->frame()->data[0])
+        forwardStream(vs);
+    if (block)
+        block(vs->frame());
+    seek(currentTime);
+}
+
+bool LMFFMedia::readAudioStream(const std::shared_ptr<LMFFMediaStream>& s, float* data, int n)
+{
+    if (!s || !data || n <= 0)
+        return true;
+    int buffered = s->outputSamples();
+    while (buffered < n) {
+        if (!forwardStream(s))
+            break;
+        const int now = s->outputSamples();
+        if (now <= buffered)
+            break;
+        buffered = now;
+    }
+    const int64_t end = av_rescale_q(s->last_audio_frame_end_time(), kFFTimeBase, s->audioOutputTimebase());
+    const int64_t clock = s->audio_sync_frame();
+    if (buffered >= n && clock + n + buffered > end)
+        s->readSample(data, n);
+    s->setAudio_sync_frame(clock + n);
+    return true;
+}
+
+bool LMFFMedia::readSample(float* buffer, const std::vector<std::shared_ptr<LMFFMediaStream>>& streams, int n)
+{
+    for (size_t i = 0; i < streams.size(); ++i)
+        readAudioStream(streams[i], buffer + size_t(2) * size_t(n) * i, n);
+    return true;
+}
+
+bool LMFFMedia::readSample(float* buffer, int n)
+{
+    if (!buffer || n <= 0)
+        return true;
+    const auto streams = audios();
+    std::vector<float> scratch(size_t(2) * size_t(n));
+    for (const auto& s : streams) {
+        std::fill(scratch.begin(), scratch.end(), 0.0f);
+        readAudioStream(s, scratch.data(), n);
+        for (size_t i = 0; i < scratch.size(); ++i)
+            buffer[i] += scratch[i];
+    }
+    return true;
+}
+
+bool LMFFMedia::readSample(float* buffer, int nbStream, int n)
+{
+    if (nbStream < 1)
+        return readSample(buffer, n);
+    auto streams = audios();
+    if (streams.size() > size_t(nbStream))
+        streams.resize(size_t(nbStream));
+    return readSample(buffer, streams, n);
+}
+
+std::shared_ptr<LMFFImage> LMFFMedia::readNextVideoPacket()
+{
+    return readNextPacketInStream(videoStream());
+}
+
+std::shared_ptr<LMFFImage> LMFFMedia::readNextAudioPacket()
+{
+    return readNextPacketInStream(audioStream());
+}
+
+std::shared_ptr<LMFFImage> LMFFMedia::readNextPacketInStream(const std::shared_ptr<LMFFMediaStream>& s)
+{
+    if (!s)
+        return nullptr;
+    auto packet = s->popFirstRawPacket();
+    for (int i = 0; !packet && i < 10; ++i) {
+        if (!forwardStream(s))
+            break;
+        packet = s->popFirstRawPacket();
+    }
+    if (packet) {
+        packet->setPkt_time_offset(start_time());
+        packet->setPkt_display_time(m_moviePosition);
+    }
+    return packet;
+}
+
+LMPlacedImage LMFFMedia::subtitleAtTime(fftime t) const
+{
+    const auto ss = subtitleStream();
+    if (!ss)
+        return {};
+    const int64_t target = av_rescale_q(t + start_time(), kFFTimeBase, ss->timebase());
+    const AVFrame* frame = ss->frame();
+    if (frame->pts != AV_NOPTS_VALUE && frame->pts < target && target - frame->pts < frame->pkt_duration)
+        return ss->subtitle();
+    return {};
+}
+
+QString LMFFMedia::subtitleStringAtTime(fftime t)
+{
+    const auto ss = subtitleStream();
+    if (!ss)
+        return QString();
+    const int64_t target = av_rescale_q(t + start_time(), kFFTimeBase, ss->timebase());
+    auto frame = [&] { return ss->frame(); };
+    while (frame()->pts == AV_NOPTS_VALUE || frame()->pts + frame()->pkt_duration < target) {
+        if (!forwardStream(ss))
+            break;
+    }
+    const AVFrame* f = frame();
+    if (f->pts == AV_NOPTS_VALUE || !(f->pts < target && target - f->pts < f->pkt_duration) || !ss->assFrame())
+        return QString();
+    return ss->assFrame()->dialogString();
+}
+
+std::shared_ptr<LMAssFrame> LMFFMedia::readNextSubtitle()
+{
+    const auto ss = subtitleStream();
+    if (!ss)
+        return nullptr;
+    ss->setAssFrame(nullptr);
+    while (!ss->assFrame()) {
+        if (!forwardStream(ss))
+            break;
+    }
+    return ss->assFrame();
+}

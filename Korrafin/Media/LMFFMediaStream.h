@@ -1,0 +1,139 @@
+// The decoder of one container stream: codec open and close under the codec lock, the
+// stream's packet queue, its current frame, recent frames for reverse play, audio conversion
+// on a sample clock, and picture and text subtitles.
+#pragma once
+
+#include "Korrafin/Base/LMFormats.h"
+#include "Korrafin/Base/LMPlacedImage.h"
+
+#include "Core/Object.h"
+
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+class LMAssFrame;
+class LMFFAudioResample;
+class LMFFImage;
+class LMFFMedia;
+
+class LMFFMediaStream : public pf::Object {
+    PF_OBJECT_NO_KEYS(LMFFMediaStream, pf::Object)
+
+public:
+    LMFFMediaStream(const std::shared_ptr<LMFFMedia>& media, AVStream* stream);
+    ~LMFFMediaStream() override;
+
+    std::shared_ptr<LMFFMedia> media() const { return m_media.lock(); }
+    AVStream* stream() const { return m_stream; }
+    bool enable() const { return m_enable; }
+    void setEnable(bool enable) { m_enable = enable; }
+    bool hasFrame() const { return m_hasFrame; }
+    void setHasFrame(bool v) { m_hasFrame = v; }
+
+    AVCodecContext* codecContext() const { return m_codecContext; }
+    int mediaType() const;
+    bool isVideo() const;
+    bool isAudio() const;
+    bool isSubtitle() const;
+    bool isOpen() const;
+    AVRational timebase() const;
+    AVRational framebase() const;
+    AVRational audioOutputTimebase() const;
+    LMFFAudioFormat audioFormat() const;
+    LMFFAudioFormat audioOutputFormat() const;
+    int channels() const;
+    int outputSamples() const;
+    LMFFVideoFormat videoFormat() const;
+    double sample_aspect_ratio() const;
+    int64_t bitrate() const;
+    int get_codec_id() const;
+    QString codecName() const;
+    QString language() const;
+    QString getMetadataValueForKey(const QString& key) const;
+    // Clockwise degrees the picture is turned for display, from the display matrix.
+    int getMetadataRotate() const;
+    int64_t duration() const;
+    float framerate() const;
+    AVFrame* frame() const { return m_frame; }
+    std::vector<std::shared_ptr<LMFFImage>> get_frames() const { return m_cachedFrames; }
+    fftime last_audio_frame_end_time() const { return m_lastAudioFrameTime; }
+    static int cache_video_frame_default_count() { return 50; }
+    bool isValidAudio() const { return false; }
+    LMFFAudioResample* resample() const { return m_resample.get(); }
+    int64_t audio_sync_frame() const { return m_audioSyncFrame; }
+    void setAudio_sync_frame(int64_t v) { m_audioSyncFrame = v; }
+    const LMPlacedImage& subtitle() const { return m_subtitle; }
+    std::shared_ptr<LMAssFrame> assFrame() const { return m_assFrame; }
+    void setAssFrame(std::shared_ptr<LMAssFrame> frame) { m_assFrame = std::move(frame); }
+
+    bool open();
+    void close();
+    void fillPalette(const uint32_t* palette);
+
+    // Positions the stream for a target in its time base.
+    void seek(int64_t time);
+
+    // Packet queue.
+    void cache_raw_packet(const AVPacket* packet);
+    void cache_raw_packet_image(const std::shared_ptr<LMFFImage>& image);
+    std::shared_ptr<LMFFImage> popFirstRawPacket();
+    bool hasPacket() const { return !m_rawPackets.empty(); }
+    std::vector<std::shared_ptr<LMFFImage>> rawPackets() const { return {m_rawPackets.begin(), m_rawPackets.end()}; }
+    void removeAllCachePackets();
+    void auto_skip_cached_packet();
+
+    // Sends the whole packet and takes what it yields; answers whether a frame came out.
+    bool decodePacket(const AVPacket* packet);
+    // One decoder call: sends the packet (when given) and takes one frame.
+    bool decodePacket(const AVPacket* packet, AVFrame* frame);
+    // Takes a frame the decoder still holds from earlier input; answers whether one came.
+    bool receivePendingFrame();
+    // At the end of the input: lets the decoder give out what it still holds. Answers whether
+    // a frame came out.
+    bool drainDecoder();
+
+    void cache_video_frame_to_list(AVFrame* frame);
+    void copyFrameAttrsToCurrentFrame(const AVFrame* frame);
+
+    // Takes n output sample frames from the resampler into the buffer.
+    int readSample(void* buffer, int n);
+    void setAudioResampleChannels(int channels);
+
+    // A frame's span in the stream time base, for the frame-for-a-time test.
+    int64_t frameDuration(const AVFrame* frame) const;
+
+private:
+    enum class ReceiveMode { One, All };
+    bool receiveFrames(ReceiveMode mode, int64_t packetTime);
+    void handleAudioFrame(AVFrame* frame, int64_t& packetTime, int64_t& sampleOffset);
+    bool decodeSubtitlePacket(const AVPacket* packet);
+    void resetCurrentFrame(int64_t time);
+
+    std::weak_ptr<LMFFMedia> m_media;
+    AVStream* m_stream = nullptr;
+    AVCodecContext* m_codecContext = nullptr;
+    bool m_enable = false;
+    bool m_hasFrame = false;
+    bool m_outputPending = false;
+    bool m_draining = false;
+    AVFrame* m_frame = nullptr;
+    std::deque<std::shared_ptr<LMFFImage>> m_rawPackets;
+    std::vector<std::shared_ptr<LMFFImage>> m_cachedFrames;
+    std::shared_ptr<LMFFAudioResample> m_resample;
+    int64_t m_audioSyncFrame = 0;
+    fftime m_lastAudioFrameTime = 0;
+    LMPlacedImage m_subtitle;
+    std::shared_ptr<LMAssFrame> m_assFrame;
+    std::vector<uint8_t> m_paletteExtradata;
+};

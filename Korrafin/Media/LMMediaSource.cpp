@@ -1,0 +1,318 @@
+#include "Korrafin/Media/LMMediaSource.h"
+
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Base/LMFunctions.h"
+#include "Korrafin/Base/LMLog.h"
+#include "Korrafin/Base/LMSetup.h"
+#include "Korrafin/Media/LMFFImage.h"
+#include "Korrafin/Media/LMFFMedia.h"
+#include "Korrafin/Media/LMFFMediaStream.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr AVRational kFFTimeBase{1, 1000000};
+
+QString fourCC(uint32_t tag)
+{
+    QString s;
+    for (int i = 0; i < 4; ++i)
+        s += QChar(char((tag >> (8 * i)) & 0xff));
+    return s;
+}
+} // namespace
+
+LMMediaSource::LMMediaSource()
+{
+    lm_ffmpeg_setup_once();
+}
+
+LMMediaSource::LMMediaSource(const QString& path) : LMMediaSource()
+{
+    m_fullpath = path;
+}
+
+LMMediaSource::~LMMediaSource()
+{
+    if (m_formatContext)
+        avformat_close_input(&m_formatContext);
+}
+
+std::shared_ptr<LMMediaSource> LMMediaSource::mediaWithPath(const QString& path)
+{
+    return std::make_shared<LMMediaSource>(path);
+}
+
+std::shared_ptr<LMMediaSource> LMMediaSource::copy() const
+{
+    return std::make_shared<LMMediaSource>(fullpath());
+}
+
+QString LMMediaSource::fullpath() const
+{
+    std::lock_guard guard(m_pathLock);
+    return m_fullpath;
+}
+
+void LMMediaSource::setFullpath(const QString& path)
+{
+    std::lock_guard guard(m_pathLock);
+    m_fullpath = path;
+}
+
+QString LMMediaSource::path() const
+{
+    return fullpath();
+}
+
+QString LMMediaSource::name() const
+{
+    return QFileInfo(path()).completeBaseName();
+}
+
+QString LMMediaSource::sourceKey() const
+{
+    return QStringLiteral("path-source:%1").arg(path());
+}
+
+bool LMMediaSource::open()
+{
+    if (m_formatContext)
+        return true;
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return false;
+    if (AVIOContext* io = avio_context()) {
+        context->pb = io;
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    const QByteArray utf8 = path().toUtf8();
+    if (avformat_open_input(&context, utf8.constData(), nullptr, nullptr) < 0)
+        return false; // FFmpeg has freed the context
+    {
+        std::lock_guard guard(lm_codec_lock());
+        avformat_find_stream_info(context, nullptr);
+        if (context->iformat && context->iformat->name) {
+            const fftime start = get_movie_real_start_time(context);
+            if (start != kLMNoTime)
+                context->start_time = start;
+        }
+        m_formatContext = context;
+        if (formatName() == QLatin1String("wv"))
+            guess_format_context_stream_duration();
+    }
+    return true;
+}
+
+fftime LMMediaSource::start_time() const
+{
+    if (!m_formatContext || m_formatContext->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return m_formatContext->start_time;
+}
+
+fftime LMMediaSource::duration() const
+{
+    return m_formatContext ? m_formatContext->duration : 0;
+}
+
+QString LMMediaSource::formatName() const
+{
+    if (!m_formatContext || !m_formatContext->iformat || !m_formatContext->iformat->name)
+        return QString();
+    return QString::fromUtf8(m_formatContext->iformat->name);
+}
+
+QStringList LMMediaSource::codecs() const
+{
+    QStringList list;
+    if (!m_formatContext)
+        return list;
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i)
+        list.append(fourCC(m_formatContext->streams[i]->codecpar->codec_tag));
+    return list;
+}
+
+std::vector<std::shared_ptr<LMFFMedia>> LMMediaSource::createMedias()
+{
+    return createMediasWithStreams(std::nullopt);
+}
+
+std::vector<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(const LMIndexSet& streams)
+{
+    auto self = std::static_pointer_cast<LMMediaSource>(shared_from_this());
+    auto media = LMFFMedia::mediaWithSource(self);
+    media->setSelectStreams(streams);
+    media->open();
+    std::set<int64_t> videos;
+    std::set<int64_t> audios;
+    for (size_t i = 0; i < media->streams().size(); ++i) {
+        const auto& stream = media->streams()[i];
+        if (!stream->enable())
+            continue;
+        if (stream->isVideo())
+            videos.insert(int64_t(i));
+        else if (stream->isAudio())
+            audios.insert(int64_t(i));
+    }
+    if (!videos.empty() && !audios.empty()) {
+        auto audioMedia = media->copy();
+        audioMedia->setSelectStreams(audios);
+        audioMedia->open();
+        media->setSelectStreams(videos);
+        media->updateSelectStreams();
+        return {media, audioMedia};
+    }
+    if (videos.empty() && audios.empty())
+        return {};
+    media->setSelectStreams(videos.empty() ? audios : videos);
+    media->updateSelectStreams();
+    return {media};
+}
+
+std::shared_ptr<LMFFImage> LMMediaSource::av_read_frame_image()
+{
+    if (!m_formatContext)
+        return {};
+    lmff::PacketPtr packet = lmff::makePacket();
+    if (!packet || av_read_frame(m_formatContext, packet.get()) < 0)
+        return {};
+    return LMFFImage::imageWithPacket(packet.get());
+}
+
+bool LMMediaSource::isDRM() const
+{
+    if (!m_formatContext || !m_formatContext->metadata)
+        return false;
+    if (getMetadataValueForKey(QStringLiteral("ASF_Protection_Type"), m_formatContext->metadata)
+        == QLatin1String("DRM"))
+        return true;
+    const uint32_t drms = MKTAG('d', 'r', 'm', 's');
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        if (m_formatContext->streams[i]->codecpar->codec_tag == drms)
+            return true;
+    }
+    return false;
+}
+
+pf::ValueArray LMMediaSource::find_chapters() const
+{
+    pf::ValueArray chapters;
+    if (!m_formatContext)
+        return chapters;
+    for (unsigned i = 0; i < m_formatContext->nb_chapters; ++i) {
+        const AVChapter* chapter = m_formatContext->chapters[i];
+        pf::ValueDictionary d;
+        d["index"] = pf::Value::integer(i, 64);
+        d["id"] = pf::Value::integer(chapter->id, 64);
+        d["start"] = pf::Value::integer(av_rescale_q(chapter->start, chapter->time_base, kFFTimeBase), 64);
+        d["stop"] = pf::Value::integer(av_rescale_q(chapter->end, chapter->time_base, kFFTimeBase), 64);
+        const QString title = getMetadataValueForKey(QStringLiteral("title"), chapter->metadata);
+        if (!title.isNull())
+            d["title"] = pf::Value(title);
+        chapters.emplace_back(std::move(d));
+    }
+    return chapters;
+}
+
+int LMMediaSource::find_best_video_stream() const
+{
+    if (!m_formatContext)
+        return AVERROR_DECODER_NOT_FOUND;
+    return av_find_best_stream(m_formatContext, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+}
+
+QString LMMediaSource::getMetadataValueForKey(const QString& key, const AVDictionary* dict)
+{
+    if (!dict)
+        return QString();
+    const AVDictionaryEntry* e = av_dict_get(dict, key.toUtf8().constData(), nullptr, 0);
+    if (!e || !e->value)
+        return QString();
+    return QString::fromUtf8(e->value);
+}
+
+fftime LMMediaSource::get_movie_real_start_time(const AVFormatContext* context)
+{
+    fftime best = kLMNoTime;
+    if (!context)
+        return best;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        const fftime start = get_video_or_audio_stream_start_time(context, stream);
+        if (start != kLMNoTime && start > 0 && (best == kLMNoTime || start < best))
+            best = start;
+    }
+    return best;
+}
+
+fftime LMMediaSource::get_video_or_audio_stream_start_time(const AVFormatContext*, const AVStream* stream)
+{
+    if (!stream || stream->start_time == AV_NOPTS_VALUE)
+        return kLMNoTime;
+    if (stream->time_base.num <= 0 || stream->time_base.den <= 0)
+        return stream->start_time;
+    return av_rescale_q(stream->start_time, stream->time_base, kFFTimeBase);
+}
+
+void LMMediaSource::guess_format_context_stream_duration()
+{
+    if (!m_formatContext)
+        return;
+    if (av_seek_frame(m_formatContext, -1, int64_t(36000) * 1000000, AVSEEK_FLAG_BACKWARD) < 0)
+        return;
+    lmff::PacketPtr packet = lmff::makePacket();
+    for (int i = 0; i < 10 && packet; ++i) {
+        if (av_read_frame(m_formatContext, packet.get()) < 0)
+            break;
+        if (packet->pts != AV_NOPTS_VALUE && packet->stream_index >= 0
+            && unsigned(packet->stream_index) < m_formatContext->nb_streams) {
+            AVStream* stream = m_formatContext->streams[packet->stream_index];
+            if (stream->duration == AV_NOPTS_VALUE) {
+                const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+                stream->duration = packet->pts + std::max<int64_t>(packet->duration, 0) - start;
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+}
+
+void LMMediaSource::logMedadata(const AVDictionary* dict)
+{
+    qCInfo(lcLMMedia, "%d", av_dict_count(dict));
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)))
+        qCInfo(lcLMMedia, "%s %s", e->key, e->value);
+}
+
+void LMMediaSource::logFormatContext() const
+{
+    if (!m_formatContext)
+        return;
+    logMedadata(m_formatContext->metadata);
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        const AVStream* stream = m_formatContext->streams[i];
+        logMedadata(stream->metadata);
+        qCInfo(lcLMMedia, "%4s", qPrintable(fourCC(stream->codecpar->codec_tag)));
+    }
+}
+
+void LMMediaSource::print_source_stream_info()
+{
+    if (!open())
+        return;
+    lm_ff_dump_av_dict(m_formatContext->metadata);
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        qCInfo(lcLMMedia, "stream:%d", int(i));
+        lm_ff_dump_av_dict(m_formatContext->streams[i]->metadata);
+    }
+    for (unsigned i = 0; i < m_formatContext->nb_chapters; ++i) {
+        const AVChapter* chapter = m_formatContext->chapters[i];
+        qCInfo(lcLMMedia, "chapter:%d %d", int(i), int(chapter->id));
+        qCInfo(lcLMMedia, "start:%f %f", chapter->start * av_q2d(chapter->time_base),
+               chapter->end * av_q2d(chapter->time_base));
+        lm_ff_dump_av_dict(chapter->metadata);
+    }
+}

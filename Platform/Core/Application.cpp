@@ -1,0 +1,98 @@
+#include "Core/Application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pf::Application {
+
+namespace {
+QMutex g_mutex;
+QString g_identifier = QStringLiteral("org.plenwick.Plenwick");
+QString g_resources;
+} // namespace
+
+QString identifier()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_identifier;
+}
+
+void setIdentifier(const QString& id)
+{
+    QMutexLocker lock(&g_mutex);
+    g_identifier = id;
+}
+
+QString workFolderPath()
+{
+    return QDir::tempPath() + QLatin1Char('/') + identifier() + QLatin1Char('-') + QString::number(getuid());
+}
+
+bool ensurePrivateFolder(const QString& path, QString* error)
+{
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, why);
+        return false;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return refuse(QString::fromLocal8Bit(strerror(errno)));
+        QFileInfo info(path);
+        if (!QDir().mkpath(info.absolutePath()))
+            return refuse(QStringLiteral("its parent folder cannot be made"));
+        if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return refuse(QString::fromLocal8Bit(strerror(errno)));
+        if (lstat(native.constData(), &st) != 0)
+            return refuse(QString::fromLocal8Bit(strerror(errno)));
+    }
+    if (S_ISLNK(st.st_mode))
+        return refuse(QStringLiteral("it is a symbolic link"));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("it is not a folder"));
+    if (st.st_uid != getuid())
+        return refuse(QStringLiteral("it belongs to another user"));
+    if ((st.st_mode & 0077) != 0 && chmod(native.constData(), 0700) != 0)
+        return refuse(QStringLiteral("it is open to other users"));
+    return true;
+}
+
+QString resourcesPath()
+{
+    {
+        QMutexLocker lock(&g_mutex);
+        if (!g_resources.isEmpty())
+            return g_resources;
+    }
+    const QByteArray env = qgetenv("PLENWICK_RESOURCES");
+    if (!env.isEmpty())
+        return QFile::decodeName(env);
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    for (const QString& candidate : {appDir + QStringLiteral("/../Resources"), appDir + QStringLiteral("/Resources"),
+                                     appDir + QStringLiteral("/../share/plenwick")}) {
+        if (!appDir.isEmpty() && QFileInfo(candidate).isDir())
+            return QDir(candidate).canonicalPath();
+    }
+#ifdef PLENWICK_RESOURCES_DIR
+    return QStringLiteral(PLENWICK_RESOURCES_DIR);
+#else
+    return {};
+#endif
+}
+
+void setResourcesPath(const QString& path)
+{
+    QMutexLocker lock(&g_mutex);
+    g_resources = path;
+}
+
+} // namespace pf::Application

@@ -1,0 +1,25 @@
+// Process-wide facts the other layers need: the application identifier and the private
+// per-user work folder under the temporary directory.
+#pragma once
+
+#include <QString>
+
+namespace pf::Application {
+
+// The bundle identifier's stand-in, "org.plenwick.Plenwick" unless a test sets another.
+QString identifier();
+void setIdentifier(const QString& identifier);
+
+// <temp>/<identifier>-<uid>
+QString workFolderPath();
+
+// Creates the folder with mode 0700 when missing (parents as needed). Refuses, with a
+// reason, a folder that is a symbolic link, not a folder, not owned by us or open to others.
+bool ensurePrivateFolder(const QString& path, QString* error = nullptr);
+
+// Where the application's resources are: <build>/Resources, or share/plenwick when installed.
+// PLENWICK_RESOURCES overrides it.
+QString resourcesPath();
+void setResourcesPath(const QString& path);
+
+} // namespace pf::Application

@@ -1,0 +1,373 @@
+// Per-class tables of keys for key-value access: each key names a typed getter and an
+// optional setter, and boxes or unboxes through ValueTraits.
+#pragma once
+
+#include "Core/Value.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace pf {
+
+class Object;
+
+// What happened when a value was written to a key.
+enum class SetResult { Ok, NilForScalar, WrongType, ReadOnly };
+
+template <class T, class Enable = void>
+struct ValueTraits;
+
+template <>
+struct ValueTraits<Value> {
+    static Value box(const Value& v) { return v; }
+    static SetResult unbox(const Value& v, Value& out)
+    {
+        out = v;
+        return SetResult::Ok;
+    }
+};
+
+template <>
+struct ValueTraits<bool> {
+    static Value box(bool v) { return Value(v); }
+    static SetResult unbox(const Value& v, bool& out)
+    {
+        if (v.isNil())
+            return SetResult::NilForScalar;
+        bool ok = false;
+        out = v.toBool(&ok);
+        return ok ? SetResult::Ok : SetResult::WrongType;
+    }
+};
+
+template <class T>
+struct ValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static Value box(T v)
+    {
+        if constexpr (std::is_signed_v<T>)
+            return Value::integer(int64_t(v), int(sizeof(T) * 8));
+        else
+            return Value::unsignedInteger(uint64_t(v), int(sizeof(T) * 8));
+    }
+    static SetResult unbox(const Value& v, T& out)
+    {
+        if (v.isNil())
+            return SetResult::NilForScalar;
+        bool ok = false;
+        if constexpr (std::is_signed_v<T>)
+            out = T(v.toInt64(&ok));
+        else
+            out = T(v.toUInt64(&ok));
+        return ok ? SetResult::Ok : SetResult::WrongType;
+    }
+};
+
+template <class T>
+struct ValueTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+    using U = std::underlying_type_t<T>;
+    static Value box(T v) { return ValueTraits<U>::box(U(v)); }
+    static SetResult unbox(const Value& v, T& out)
+    {
+        U u{};
+        SetResult r = ValueTraits<U>::unbox(v, u);
+        if (r == SetResult::Ok)
+            out = T(u);
+        return r;
+    }
+};
+
+template <class T>
+struct ValueTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static Value box(T v) { return Value(v); }
+    static SetResult unbox(const Value& v, T& out)
+    {
+        if (v.isNil())
+            return SetResult::NilForScalar;
+        bool ok = false;
+        out = T(v.toDouble(&ok));
+        return ok ? SetResult::Ok : SetResult::WrongType;
+    }
+};
+
+// Geometry is a scalar for key-value access: nil cannot be written to it.
+#define PF_VALUE_TRAITS_STRUCT(Type, Getter)                                                                   \
+    template <>                                                                                                \
+    struct ValueTraits<Type> {                                                                                 \
+        static Value box(const Type& v) { return Value(v); }                                                   \
+        static SetResult unbox(const Value& v, Type& out)                                                      \
+        {                                                                                                      \
+            if (v.isNil())                                                                                     \
+                return SetResult::NilForScalar;                                                                \
+            bool ok = false;                                                                                   \
+            Type t = v.Getter(&ok);                                                                            \
+            if (!ok)                                                                                           \
+                return SetResult::WrongType;                                                                   \
+            out = t;                                                                                           \
+            return SetResult::Ok;                                                                              \
+        }                                                                                                      \
+    };
+PF_VALUE_TRAITS_STRUCT(QRectF, toRect)
+PF_VALUE_TRAITS_STRUCT(QSizeF, toSize)
+PF_VALUE_TRAITS_STRUCT(QPointF, toPoint)
+#undef PF_VALUE_TRAITS_STRUCT
+
+// Object-like values accept nil as their empty state.
+#define PF_VALUE_TRAITS_NULLABLE(Type, Getter)                                                                 \
+    template <>                                                                                                \
+    struct ValueTraits<Type> {                                                                                 \
+        static Value box(const Type& v) { return v.isNull() ? Value() : Value(v); }                            \
+        static SetResult unbox(const Value& v, Type& out)                                                      \
+        {                                                                                                      \
+            if (v.isNil()) {                                                                                   \
+                out = Type();                                                                                  \
+                return SetResult::Ok;                                                                          \
+            }                                                                                                  \
+            bool ok = false;                                                                                   \
+            Type t = v.Getter(&ok);                                                                            \
+            if (!ok)                                                                                           \
+                return SetResult::WrongType;                                                                   \
+            out = t;                                                                                           \
+            return SetResult::Ok;                                                                              \
+        }                                                                                                      \
+    };
+PF_VALUE_TRAITS_NULLABLE(QString, toString)
+PF_VALUE_TRAITS_NULLABLE(QByteArray, toData)
+PF_VALUE_TRAITS_NULLABLE(QImage, toImage)
+#undef PF_VALUE_TRAITS_NULLABLE
+
+template <>
+struct ValueTraits<QColor> {
+    static Value box(const QColor& v) { return v.isValid() ? Value(v) : Value(); }
+    static SetResult unbox(const Value& v, QColor& out)
+    {
+        if (v.isNil()) {
+            out = QColor();
+            return SetResult::Ok;
+        }
+        bool ok = false;
+        QColor c = v.toColor(&ok);
+        if (!ok)
+            return SetResult::WrongType;
+        out = c;
+        return SetResult::Ok;
+    }
+};
+
+template <>
+struct ValueTraits<ValueArray> {
+    static Value box(const ValueArray& v) { return Value(v); }
+    static SetResult unbox(const Value& v, ValueArray& out)
+    {
+        if (v.isNil()) {
+            out.clear();
+            return SetResult::Ok;
+        }
+        bool ok = false;
+        out = v.toArray(&ok);
+        return ok ? SetResult::Ok : SetResult::WrongType;
+    }
+};
+
+template <>
+struct ValueTraits<ValueDictionary> {
+    static Value box(const ValueDictionary& v) { return Value(v); }
+    static SetResult unbox(const Value& v, ValueDictionary& out)
+    {
+        if (v.isNil()) {
+            out.clear();
+            return SetResult::Ok;
+        }
+        bool ok = false;
+        out = v.toDictionary(&ok);
+        return ok ? SetResult::Ok : SetResult::WrongType;
+    }
+};
+
+template <>
+struct ValueTraits<QStringList> {
+    static Value box(const QStringList& v)
+    {
+        ValueArray a;
+        a.reserve(v.size());
+        for (const QString& s : v)
+            a.emplace_back(s);
+        return Value(std::move(a));
+    }
+    static SetResult unbox(const Value& v, QStringList& out)
+    {
+        out.clear();
+        if (v.isNil())
+            return SetResult::Ok;
+        bool ok = false;
+        const ValueArray& a = v.toArray(&ok);
+        if (!ok)
+            return SetResult::WrongType;
+        for (const Value& e : a) {
+            bool sok = false;
+            out.append(e.toString(&sok));
+            if (!sok)
+                return SetResult::WrongType;
+        }
+        return SetResult::Ok;
+    }
+};
+
+template <class T>
+struct ValueTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static Value box(const std::shared_ptr<T>& v) { return Value(v); }
+    static SetResult unbox(const Value& v, std::shared_ptr<T>& out)
+    {
+        if (v.isNil()) {
+            out.reset();
+            return SetResult::Ok;
+        }
+        auto o = v.toObject<T>();
+        if (!o)
+            return SetResult::WrongType;
+        out = std::move(o);
+        return SetResult::Ok;
+    }
+};
+
+template <class T>
+struct ValueTraits<std::weak_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static Value box(const std::weak_ptr<T>& v) { return Value(v.lock()); }
+    static SetResult unbox(const Value& v, std::weak_ptr<T>& out)
+    {
+        std::shared_ptr<T> s;
+        SetResult r = ValueTraits<std::shared_ptr<T>>::unbox(v, s);
+        if (r == SetResult::Ok)
+            out = s;
+        return r;
+    }
+};
+
+template <class T>
+struct ValueTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Value>>> {
+    static Value box(const std::vector<T>& v)
+    {
+        ValueArray a;
+        a.reserve(v.size());
+        for (const T& e : v)
+            a.push_back(ValueTraits<T>::box(e));
+        return Value(std::move(a));
+    }
+    static SetResult unbox(const Value& v, std::vector<T>& out)
+    {
+        out.clear();
+        if (v.isNil())
+            return SetResult::Ok;
+        bool ok = false;
+        const ValueArray& a = v.toArray(&ok);
+        if (!ok)
+            return SetResult::WrongType;
+        out.reserve(a.size());
+        for (const Value& e : a) {
+            T t{};
+            SetResult r = ValueTraits<T>::unbox(e, t);
+            if (r != SetResult::Ok)
+                return SetResult::WrongType;
+            out.push_back(std::move(t));
+        }
+        return SetResult::Ok;
+    }
+};
+
+// One key's accessors. The getter is always there; the setter may be absent.
+struct KeyAccessor {
+    std::function<Value(const Object&)> get;
+    std::function<SetResult(Object&, const Value&)> set;
+};
+
+class KeyTable {
+public:
+    KeyTable() = default;
+    explicit KeyTable(const KeyTable* parent) : m_parent(parent) {}
+
+    const KeyAccessor* find(const QString& key) const;
+    // Every key of this table and its parents, parents first, each in declaration order.
+    QStringList keys() const;
+    void add(const QString& key, KeyAccessor accessor);
+
+private:
+    const KeyTable* m_parent = nullptr;
+    QHash<QString, KeyAccessor> m_accessors;
+    QStringList m_order;
+};
+
+// Builds a class's table from member functions or fields:
+//   KeyTableBuilder<Menu>(&Super::staticKeyTable())
+//       .property("name", &Menu::name, &Menu::setName)
+//       .field("count", &Menu::count)
+//       .build();
+template <class C>
+class KeyTableBuilder {
+public:
+    explicit KeyTableBuilder(const KeyTable* parent) : m_table(parent) {}
+    explicit KeyTableBuilder(const KeyTable& parent) : m_table(&parent) {}
+
+    template <class R, class A>
+    KeyTableBuilder& property(const char* key, R (C::*getter)() const, void (C::*setter)(A))
+    {
+        using T = std::decay_t<A>;
+        KeyAccessor a;
+        a.get = [getter](const Object& o) { return ValueTraits<std::decay_t<R>>::box((static_cast<const C&>(o).*getter)()); };
+        a.set = [setter](Object& o, const Value& v) {
+            T t{};
+            SetResult r = ValueTraits<T>::unbox(v, t);
+            if (r == SetResult::Ok)
+                (static_cast<C&>(o).*setter)(std::move(t));
+            return r;
+        };
+        m_table.add(QString::fromLatin1(key), std::move(a));
+        return *this;
+    }
+
+    template <class R>
+    KeyTableBuilder& readOnly(const char* key, R (C::*getter)() const)
+    {
+        KeyAccessor a;
+        a.get = [getter](const Object& o) { return ValueTraits<std::decay_t<R>>::box((static_cast<const C&>(o).*getter)()); };
+        m_table.add(QString::fromLatin1(key), std::move(a));
+        return *this;
+    }
+
+    template <class T>
+    KeyTableBuilder& field(const char* key, T C::*member)
+    {
+        KeyAccessor a;
+        a.get = [member](const Object& o) { return ValueTraits<T>::box(static_cast<const C&>(o).*member); };
+        a.set = [member](Object& o, const Value& v) {
+            T t{};
+            SetResult r = ValueTraits<T>::unbox(v, t);
+            if (r == SetResult::Ok)
+                static_cast<C&>(o).*member = std::move(t);
+            return r;
+        };
+        m_table.add(QString::fromLatin1(key), std::move(a));
+        return *this;
+    }
+
+    // A key with hand-written accessors.
+    KeyTableBuilder& custom(const char* key, std::function<Value(const C&)> get,
+                            std::function<SetResult(C&, const Value&)> set = {})
+    {
+        KeyAccessor a;
+        a.get = [get](const Object& o) { return get(static_cast<const C&>(o)); };
+        if (set)
+            a.set = [set](Object& o, const Value& v) { return set(static_cast<C&>(o), v); };
+        m_table.add(QString::fromLatin1(key), std::move(a));
+        return *this;
+    }
+
+    KeyTable build() { return std::move(m_table); }
+
+private:
+    KeyTable m_table;
+};
+
+} // namespace pf

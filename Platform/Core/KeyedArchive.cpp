@@ -1,0 +1,704 @@
+#include "Core/KeyedArchive.h"
+
+#include "Core/ClassRegistry.h"
+#include "Core/GeometryText.h"
+#include "Core/Log.h"
+#include "Core/Object.h"
+
+#include <QBuffer>
+#include <QHash>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcArchive, "plenwick.archive")
+
+namespace pf {
+
+namespace {
+
+const char* const kNull = "$null";
+const char* const kClass = "$class";
+
+// Owns one libplist tree.
+struct PlistTree {
+    plist_t node = nullptr;
+    explicit PlistTree(plist_t n = nullptr) : node(n) {}
+    ~PlistTree()
+    {
+        if (node)
+            plist_free(node);
+    }
+    PlistTree(const PlistTree&) = delete;
+    PlistTree& operator=(const PlistTree&) = delete;
+};
+
+QString colorText(const QColor& c)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(shortestNumber(c.redF()), shortestNumber(c.greenF()), shortestNumber(c.blueF()), shortestNumber(c.alphaF()));
+}
+
+// A reference: a UID node, or the XML form of one, a dictionary holding only "CF$UID".
+bool uidOf(plist_t node, uint64_t* uid)
+{
+    if (!node)
+        return false;
+    if (plist_get_node_type(node) == PLIST_UID) {
+        plist_get_uid_val(node, uid);
+        return true;
+    }
+    if (plist_get_node_type(node) == PLIST_DICT && plist_dict_get_size(node) == 1) {
+        plist_t value = plist_dict_get_item(node, "CF$UID");
+        if (value && plist_get_node_type(value) == PLIST_UINT) {
+            plist_get_uint_val(value, uid);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+struct KeyedArchiver::Impl {
+    PlistTree objects{plist_new_array()};
+    PlistTree top{plist_new_dict()};
+    std::vector<plist_t> scopes;
+    std::unordered_map<const Object*, uint64_t> objectUIDs;
+    QHash<QString, uint64_t> classUIDs;
+    QHash<QString, uint64_t> stringUIDs;
+    bool failed = false;
+    QString error;
+    int depth = 0;
+    bool finished = false;
+
+    Impl()
+    {
+        plist_array_append_item(objects.node, plist_new_string(kNull));
+        scopes.push_back(top.node);
+    }
+
+    uint64_t append(plist_t node)
+    {
+        uint64_t uid = plist_array_get_size(objects.node);
+        plist_array_append_item(objects.node, node);
+        return uid;
+    }
+
+    uint64_t classUID(const QString& name, QStringList chain)
+    {
+        auto it = classUIDs.constFind(name);
+        if (it != classUIDs.constEnd())
+            return it.value();
+        if (chain.isEmpty())
+            chain = {name, QStringLiteral("NSObject")};
+        plist_t dict = plist_new_dict();
+        plist_dict_set_item(dict, "$classname", plist_new_string(name.toUtf8().constData()));
+        plist_t classes = plist_new_array();
+        for (const QString& c : chain)
+            plist_array_append_item(classes, plist_new_string(c.toUtf8().constData()));
+        plist_dict_set_item(dict, "$classes", classes);
+        uint64_t uid = append(dict);
+        classUIDs.insert(name, uid);
+        return uid;
+    }
+
+    plist_t newObjectDict(const QString& className, const QStringList& chain = {})
+    {
+        plist_t dict = plist_new_dict();
+        plist_dict_set_item(dict, kClass, plist_new_uid(classUID(className, chain)));
+        return dict;
+    }
+
+    uint64_t encode(KeyedArchiver& owner, const Value& value);
+};
+
+uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
+{
+    if (failed)
+        return 0;
+    if (depth >= KeyedUnarchiver::kMaxDepth) {
+        owner.fail(QStringLiteral("values nest deeper than %1 levels").arg(KeyedUnarchiver::kMaxDepth));
+        return 0;
+    }
+    struct DepthGuard {
+        int& d;
+        explicit DepthGuard(int& depth) : d(depth) { ++d; }
+        ~DepthGuard() { --d; }
+    } guard(depth);
+
+    switch (value.kind()) {
+    case Value::Kind::Nil:
+        return 0;
+    case Value::Kind::Bool:
+        return append(plist_new_bool(value.toBool() ? 1 : 0));
+    case Value::Kind::Int:
+        return append(plist_new_uint(uint64_t(value.toInt64())));
+    case Value::Kind::UInt:
+        return append(plist_new_uint(value.toUInt64()));
+    case Value::Kind::Float:
+    case Value::Kind::Double:
+        return append(plist_new_real(value.toDouble()));
+    case Value::Kind::String: {
+        const QString s = value.toString();
+        auto it = stringUIDs.constFind(s);
+        if (it != stringUIDs.constEnd())
+            return it.value();
+        uint64_t uid = append(plist_new_string(s.toUtf8().constData()));
+        stringUIDs.insert(s, uid);
+        return uid;
+    }
+    case Value::Kind::Data: {
+        const QByteArray d = value.toData();
+        return append(plist_new_data(d.constData(), uint64_t(d.size())));
+    }
+    case Value::Kind::Array: {
+        plist_t dict = newObjectDict(QStringLiteral("NSArray"));
+        uint64_t uid = append(dict);
+        plist_t items = plist_new_array();
+        plist_dict_set_item(dict, "NS.objects", items);
+        for (const Value& v : value.toArray())
+            plist_array_append_item(items, plist_new_uid(encode(owner, v)));
+        return uid;
+    }
+    case Value::Kind::Dictionary: {
+        plist_t dict = newObjectDict(QStringLiteral("NSDictionary"));
+        uint64_t uid = append(dict);
+        plist_t keys = plist_new_array();
+        plist_t objs = plist_new_array();
+        plist_dict_set_item(dict, "NS.keys", keys);
+        plist_dict_set_item(dict, "NS.objects", objs);
+        for (const auto& [k, v] : value.toDictionary()) {
+            plist_array_append_item(keys, plist_new_uid(encode(owner, Value(k))));
+            plist_array_append_item(objs, plist_new_uid(encode(owner, v)));
+        }
+        return uid;
+    }
+    case Value::Kind::Rect:
+    case Value::Kind::Size:
+    case Value::Kind::Point: {
+        plist_t dict = newObjectDict(QStringLiteral("NSValue"));
+        if (value.kind() == Value::Kind::Rect) {
+            plist_dict_set_item(dict, "NS.rectval", plist_new_string(stringFromRect(value.toRect()).toUtf8().constData()));
+            plist_dict_set_item(dict, "NS.special", plist_new_uint(3));
+        } else if (value.kind() == Value::Kind::Size) {
+            plist_dict_set_item(dict, "NS.sizeval", plist_new_string(stringFromSize(value.toSize()).toUtf8().constData()));
+            plist_dict_set_item(dict, "NS.special", plist_new_uint(2));
+        } else {
+            plist_dict_set_item(dict, "NS.pointval", plist_new_string(stringFromPoint(value.toPoint()).toUtf8().constData()));
+            plist_dict_set_item(dict, "NS.special", plist_new_uint(1));
+        }
+        return append(dict);
+    }
+    case Value::Kind::Image: {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!value.toImage().save(&buffer, "PNG")) {
+            owner.fail(QStringLiteral("an image could not be stored as PNG"));
+            return 0;
+        }
+        plist_t dict = newObjectDict(QStringLiteral("NSImage"));
+        plist_dict_set_item(dict, "NS.pngData", plist_new_data(png.constData(), uint64_t(png.size())));
+        return append(dict);
+    }
+    case Value::Kind::Color: {
+        plist_t dict = newObjectDict(QStringLiteral("NSColor"));
+        plist_dict_set_item(dict, "NSColorSpace", plist_new_uint(1));
+        QByteArray rgb = colorText(value.toColor()).toLatin1();
+        plist_dict_set_item(dict, "NSRGB", plist_new_data(rgb.constData(), uint64_t(rgb.size())));
+        return append(dict);
+    }
+    case Value::Kind::Object: {
+        ObjectRef object = value.toObject();
+        auto known = objectUIDs.find(object.get());
+        if (known != objectUIDs.end())
+            return known->second;
+        const QString name = object->className();
+        const QStringList chain = ClassRegistry::shared().classChain(name);
+        if (chain.isEmpty()) {
+            owner.fail(QStringLiteral("the class %1 cannot be archived").arg(name));
+            return 0;
+        }
+        plist_t dict = newObjectDict(name, chain);
+        uint64_t uid = append(dict);
+        objectUIDs.emplace(object.get(), uid);
+        scopes.push_back(dict);
+        object->encodeWithCoder(owner);
+        scopes.pop_back();
+        return uid;
+    }
+    }
+    return 0;
+}
+
+KeyedArchiver::KeyedArchiver() : d(std::make_unique<Impl>()) {}
+KeyedArchiver::~KeyedArchiver() = default;
+
+void KeyedArchiver::encodeValue(const Value& value, const QString& key)
+{
+    if (d->failed || d->finished)
+        return;
+    plist_t scope = d->scopes.back();
+    uint64_t uid = d->encode(*this, value);
+    if (d->failed)
+        return;
+    plist_dict_set_item(scope, key.toUtf8().constData(), plist_new_uid(uid));
+}
+
+void KeyedArchiver::encodeBool(bool value, const QString& key)
+{
+    if (d->failed || d->finished)
+        return;
+    plist_dict_set_item(d->scopes.back(), key.toUtf8().constData(), plist_new_bool(value ? 1 : 0));
+}
+
+void KeyedArchiver::encodeInt64(int64_t value, const QString& key)
+{
+    if (d->failed || d->finished)
+        return;
+    plist_dict_set_item(d->scopes.back(), key.toUtf8().constData(), plist_new_uint(uint64_t(value)));
+}
+
+void KeyedArchiver::encodeDouble(double value, const QString& key)
+{
+    if (d->failed || d->finished)
+        return;
+    plist_dict_set_item(d->scopes.back(), key.toUtf8().constData(), plist_new_real(value));
+}
+
+QByteArray KeyedArchiver::finishEncoding(Format format)
+{
+    if (d->failed || d->finished)
+        return {};
+    d->finished = true;
+    PlistTree root(plist_new_dict());
+    plist_dict_set_item(root.node, "$version", plist_new_uint(100000));
+    plist_dict_set_item(root.node, "$archiver", plist_new_string("NSKeyedArchiver"));
+    plist_dict_set_item(root.node, "$top", d->top.node);
+    d->top.node = nullptr;
+    plist_dict_set_item(root.node, "$objects", d->objects.node);
+    d->objects.node = nullptr;
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    QByteArray out;
+    if (format == Format::Binary) {
+        plist_to_bin(root.node, &bytes, &length);
+        if (bytes)
+            out = QByteArray(bytes, int(length));
+        plist_to_bin_free(bytes);
+    } else {
+        plist_to_xml(root.node, &bytes, &length);
+        if (bytes)
+            out = QByteArray(bytes, int(length));
+        plist_to_xml_free(bytes);
+    }
+    if (out.isEmpty())
+        fail(QStringLiteral("the property list could not be written"));
+    return out;
+}
+
+bool KeyedArchiver::failed() const
+{
+    return d->failed;
+}
+
+QString KeyedArchiver::errorString() const
+{
+    return d->error;
+}
+
+void KeyedArchiver::fail(const QString& reason)
+{
+    if (d->failed)
+        return;
+    d->failed = true;
+    d->error = reason;
+    qCWarning(lcArchive).noquote() << "archiving failed:" << reason;
+}
+
+QByteArray KeyedArchiver::archivedData(const Value& root, QString* error, Format format)
+{
+    KeyedArchiver archiver;
+    archiver.encodeValue(root, QStringLiteral("root"));
+    QByteArray data = archiver.finishEncoding(format);
+    if (error)
+        *error = archiver.errorString();
+    return data;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+struct KeyedUnarchiver::Impl {
+    PlistTree root;
+    plist_t objects = nullptr;
+    uint32_t objectCount = 0;
+    std::vector<plist_t> scopes;
+    std::unordered_map<uint64_t, Value> decoded;
+    std::unordered_set<uint64_t> inProgress;
+    int depth = 0;
+    bool failed = false;
+    QString error;
+
+    static QString stringOf(plist_t node, bool* ok)
+    {
+        *ok = node && plist_get_node_type(node) == PLIST_STRING;
+        if (!*ok)
+            return {};
+        char* s = nullptr;
+        plist_get_string_val(node, &s);
+        QString out = QString::fromUtf8(s ? s : "");
+        free(s);
+        return out;
+    }
+
+    static QByteArray dataOf(plist_t node, bool* ok)
+    {
+        *ok = node && plist_get_node_type(node) == PLIST_DATA;
+        if (!*ok)
+            return {};
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        QByteArray out(bytes, int(length));
+        free(bytes);
+        return out;
+    }
+
+    // The UID list of a collection entry ("NS.objects", "NS.keys").
+    bool uidsOf(plist_t node, std::vector<uint64_t>& out)
+    {
+        if (!node || plist_get_node_type(node) != PLIST_ARRAY)
+            return false;
+        uint32_t n = plist_array_get_size(node);
+        out.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint64_t uid = 0;
+            if (!uidOf(plist_array_get_item(node, i), &uid))
+                return false;
+            out.push_back(uid);
+        }
+        return true;
+    }
+
+    Value scalar(KeyedUnarchiver& owner, plist_t node);
+    Value decodeUID(KeyedUnarchiver& owner, uint64_t uid);
+    Value decodeDictEntry(KeyedUnarchiver& owner, uint64_t uid, plist_t dict);
+};
+
+Value KeyedUnarchiver::Impl::scalar(KeyedUnarchiver& owner, plist_t node)
+{
+    bool ok = false;
+    uint64_t uid = 0;
+    if (uidOf(node, &uid))
+        return decodeUID(owner, uid);
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return Value(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return Value::integer(int64_t(u));
+    }
+    case PLIST_REAL: {
+        double r = 0;
+        plist_get_real_val(node, &r);
+        return Value(r);
+    }
+    case PLIST_STRING:
+        return Value(stringOf(node, &ok));
+    case PLIST_DATA:
+        return Value(dataOf(node, &ok));
+    default:
+        owner.fail(QStringLiteral("an entry has a type that archives do not hold"));
+        return {};
+    }
+}
+
+Value KeyedUnarchiver::Impl::decodeUID(KeyedUnarchiver& owner, uint64_t uid)
+{
+    if (failed)
+        return {};
+    if (uid >= objectCount) {
+        owner.fail(QStringLiteral("a reference points past the archive's %1 objects").arg(objectCount));
+        return {};
+    }
+    auto known = decoded.find(uid);
+    if (known != decoded.end())
+        return known->second;
+    plist_t node = plist_array_get_item(objects, uint32_t(uid));
+    if (uid == 0) {
+        bool ok = false;
+        if (stringOf(node, &ok) == QLatin1String(kNull) && ok)
+            return {};
+    }
+    if (depth >= kMaxDepth) {
+        owner.fail(QStringLiteral("the archive nests deeper than %1 levels").arg(kMaxDepth));
+        return {};
+    }
+    if (!inProgress.insert(uid).second) {
+        // Only objects may refer back to themselves; they are in `decoded` before their
+        // contents are read. Anything else that comes round again is a damaged archive.
+        owner.fail(QStringLiteral("the archive holds a collection that contains itself"));
+        return {};
+    }
+    ++depth;
+    Value v;
+    uint64_t bare = 0;
+    if (uidOf(node, &bare))
+        owner.fail(QStringLiteral("an object entry is a bare reference"));
+    else if (plist_get_node_type(node) == PLIST_DICT)
+        v = decodeDictEntry(owner, uid, node);
+    else
+        v = scalar(owner, node);
+    --depth;
+    inProgress.erase(uid);
+    if (failed)
+        return {};
+    decoded.emplace(uid, v);
+    return v;
+}
+
+Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t uid, plist_t dict)
+{
+    uint64_t classUID = 0;
+    if (!uidOf(plist_dict_get_item(dict, kClass), &classUID)) {
+        owner.fail(QStringLiteral("an object has no class"));
+        return {};
+    }
+    if (classUID >= objectCount) {
+        owner.fail(QStringLiteral("a class reference points past the archive"));
+        return {};
+    }
+    plist_t classDict = plist_array_get_item(objects, uint32_t(classUID));
+    bool ok = false;
+    const QString name = (classDict && plist_get_node_type(classDict) == PLIST_DICT)
+        ? stringOf(plist_dict_get_item(classDict, "$classname"), &ok)
+        : QString();
+    if (!ok) {
+        owner.fail(QStringLiteral("an object's class entry is damaged"));
+        return {};
+    }
+
+    if (name == QLatin1String("NSArray") || name == QLatin1String("NSMutableArray") ||
+        name == QLatin1String("NSSet") || name == QLatin1String("NSMutableSet")) {
+        std::vector<uint64_t> uids;
+        if (!uidsOf(plist_dict_get_item(dict, "NS.objects"), uids)) {
+            owner.fail(QStringLiteral("an array's entries are damaged"));
+            return {};
+        }
+        ValueArray items;
+        items.reserve(uids.size());
+        for (uint64_t u : uids) {
+            items.push_back(decodeUID(owner, u));
+            if (failed)
+                return {};
+        }
+        return Value(std::move(items));
+    }
+    if (name == QLatin1String("NSDictionary") || name == QLatin1String("NSMutableDictionary")) {
+        std::vector<uint64_t> keys, values;
+        if (!uidsOf(plist_dict_get_item(dict, "NS.keys"), keys) ||
+            !uidsOf(plist_dict_get_item(dict, "NS.objects"), values) || keys.size() != values.size()) {
+            owner.fail(QStringLiteral("a dictionary's entries are damaged"));
+            return {};
+        }
+        ValueDictionary items;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            bool keyOk = false;
+            QString key = decodeUID(owner, keys[i]).toString(&keyOk);
+            if (failed)
+                return {};
+            if (!keyOk) {
+                owner.fail(QStringLiteral("a dictionary key is not a string"));
+                return {};
+            }
+            items[key] = decodeUID(owner, values[i]);
+            if (failed)
+                return {};
+        }
+        return Value(std::move(items));
+    }
+    if (name == QLatin1String("NSValue")) {
+        if (plist_t r = plist_dict_get_item(dict, "NS.rectval"))
+            return Value(rectFromString(stringOf(r, &ok)));
+        if (plist_t s = plist_dict_get_item(dict, "NS.sizeval"))
+            return Value(sizeFromString(stringOf(s, &ok)));
+        if (plist_t p = plist_dict_get_item(dict, "NS.pointval"))
+            return Value(pointFromString(stringOf(p, &ok)));
+        owner.fail(QStringLiteral("a boxed value of an unknown kind"));
+        return {};
+    }
+    if (name == QLatin1String("NSString") || name == QLatin1String("NSMutableString")) {
+        QString s = stringOf(plist_dict_get_item(dict, "NS.string"), &ok);
+        if (!ok)
+            owner.fail(QStringLiteral("a string entry is damaged"));
+        return ok ? Value(s) : Value();
+    }
+    if (name == QLatin1String("NSData") || name == QLatin1String("NSMutableData")) {
+        QByteArray bytes = dataOf(plist_dict_get_item(dict, "NS.bytes"), &ok);
+        if (!ok)
+            owner.fail(QStringLiteral("a data entry is damaged"));
+        return ok ? Value(bytes) : Value();
+    }
+    if (name == QLatin1String("NSImage")) {
+        QByteArray png = dataOf(plist_dict_get_item(dict, "NS.pngData"), &ok);
+        QImage image;
+        if (!ok || !image.loadFromData(png, "PNG")) {
+            owner.fail(QStringLiteral("an image entry is damaged"));
+            return {};
+        }
+        return Value(image);
+    }
+    if (name == QLatin1String("NSColor")) {
+        QByteArray rgb = dataOf(plist_dict_get_item(dict, "NSRGB"), &ok);
+        const QStringList parts = QString::fromLatin1(rgb).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!ok || parts.size() < 3) {
+            owner.fail(QStringLiteral("a colour entry is damaged"));
+            return {};
+        }
+        auto component = [&](int i, double fallback) {
+            bool numOk = false;
+            double v = i < parts.size() ? parts[i].toDouble(&numOk) : fallback;
+            return std::clamp(numOk || i >= parts.size() ? v : fallback, 0.0, 1.0);
+        };
+        return Value(QColor::fromRgbF(float(component(0, 0)), float(component(1, 0)), float(component(2, 0)),
+                                      float(component(3, 1))));
+    }
+
+    ObjectRef object = ClassRegistry::shared().create(name);
+    if (!object) {
+        owner.fail(QStringLiteral("the archive names the unknown class %1").arg(name));
+        return {};
+    }
+    // Register before reading the contents, so that references back to this object
+    // (weak parents, cycles) resolve to it.
+    decoded.emplace(uid, Value(object));
+    scopes.push_back(dict);
+    bool accepted = object->initWithCoder(owner);
+    scopes.pop_back();
+    if (!accepted && !failed)
+        owner.fail(QStringLiteral("%1 refused its archived values").arg(name));
+    if (failed) {
+        decoded.erase(uid);
+        return {};
+    }
+    return Value(object);
+}
+
+KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data) : d(std::make_unique<Impl>())
+{
+    if (data.isEmpty()) {
+        fail(QStringLiteral("the archive is empty"));
+        return;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+    d->root.node = root;
+    if (!root || plist_get_node_type(root) != PLIST_DICT) {
+        fail(QStringLiteral("the data is not a property list"));
+        return;
+    }
+    bool ok = false;
+    if (Impl::stringOf(plist_dict_get_item(root, "$archiver"), &ok) != QLatin1String("NSKeyedArchiver") || !ok) {
+        fail(QStringLiteral("the property list is not a keyed archive"));
+        return;
+    }
+    plist_t version = plist_dict_get_item(root, "$version");
+    uint64_t v = 0;
+    if (version && plist_get_node_type(version) == PLIST_UINT)
+        plist_get_uint_val(version, &v);
+    if (v != 100000) {
+        fail(QStringLiteral("the keyed archive has an unknown version"));
+        return;
+    }
+    d->objects = plist_dict_get_item(root, "$objects");
+    plist_t top = plist_dict_get_item(root, "$top");
+    if (!d->objects || plist_get_node_type(d->objects) != PLIST_ARRAY || !top || plist_get_node_type(top) != PLIST_DICT) {
+        fail(QStringLiteral("the keyed archive lacks its objects or its top"));
+        return;
+    }
+    d->objectCount = plist_array_get_size(d->objects);
+    d->scopes.push_back(top);
+}
+
+KeyedUnarchiver::~KeyedUnarchiver() = default;
+
+bool KeyedUnarchiver::containsValueForKey(const QString& key) const
+{
+    if (d->failed || d->scopes.empty())
+        return false;
+    return plist_dict_get_item(d->scopes.back(), key.toUtf8().constData()) != nullptr;
+}
+
+Value KeyedUnarchiver::decodeValue(const QString& key)
+{
+    if (d->failed || d->scopes.empty())
+        return {};
+    plist_t item = plist_dict_get_item(d->scopes.back(), key.toUtf8().constData());
+    if (!item)
+        return {};
+    return d->scalar(*this, item);
+}
+
+bool KeyedUnarchiver::decodeBool(const QString& key)
+{
+    return decodeValue(key).toBool();
+}
+
+int64_t KeyedUnarchiver::decodeInt64(const QString& key)
+{
+    return decodeValue(key).toInt64();
+}
+
+double KeyedUnarchiver::decodeDouble(const QString& key)
+{
+    return decodeValue(key).toDouble();
+}
+
+bool KeyedUnarchiver::failed() const
+{
+    return d->failed;
+}
+
+QString KeyedUnarchiver::errorString() const
+{
+    return d->error;
+}
+
+void KeyedUnarchiver::fail(const QString& reason)
+{
+    if (d->failed)
+        return;
+    d->failed = true;
+    d->error = reason;
+    qCWarning(lcArchive).noquote() << "unarchiving failed:" << reason;
+}
+
+Value KeyedUnarchiver::unarchivedValue(const QByteArray& data, QString* error)
+{
+    KeyedUnarchiver unarchiver(data);
+    Value v;
+    if (!unarchiver.failed()) {
+        if (!unarchiver.containsValueForKey(QStringLiteral("root")))
+            unarchiver.fail(QStringLiteral("the archive has no root"));
+        else
+            v = unarchiver.decodeValue(QStringLiteral("root"));
+    }
+    if (error)
+        *error = unarchiver.errorString();
+    return unarchiver.failed() ? Value() : v;
+}
+
+} // namespace pf

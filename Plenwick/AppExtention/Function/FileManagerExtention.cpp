@@ -1,0 +1,216 @@
+#include "AppExtention/Function/FileManagerExtention.h"
+
+#include "Core/Application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFiles, "plenwick.files")
+
+QString joined(const QString& folder, const QString& component)
+{
+    return folder + QLatin1Char('/') + component;
+}
+
+bool itemExists(const QString& path)
+{
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Removes a file, a link (not its target) or a folder with its contents; errors ignored.
+void removeItem(const QString& path)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (lstat(native.constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        QDir(path).removeRecursively(); // does not descend into links
+    else
+        ::unlink(native.constData());
+}
+
+// The work folder exists as a real folder of ours; what is inside is then ours to remove.
+bool workFolderIsOurs(const QString& path)
+{
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+QString outputFolder(QStandardPaths::StandardLocation location)
+{
+    const QString path = joined(QStandardPaths::writableLocation(location), pf::Application::identifier());
+    FileManagerExtention::createDirectoryAtPathIfCan(path);
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? path : resolved;
+}
+
+} // namespace
+
+namespace FileManagerExtention {
+
+void createDirectoryAtPathIfCan(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return;
+    QDir().mkpath(path);
+}
+
+QString tempUsedFileDirectory()
+{
+    return pf::Application::workFolderPath();
+}
+
+QString tempFileDirectory(const QString& name)
+{
+    return joined(tempUsedFileDirectory(), name);
+}
+
+QString tempFilePath(const QString& name, const QString& extension)
+{
+    QString reason;
+    if (!pf::Application::ensurePrivateFolder(tempUsedFileDirectory(), &reason)) {
+        qCWarning(lcFiles).noquote() << "temporary work folder refused:" << reason;
+        return {};
+    }
+    const QString folder = tempFileDirectory(name);
+    createDirectoryAtPathIfCan(folder);
+
+    const QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/XXXXXXXX.") + extension);
+    const QByteArray suffix = QFile::encodeName(extension);
+    std::vector<char> buffer(2048, '\0');
+    if (pattern.size() > int(buffer.size()) - 2) {
+        qCWarning(lcFiles) << "temporary file name too long in" << folder;
+        return {};
+    }
+    std::memcpy(buffer.data(), pattern.constData(), size_t(pattern.size()));
+    // The suffix is counted in bytes, the dot included.
+    const int fd = mkstemps(buffer.data(), int(suffix.size()) + 1);
+    if (fd < 0) {
+        qCWarning(lcFiles) << "temporary file not made in" << folder << ":" << strerror(errno);
+        return {};
+    }
+    ::close(fd);
+    return QFile::decodeName(buffer.data());
+}
+
+void removeTempFiles()
+{
+    const QString folder = tempUsedFileDirectory();
+    struct stat st {};
+    if (lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid != getuid()) {
+        qCWarning(lcFiles) << "temporary work folder belongs to another user, left alone:" << folder;
+        return;
+    }
+    removeItem(folder);
+}
+
+void removeTempFile(const QString& name)
+{
+    if (!workFolderIsOurs(tempUsedFileDirectory()))
+        return;
+    removeItem(tempFileDirectory(name));
+}
+
+void prepareForCreateFilePath(const QString& path)
+{
+    removeItem(path);
+    createDirectoryAtPathIfCan(QFileInfo(path).path());
+}
+
+QString defaultOutputPath()
+{
+    return outputFolder(QStandardPaths::MoviesLocation);
+}
+
+QString defaultOutputVideoPath()
+{
+    return outputFolder(QStandardPaths::MoviesLocation);
+}
+
+QString defaultOutputMusicPath()
+{
+    return outputFolder(QStandardPaths::MusicLocation);
+}
+
+QString defaultOutputScreenshotPath()
+{
+    return outputFolder(QStandardPaths::PicturesLocation);
+}
+
+QString defaultRecordPath()
+{
+    return joined(defaultOutputPath(), QStringLiteral("RecordWavePath.mov"));
+}
+
+QString defaultSaveDocumentPath()
+{
+    return outputFolder(QStandardPaths::MoviesLocation);
+}
+
+QString projectPath()
+{
+    const QString path = joined(defaultSaveDocumentPath(), QStringLiteral("project"));
+    createDirectoryAtPathIfCan(path);
+    return path;
+}
+
+QString libraryPath()
+{
+    const QString path = joined(defaultSaveDocumentPath(), QStringLiteral("library"));
+    createDirectoryAtPathIfCan(path);
+    return path;
+}
+
+QString applicationSupportPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString fullPathWithNumberIncreaseIfExist(const QString& path)
+{
+    QString base = path;
+    if (QFileInfo(base).suffix().isEmpty())
+        base += QStringLiteral(".mov");
+    const int slash = base.lastIndexOf(QLatin1Char('/'));
+    const QString folder = base.left(slash + 1);
+    const QFileInfo name(base.mid(slash + 1));
+    const QString stem = name.completeBaseName();
+    const QString extension = name.suffix();
+    QString candidate = base;
+    // A dangling link counts as taken: writing there would follow it.
+    for (int counter = 1; itemExists(candidate); ++counter)
+        candidate = folder + stem + QString::number(counter) + QLatin1Char('.') + extension;
+    return candidate;
+}
+
+bool isDirectoryAtPath(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool isSymbolicLinkFileAtPath(const QString& path)
+{
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISLNK(st.st_mode);
+}
+
+} // namespace FileManagerExtention

@@ -1,0 +1,49 @@
+// The application's fixed places on disk: the private temporary work folder and uniquely
+// named files in its sub-folders, the default output folders in the user's home, and the
+// per-user settings folder. Paths are derived on every call; failures are ignored, except
+// that a temporary file is never handed out inside a work folder that is not our own.
+#pragma once
+
+#include <QString>
+
+namespace FileManagerExtention {
+
+// Creates the folder with its parents when nothing is at the path; errors are ignored.
+void createDirectoryAtPathIfCan(const QString& path);
+
+// <temp>/<application id>-<uid>; not created.
+QString tempUsedFileDirectory();
+// The work folder plus the name; not created.
+QString tempFileDirectory(const QString& name);
+// A new empty file "XXXXXXXX.<extension>" (owner-only) in the sub-folder, made with its
+// folders; the name is reserved for the caller. Empty when the work folder is not a private
+// folder of ours or the file cannot be made.
+QString tempFilePath(const QString& name, const QString& extension);
+// Removes the whole work folder (at launch, before it is made again).
+void removeTempFiles();
+// Removes one sub-folder of the work folder.
+void removeTempFile(const QString& name);
+// Removes whatever is at the path (a link itself, never its target) and makes the parent.
+void prepareForCreateFilePath(const QString& path);
+
+// Output folders, created, with symbolic links resolved.
+QString defaultOutputPath();
+QString defaultOutputVideoPath();
+QString defaultOutputMusicPath();
+QString defaultOutputScreenshotPath();
+QString defaultRecordPath();
+QString defaultSaveDocumentPath();
+QString projectPath();
+QString libraryPath();
+// Not created: its users make it themselves.
+QString applicationSupportPath();
+
+// The path, or the first of "<name>1.<ext>", "<name>2.<ext>"... beside it that is free;
+// a path without extension gets ".mov".
+QString fullPathWithNumberIncreaseIfExist(const QString& path);
+
+bool isDirectoryAtPath(const QString& path);
+// The item itself, not what it points to.
+bool isSymbolicLinkFileAtPath(const QString& path);
+
+} // namespace FileManagerExtention

@@ -1,0 +1,129 @@
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Image/LMDataImage.h"
+#include "Korrafin/Media/LMFFImage.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<LMDataImage> rgbaImage(int width, int height, int bytesPerRow, int length)
+{
+    auto image = std::make_shared<LMDataImage>();
+    image->setWidth(width);
+    image->setHeight(height);
+    image->setBytes_per_row(bytesPerRow);
+    image->setFormat(AV_PIX_FMT_RGBA);
+    QByteArray data(length, '\0');
+    for (int i = 0; i + 3 < length; i += 4) {
+        data[i] = char(200);
+        data[i + 1] = char(100);
+        data[i + 2] = char(50);
+        data[i + 3] = char(255);
+    }
+    image->setData(data);
+    return image;
+}
+
+} // namespace
+
+TEST(DataImage, ValidityAndPicture)
+{
+    auto valid = rgbaImage(4, 3, 16, 48);
+    EXPECT_TRUE(valid->isImageValid());
+    const QImage picture = valid->cgImageRef();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(4, 3));
+    EXPECT_EQ(picture.pixelColor(3, 2), QColor(200, 100, 50, 255));
+
+    auto shortData = rgbaImage(4, 3, 16, 47);
+    EXPECT_FALSE(shortData->isImageValid());
+    EXPECT_TRUE(shortData->cgImageRef().isNull());
+
+    // Byte order A, R, G, B is read as such.
+    auto argb = rgbaImage(4, 3, 16, 48);
+    argb->setFormat(AV_PIX_FMT_ARGB);
+    EXPECT_EQ(argb->cgImageRef().pixelColor(0, 0), QColor(100, 50, 255, 200));
+
+    auto yuv = rgbaImage(4, 4, 4, 32);
+    yuv->setFormat(AV_PIX_FMT_YUV420P);
+    EXPECT_TRUE(yuv->cgImageRef().isNull());
+}
+
+TEST(DataImage, CopySharesBytesAndArchiveKeepsThem)
+{
+    auto image = rgbaImage(4, 3, 16, 48);
+    image->setDuration(40);
+    auto copy = image->copyAs<LMDataImage>();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->data().constData(), image->data().constData());
+    EXPECT_EQ(copy->width(), 4);
+    EXPECT_EQ(copy->duration(), 40);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.archive"));
+    ASSERT_TRUE(image->writeToFile(path));
+    LMDataImage loaded;
+    ASSERT_TRUE(loaded.loadWithContentsOfFile(path));
+    EXPECT_EQ(loaded.data(), image->data());
+    EXPECT_EQ(loaded.bytes_per_row(), 16);
+    EXPECT_EQ(loaded.format(), int(AV_PIX_FMT_RGBA));
+}
+
+TEST(DataImage, LendsBytesToFramesAndRefills)
+{
+    auto image = rgbaImage(4, 3, 16, 48);
+    lmff::FramePtr frame = lmff::makeFrame();
+    image->fillAVFrame(frame.get());
+    EXPECT_EQ(frame->width, 4);
+    EXPECT_EQ(frame->linesize[0], 16);
+    EXPECT_EQ(frame->data[0], reinterpret_cast<const uint8_t*>(image->data().constData()));
+
+    LMDataImage other;
+    other.setData(QByteArray(48, 'x'));
+    const char* buffer = other.data().constData();
+    other.cacheFromDataImage(*image);
+    EXPECT_EQ(other.data().constData(), buffer); // same length: bytes copied in place
+    EXPECT_EQ(other.data(), image->data());
+    EXPECT_EQ(other.height(), 3);
+
+    // BGRA converted in a copy of the bytes.
+    auto bgra = rgbaImage(4, 3, 16, 48);
+    bgra->setFormat(AV_PIX_FMT_BGRA);
+    LMFFImage converter;
+    converter.convertColorSpaceToBitmapContext(*bgra);
+    EXPECT_EQ(bgra->format(), int(AV_PIX_FMT_RGBA));
+    EXPECT_EQ(uchar(bgra->data()[0]), 50);
+    EXPECT_EQ(uchar(bgra->data()[2]), 200);
+}
+
+TEST(DataImage, YuvFrameCopiesAndConvertsToRgba)
+{
+    lmff::FramePtr frame = lmff::makeFrame();
+    frame->width = 6;
+    frame->height = 4;
+    frame->format = AV_PIX_FMT_YUV420P;
+    ASSERT_EQ(av_frame_get_buffer(frame.get(), 32), 0);
+    for (int y = 0; y < 4; ++y)
+        std::memset(frame->data[0] + y * frame->linesize[0], 128, 6);
+    for (int p = 1; p <= 2; ++p)
+        for (int y = 0; y < 2; ++y)
+            std::memset(frame->data[p] + y * frame->linesize[p], 128, 3);
+    frame->data[2][0] = 228; // red-ish chroma in the top-left 2x2 block
+
+    auto image = LMFFImage::imageWithFrame(frame.get());
+    auto yuv = image->get_cached_yuv_image();
+    ASSERT_TRUE(yuv);
+    EXPECT_EQ(yuv->data().size(), 2 * 6 * 4);
+    int widths[3], heights[3];
+    const uint8_t* planes[3];
+    LMFFImage::fillYUVData(*yuv, widths, heights, planes);
+    ASSERT_TRUE(planes[2]);
+    EXPECT_EQ(planes[2][0], 228);
+
+    const QImage rgb = image->get_yuv_ciimage();
+    ASSERT_EQ(rgb.size(), QSize(6, 4));
+    EXPECT_EQ(rgb.pixelColor(0, 0), QColor(255, 56, 128)); // 128 + 1.402*100, 128 - 0.714*100
+    EXPECT_EQ(rgb.pixelColor(5, 3), QColor(128, 128, 128));
+    EXPECT_FALSE(image->get_rgba_image());
+}

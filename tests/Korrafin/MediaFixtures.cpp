@@ -1,0 +1,147 @@
+#include "MediaFixtures.h"
+
+#include "Korrafin/Media/LMFFMedia.h"
+#include "Korrafin/Media/LMMediaSource.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace mediafixtures {
+
+namespace {
+
+QString writeTextFixture(const QString& name, const QByteArray& text)
+{
+    const QString path = testsupport::fixtureDirectory() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.exists() || file.size() != text.size()) {
+        const QString partial = path + QStringLiteral(".partial");
+        QFile out(partial);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            ADD_FAILURE() << "cannot write " << partial.toStdString();
+        out.close();
+        QFile::remove(path);
+        QFile::rename(partial, path);
+    }
+    return path;
+}
+
+} // namespace
+
+QString videoAudioChapters()
+{
+    const QString meta = writeTextFixture(QStringLiteral("chapters.ffmeta"),
+                                          ";FFMETADATA1\n"
+                                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\ntitle=Intro\n"
+                                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=4000\n");
+    return testsupport::ffmpegFixture(
+        QStringLiteral("va_chapters.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=4", "-i", meta,
+         "-map", "0:v", "-map", "1:a", "-map_chapters", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+         "yuv420p", "-c:a", "aac", "-ac", "2", "-ar", "48000"});
+}
+
+QString gopTwoSeconds()
+{
+    return testsupport::ffmpegFixture(
+        QStringLiteral("gop2s.mp4"),
+        {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=14", "-c:v", "libx264", "-preset", "veryfast", "-bf", "3",
+         "-g", "50", "-keyint_min", "50", "-sc_threshold", "0", "-pix_fmt", "yuv420p"});
+}
+
+QString lateAudio()
+{
+    return testsupport::ffmpegFixture(
+        QStringLiteral("late_audio.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=3", "-itsoffset", "1", "-f", "lavfi", "-i",
+         "sine=f=440:r=48000:d=2", "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+         "yuv420p", "-c:a", "aac", "-ac", "2"});
+}
+
+QString mp3WithCover()
+{
+    return testsupport::ffmpegFixture(
+        QStringLiteral("cover.mp3"),
+        {"-f", "lavfi", "-i", "sine=d=2", "-f", "lavfi", "-i", "testsrc2=s=64x64:d=1", "-map", "0", "-map", "1",
+         "-frames:v", "1", "-c:v", "mjpeg", "-disposition:v:0", "attached_pic"});
+}
+
+QString audioOnly()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("audio_only.m4a"),
+                                      {"-f", "lavfi", "-i", "sine=f=440:r=48000:d=2", "-c:a", "aac", "-ac", "2"});
+}
+
+QString rotatedClip()
+{
+    const QString plain = testsupport::ffmpegFixture(
+        QStringLiteral("rotate_src.mp4"), {"-f", "lavfi", "-i", "testsrc2=s=160x96:r=25:d=1", "-c:v", "libx264",
+                                           "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    return testsupport::ffmpegFixture(QStringLiteral("rotate_90.mp4"),
+                                      {"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+}
+
+QString rotatedClipUprightPng()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("rotate_90_upright.png"),
+                                      {"-i", rotatedClip(), "-frames:v", "1"});
+}
+
+QString palClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("pal25.mp4"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=1", "-c:v", "libx264", "-preset",
+                                       "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+QString ntscClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("ntsc2997.mp4"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=30000/1001:d=1", "-c:v", "libx264",
+                                       "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+QString assSubtitles()
+{
+    return writeTextFixture(
+        QStringLiteral("commas.ass"),
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\n\n"
+        "[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+        "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+        "MarginR, MarginV, Encoding\n"
+        "Style: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\n\n"
+        "[Events]\n"
+        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello, world, again\n"
+        "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1}Second{\\i0}\\Nline, with comma\n");
+}
+
+QString srtSubtitles()
+{
+    return writeTextFixture(QStringLiteral("commas.srt"),
+                            "1\n00:00:01,000 --> 00:00:02,500\nOne, two, three\n\n"
+                            "2\n00:00:03,000 --> 00:00:04,000\nFour, five\n\n");
+}
+
+int ffprobeFrameCount(const QString& path)
+{
+    QString out;
+    const int rc = testsupport::runTool(QStringLiteral("ffprobe"),
+                                        {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                         "stream=nb_read_frames", "-of", "default=nw=1:nk=1", path},
+                                        &out);
+    return rc == 0 ? out.trimmed().toInt() : -1;
+}
+
+std::vector<std::shared_ptr<LMFFMedia>> mediasOf(const QString& path)
+{
+    auto source = LMMediaSource::mediaWithPath(path);
+    auto medias = source->createMedias();
+    EXPECT_FALSE(medias.empty()) << "no medias in " << path.toStdString();
+    return medias;
+}
+
+} // namespace mediafixtures

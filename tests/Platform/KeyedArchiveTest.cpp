@@ -1,0 +1,254 @@
+#include "TestObjects.h"
+
+#include "Core/KeyedArchive.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage sampleImage()
+{
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.fillRect(0, 0, 4, 3, QColor(200, 30, 40));
+    return image;
+}
+
+// root -> [a, b]; a and b share one object; both children point back to root weakly.
+std::shared_ptr<TestNode> sampleGraph()
+{
+    auto root = std::make_shared<TestNode>();
+    root->setName(QStringLiteral("root ünïcode"));
+    root->setCount(-42);
+    root->setBig(int64_t(1) << 40);
+    root->setRatio(0.1f);
+    root->setPrecise(0.1);
+    root->setFlag(true);
+    root->setFrame(QRectF(1.5, -2, 640, 480));
+    root->setSize(QSizeF(854, 480));
+    root->setOrigin(QPointF(-3.25, 7));
+    root->setColor(QColor::fromRgbF(0.25f, 0.5f, 0.75f, 0.5f));
+    root->setImage(sampleImage());
+    root->setData(QByteArray("\x00\x01\x02", 3));
+    root->setInfo({{QStringLiteral("answer"), pf::Value(42)}, {QStringLiteral("list"), pf::Value(pf::ValueArray{pf::Value("x"), pf::Value(2.5)})}});
+    auto common = std::make_shared<TestNode>();
+    common->setName(QStringLiteral("common"));
+    auto a = std::make_shared<TestNode>();
+    auto b = std::make_shared<TestNode>();
+    a->setName(QStringLiteral("a"));
+    b->setName(QStringLiteral("b"));
+    a->setShared(common);
+    b->setShared(common);
+    a->setParent(root);
+    b->setParent(root);
+    root->setChildren({a, b});
+    return root;
+}
+
+} // namespace
+
+TEST(KeyedArchive, RoundTripKeepsValuesIdentityAndBackReferences)
+{
+    QString error;
+    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(sampleGraph()), &error);
+    ASSERT_FALSE(data.isEmpty()) << error.toStdString();
+
+    auto root = pf::KeyedUnarchiver::unarchivedObject<TestNode>(data, &error);
+    ASSERT_TRUE(root) << error.toStdString();
+    EXPECT_EQ(root->name(), QStringLiteral("root ünïcode"));
+    EXPECT_EQ(root->count(), -42);
+    EXPECT_EQ(root->big(), int64_t(1) << 40);
+    EXPECT_EQ(root->ratio(), 0.1f);
+    EXPECT_EQ(root->precise(), 0.1);
+    EXPECT_TRUE(root->flag());
+    EXPECT_EQ(root->frame(), QRectF(1.5, -2, 640, 480));
+    EXPECT_EQ(root->size(), QSizeF(854, 480));
+    EXPECT_EQ(root->origin(), QPointF(-3.25, 7));
+    EXPECT_EQ(root->color(), QColor::fromRgbF(0.25f, 0.5f, 0.75f, 0.5f));
+    EXPECT_EQ(root->image().convertToFormat(QImage::Format_ARGB32), sampleImage());
+    EXPECT_EQ(root->data(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(root->info().at(QStringLiteral("answer")).toInt64(), 42);
+    EXPECT_EQ(root->info().at(QStringLiteral("list")).toArray().at(1).toDouble(), 2.5);
+
+    auto children = root->children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->name(), QStringLiteral("a"));
+    // One shared object stays one object.
+    ASSERT_TRUE(children[0]->shared());
+    EXPECT_EQ(children[0]->shared(), children[1]->shared());
+    // Weak back references are archived and resolve to the decoded root.
+    EXPECT_EQ(children[0]->parent(), root);
+    EXPECT_EQ(children[1]->parent(), root);
+}
+
+TEST(KeyedArchive, StrongCycleRoundTrips)
+{
+    auto a = std::make_shared<TestNode>();
+    auto b = std::make_shared<TestNode>();
+    a->setName(QStringLiteral("a"));
+    b->setName(QStringLiteral("b"));
+    a->setShared(b);
+    b->setShared(a);
+    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(a));
+    a->setShared(nullptr); // break the cycle we made
+
+    auto back = pf::KeyedUnarchiver::unarchivedObject<TestNode>(data);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->shared());
+    EXPECT_EQ(back->shared()->name(), QStringLiteral("b"));
+    EXPECT_EQ(back->shared()->shared(), back);
+    back->setShared(nullptr);
+}
+
+TEST(KeyedArchive, StandardReaderSeesTheKeyedArchiverLayout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("graph.plist"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pf::KeyedArchiver::archivedData(pf::Value(sampleGraph())));
+    }
+    const QString script = QStringLiteral(R"(
+import json, plistlib, sys
+with open(sys.argv[1], 'rb') as f:
+    p = plistlib.load(f)
+objs = p['$objects']
+root = objs[p['$top']['root'].data]
+cls = objs[root['$class'].data]
+children = objs[root['children'].data]
+print(json.dumps({
+  'archiver': p['$archiver'], 'version': p['$version'], 'null': objs[0],
+  'topKeys': sorted(p['$top'].keys()), 'rootClass': cls['$classname'], 'classes': cls['$classes'],
+  'name': objs[root['name'].data], 'count': objs[root['count'].data],
+  'frame': objs[root['frame'].data]['NS.rectval'],
+  'childrenClass': objs[children['$class'].data]['$classname'],
+  'childCount': len(children['NS.objects']),
+}))
+)");
+    QString out, err;
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out, &err), 0)
+        << err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o[QStringLiteral("archiver")].toString(), QStringLiteral("NSKeyedArchiver"));
+    EXPECT_EQ(o[QStringLiteral("version")].toInt(), 100000);
+    EXPECT_EQ(o[QStringLiteral("null")].toString(), QStringLiteral("$null"));
+    EXPECT_EQ(o[QStringLiteral("rootClass")].toString(), QStringLiteral("TestNode"));
+    EXPECT_EQ(o[QStringLiteral("classes")].toVariant().toStringList(), (QStringList{"TestNode", "NSObject"}));
+    EXPECT_EQ(o[QStringLiteral("name")].toString(), QStringLiteral("root ünïcode"));
+    EXPECT_EQ(o[QStringLiteral("count")].toInt(), -42);
+    EXPECT_EQ(o[QStringLiteral("frame")].toString(), QStringLiteral("{{1.5, -2}, {640, 480}}"));
+    EXPECT_EQ(o[QStringLiteral("childrenClass")].toString(), QStringLiteral("NSArray"));
+    EXPECT_EQ(o[QStringLiteral("childCount")].toInt(), 2);
+}
+
+TEST(KeyedArchive, UnregisteredClassCannotBeArchived)
+{
+    class Stranger : public pf::Object {};
+    auto node = std::make_shared<TestNode>();
+    node->setInfo({{QStringLiteral("x"), pf::Value(std::make_shared<Stranger>())}});
+    QString error;
+    EXPECT_TRUE(pf::KeyedArchiver::archivedData(pf::Value(node), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+QByteArray xmlArchive(const pf::Value& root)
+{
+    return pf::KeyedArchiver::archivedData(root, nullptr, pf::KeyedArchiver::Format::Xml);
+}
+
+QByteArray deepNesting(int levels)
+{
+    // $objects: "$null", the class, then `levels` arrays each holding the next.
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>$archiver</key><string>NSKeyedArchiver</string>
+<key>$version</key><integer>100000</integer><key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>2</integer></dict></dict>
+<key>$objects</key><array><string>$null</string>
+<dict><key>$classname</key><string>NSArray</string><key>$classes</key><array><string>NSArray</string></array></dict>
+)";
+    for (int i = 0; i < levels; ++i) {
+        const int next = i + 1 < levels ? i + 3 : 0;
+        xml += "<dict><key>$class</key><dict><key>CF$UID</key><integer>1</integer></dict><key>NS.objects</key><array><dict><key>CF$UID</key><integer>"
+            + QByteArray::number(next) + "</integer></dict></array></dict>\n";
+    }
+    xml += "</array></dict></plist>\n";
+    return xml;
+}
+
+struct BadArchive {
+    const char* name;
+    std::function<QByteArray()> make;
+};
+
+} // namespace
+
+TEST(KeyedArchive, BadInputGivesNoObjectAndAReason)
+{
+    const QByteArray good = pf::KeyedArchiver::archivedData(pf::Value(sampleGraph()));
+    const QByteArray goodXml = xmlArchive(pf::Value(sampleGraph()));
+    const std::vector<BadArchive> cases = {
+        {"empty", [] { return QByteArray(); }},
+        {"truncated", [&] { return good.left(good.size() / 2); }},
+        {"trailer cut", [&] { return good.left(good.size() - 8); }},
+        {"corrupted offsets", [&] {
+             QByteArray d = good;
+             for (int i = d.size() - 30; i < d.size() - 8; ++i)
+                 d[i] = char(0xff);
+             return d;
+         }},
+        {"plain text", [] { return QByteArray("this is not an archive, just text\n"); }},
+        {"plist that is no archive", [] {
+             return QByteArray(R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key><integer>1</integer></dict></plist>)");
+         }},
+        {"unknown class", [&] { QByteArray d = goodXml; return d.replace("<string>TestNode</string>", "<string>EvilThing</string>"); }},
+        {"wrong value type", [&] {
+             QByteArray d = goodXml;
+             // The count's number becomes a string.
+             return d.replace("<integer>-42</integer>", "<string>forty-two</string>");
+         }},
+        {"reference past the end", [&] {
+             QByteArray d = goodXml;
+             return d.replace("<key>CF$UID</key>\n\t\t\t\t<integer>2</integer>", "<key>CF$UID</key>\n\t\t\t\t<integer>99999</integer>");
+         }},
+        {"too deep", [] { return deepNesting(pf::KeyedUnarchiver::kMaxDepth + 50); }},
+        {"array containing itself", [] {
+             QByteArray d = deepNesting(1);
+             return d.replace("<integer>0</integer></dict></array></dict>", "<integer>2</integer></dict></array></dict>");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        pf::Value v = pf::KeyedUnarchiver::unarchivedValue(c.make(), &error);
+        EXPECT_TRUE(v.isNil());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // A nesting within the limit still reads.
+    QString error;
+    EXPECT_FALSE(pf::KeyedUnarchiver::unarchivedValue(deepNesting(50), &error).isNil()) << error.toStdString();
+}
+
+TEST(KeyedArchive, XmlFormReadsBackToo)
+{
+    auto root = pf::KeyedUnarchiver::unarchivedObject<TestNode>(xmlArchive(pf::Value(sampleGraph())));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->children().at(1)->parent(), root);
+}
+
+TEST(KeyedArchive, ReferencePastEndCaseReallyPointsPastTheEnd)
+{
+    // Guards the table above: the replacement must hit the archive's text.
+    const QByteArray xml = xmlArchive(pf::Value(sampleGraph()));
+    EXPECT_TRUE(xml.contains("<key>CF$UID</key>\n\t\t\t\t<integer>2</integer>"));
+    EXPECT_TRUE(xml.contains("<integer>-42</integer>"));
+}

@@ -1,0 +1,8 @@
+execute_process(COMMAND readelf -d ${LIB} OUTPUT_VARIABLE deps RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${LIB}")
+endif()
+if(deps MATCHES "Korrafin")
+  message(FATAL_ERROR "Selvedan links Korrafin:\n${deps}")
+endif()
+message(STATUS "Selvedan stands without Korrafin")
