@@ -391,7 +391,14 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet)
         return decodeSubtitlePacket(packet);
     int rc = avcodec_send_packet(m_codecContext, packet);
     if (rc == AVERROR(EAGAIN)) {
-        // Output left from earlier input must go first; then the packet fits.
+        // Output left from earlier input must go first.
+        if (isVideo()) {
+            // One picture at a time: keep the packet for the next pass.
+            auto again = LMFFImage::imageWithPacket(packet);
+            again->setTime_base(timebase());
+            m_rawPackets.push_front(again);
+            return receiveFrames(ReceiveMode::One, AV_NOPTS_VALUE);
+        }
         receiveFrames(ReceiveMode::All, AV_NOPTS_VALUE);
         rc = avcodec_send_packet(m_codecContext, packet);
     }

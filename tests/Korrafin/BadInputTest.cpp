@@ -42,9 +42,7 @@ QString undecodableVideo(bool withAudio)
     if (!QFile::exists(path)) {
         QByteArray bytes = readFile(plain);
         bytes.replace("FMP4", "ZZZZ");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeFixtureAtomically(path, bytes);
     }
     return path;
 }

@@ -4,11 +4,30 @@
 #include "Korrafin/Media/LMMediaSource.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace mediafixtures {
+
+void writeFixtureAtomically(const QString& path, const QByteArray& bytes)
+{
+    // Test processes run side by side: write a private file, then rename it over the name.
+    const QString partial = path + QStringLiteral(".partial-%1").arg(QCoreApplication::applicationPid());
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        ADD_FAILURE() << "cannot write " << partial.toStdString();
+        return;
+    }
+    out.close();
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        ADD_FAILURE() << "cannot place " << path.toStdString();
+        QFile::remove(partial);
+    }
+}
 
 namespace {
 
@@ -16,15 +35,8 @@ QString writeTextFixture(const QString& name, const QByteArray& text)
 {
     const QString path = testsupport::fixtureDirectory() + QLatin1Char('/') + name;
     QFile file(path);
-    if (!file.exists() || file.size() != text.size()) {
-        const QString partial = path + QStringLiteral(".partial");
-        QFile out(partial);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-            ADD_FAILURE() << "cannot write " << partial.toStdString();
-        out.close();
-        QFile::remove(path);
-        QFile::rename(partial, path);
-    }
+    if (!file.exists() || file.size() != text.size())
+        writeFixtureAtomically(path, text);
     return path;
 }
 

@@ -29,6 +29,9 @@ QString ntscClip();
 QString assSubtitles();
 QString srtSubtitles();
 
+// Writes a fixture file so that other test processes never see it half written.
+void writeFixtureAtomically(const QString& path, const QByteArray& bytes);
+
 // Frames ffprobe counts by decoding the file's first video stream.
 int ffprobeFrameCount(const QString& path);
 
