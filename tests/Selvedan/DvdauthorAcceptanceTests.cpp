@@ -36,6 +36,12 @@ struct Format {
     const char* videoFormat;
 };
 
+// Test names and failure messages show the format by name.
+[[maybe_unused]] void PrintTo(const Format& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
 QStringList streamArgs(const Format& f, bool withAudio)
 {
     QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

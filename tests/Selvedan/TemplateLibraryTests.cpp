@@ -119,7 +119,7 @@ TEST(TemplateLibrary, LoadsTheFolderLayout)
 
     const auto menus = library.menus();
     ASSERT_EQ(menus.size(), 3u);
-    EXPECT_EQ(menus[0]->name(), "Brok") << "a broken list still makes an (empty) menu, named by the rule";
+    EXPECT_EQ(menus[0]->name(), "Broken") << "a broken list still makes an (empty) menu";
     EXPECT_TRUE(menus[0]->items().empty());
     EXPECT_TRUE(log.contains(QStringLiteral("Broken-0.plist")));
     auto wedding = menus[1];
