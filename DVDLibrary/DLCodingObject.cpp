@@ -12,18 +12,12 @@ QStringList DLCodingObject::allCoderKeys() const
 
 void DLCodingObject::encodeWithCoder(pf::KeyedArchiver& coder) const
 {
-    for (const QString& key : allCoderKeys())
-        encoder(coder, key);
+    encodeKeys(coder, allCoderKeys());
 }
 
 bool DLCodingObject::initWithCoder(pf::KeyedUnarchiver& coder)
 {
-    for (const QString& key : allCoderKeys()) {
-        decoder(coder, key);
-        if (coder.failed())
-            return false;
-    }
-    return true;
+    return decodeKeys(coder, allCoderKeys());
 }
 
 std::shared_ptr<DLCodingObject> DLCodingObject::copy() const
@@ -38,7 +32,6 @@ std::shared_ptr<DLCodingObject> DLCodingObject::copyByKeys() const
         qCWarning(lcSelvedan).noquote() << "cannot copy" << description() << ": its class is not registered";
         return {};
     }
-    for (const QString& key : allCoderKeys())
-        copyTo(*other, key);
+    copyKeysTo(*other, allCoderKeys());
     return other;
 }

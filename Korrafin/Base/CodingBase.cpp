@@ -20,18 +20,12 @@ QStringList CodingBase::allCoderKeys() const
 
 void CodingBase::encodeWithCoder(pf::KeyedArchiver& coder) const
 {
-    for (const QString& key : allCoderKeys())
-        encoder(coder, key);
+    encodeKeys(coder, allCoderKeys());
 }
 
 bool CodingBase::initWithCoder(pf::KeyedUnarchiver& coder)
 {
-    for (const QString& key : allCoderKeys()) {
-        decoder(coder, key);
-        if (coder.failed())
-            return false;
-    }
-    return true;
+    return decodeKeys(coder, allCoderKeys());
 }
 
 std::shared_ptr<CodingBase> CodingBase::copy() const
@@ -41,8 +35,7 @@ std::shared_ptr<CodingBase> CodingBase::copy() const
         qCWarning(lcCoding).noquote() << "cannot copy" << description() << ": its class is not registered";
         return {};
     }
-    for (const QString& key : allCoderKeys())
-        copyTo(*other, key);
+    copyKeysTo(*other, allCoderKeys());
     return other;
 }
 

@@ -191,6 +191,28 @@ void Object::copyTo(Object& other, const QString& key) const
     other.setValueForKey(valueForKey(key), key);
 }
 
+void Object::encodeKeys(KeyedArchiver& coder, const QStringList& keys) const
+{
+    for (const QString& key : keys)
+        encoder(coder, key);
+}
+
+bool Object::decodeKeys(KeyedUnarchiver& coder, const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        decoder(coder, key);
+        if (coder.failed())
+            return false;
+    }
+    return true;
+}
+
+void Object::copyKeysTo(Object& other, const QStringList& keys) const
+{
+    for (const QString& key : keys)
+        copyTo(other, key);
+}
+
 void Object::tryBlock(const std::function<void()>& block) const
 {
     tryBlock(block, {});

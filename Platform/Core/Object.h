@@ -104,6 +104,10 @@ public:
     void encoder(KeyedArchiver& coder, const QString& key) const;
     void decoder(KeyedUnarchiver& coder, const QString& key);
     void copyTo(Object& other, const QString& key) const;
+    // The same steps over a key list, in order; decoding stops at the first failure.
+    void encodeKeys(KeyedArchiver& coder, const QStringList& keys) const;
+    bool decodeKeys(KeyedUnarchiver& coder, const QStringList& keys);
+    void copyKeysTo(Object& other, const QStringList& keys) const;
 
     // Runs the block; an exception it throws is logged as "tryBlock <receiver> <what> <stack>"
     // and swallowed, after the catch block (if any) has run.
