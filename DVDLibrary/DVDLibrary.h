@@ -9,9 +9,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
+
+class QProcess;
 
 class __attribute__((visibility("default"))) DVDLibrary : public DLCodingObject {
     PF_OBJECT(DVDLibrary, DLCodingObject)
@@ -100,6 +103,12 @@ public:
     static QString dvdCellTimeString(double seconds);
     QString customDVDMenuVideoOptions() const;
     QString authorContent() const;
+
+    // A configured, not yet started child process for one authoring tool: found beside the
+    // executable or on PATH, the arguments as given, the working folder, an environment
+    // holding only "VIDEO_FORMAT", standard input and output on the null device unless the
+    // caller sets them. Use it on the thread that made it.
+    std::unique_ptr<QProcess> task(const QString& tool, const QString& current, const QStringList& arguments) const;
 
 private:
     bool isWarning(const pf::ObjectRef& title) const;

@@ -1,0 +1,16 @@
+// Where the outside authoring tools are found: beside our executable first (where an
+// installation puts them), then on PATH (where Debian puts them). "mkisofs" is also looked
+// up as "genisoimage", Debian's name for it.
+#pragma once
+
+#include <QString>
+
+namespace dl {
+
+// The absolute path of the tool; empty when it is found nowhere.
+__attribute__((visibility("default"))) QString toolPath(const QString& tool);
+
+// The folder of the running executable.
+__attribute__((visibility("default"))) QString executableFolder();
+
+} // namespace dl

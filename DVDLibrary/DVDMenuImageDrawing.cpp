@@ -1,0 +1,3 @@
+#include "DVDLibrary/DVDMenuImageDrawing.h"
+
+DVDMenuImageDrawing::~DVDMenuImageDrawing() = default;

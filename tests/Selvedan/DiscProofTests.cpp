@@ -1,0 +1,162 @@
+// The authored disc, played as a player would: the makers run the real spumux, dvdauthor and
+// genisoimage, and libdvdnav follows the navigation program on the folder and on the image.
+#include "DiscBuilders.h"
+#include "MakerSupport.h"
+
+#include "DVDLibrary/DVDFSMake.h"
+#include "DVDLibrary/DVDImageMake.h"
+#include "DVDLibrary/DVDMenuMake.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using disc::chapter;
+using disc::page;
+using disc::title;
+using disc::titleItem;
+
+namespace {
+
+struct Disc {
+    std::shared_ptr<DVDLibrary> dvd;
+    std::shared_ptr<DVDMenu> menu;
+};
+
+// One page with two title buttons; title 1 has a chapter mark at 2 s (the worked example of
+// the description, cut down to a few seconds of video).
+Disc workedExample(double firstChapter = 2.0, std::vector<double> moreChapters = {1.0}, int buttonChapter = 0)
+{
+    auto a = titleItem(QRectF(40, 200, 240, 180));
+    auto b = titleItem(QRectF(360, 200, 240, 180));
+    auto menu = page({a, b});
+    menu->setDuration(3);
+    auto t1 = title({});
+    t1->chapterList.push_back(chapter(firstChapter, buttonChapter == 0 ? std::initializer_list<pf::ObjectRef>{a} : std::initializer_list<pf::ObjectRef>{}));
+    for (size_t i = 0; i < moreChapters.size(); ++i)
+        t1->chapterList.push_back(chapter(moreChapters[i], int(i) + 1 == buttonChapter ? std::initializer_list<pf::ObjectRef>{a}
+                                                                                        : std::initializer_list<pf::ObjectRef>{}));
+    auto t2 = title({chapter(3.0, {b})});
+    auto dvd = std::make_shared<DVDLibrary>();
+    dvd->setMenuLoop(true);
+    dvd->setMenus({menu});
+    dvd->setTitles({t1, t2});
+    return {dvd, menu};
+}
+
+// Lays the encoded title streams into the work folder and multiplexes the menu.
+void prepareStreams(const Disc& d, const QString& work)
+{
+    const QString titleSource = makers::titleStream();
+    const QString menuSource = makers::menuStream();
+    ASSERT_FALSE(titleSource.isEmpty());
+    ASSERT_FALSE(menuSource.isEmpty());
+    for (int k = 0; k < 2; ++k)
+        ASSERT_TRUE(QFile::copy(titleSource, work + QStringLiteral("/title%1.dvd").arg(k)));
+    auto menuMake = std::make_shared<DVDMenuMake>();
+    menuMake->makeMenu(d.menu, d.dvd, work + QStringLiteral("/menu0.dvd"), menuSource, work);
+    ASSERT_TRUE(menuMake->start()) << menuMake->failureText().toStdString();
+    EXPECT_GT(QFileInfo(work + QStringLiteral("/menu0.dvd")).size(), QFileInfo(menuSource).size());
+}
+
+QStringList buttonLines(const QString& xml)
+{
+    QStringList out;
+    static const QRegularExpression button(QStringLiteral("x0=\"(\\d+)\" y0=\"(\\d+)\" x1=\"(\\d+)\" y1=\"(\\d+)\""));
+    for (auto it = button.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        out << QStringLiteral("x0=%1 y0=%2 x1=%3 y1=%4").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DiscProof, MenuButtonsPlayTheirTitleAndReturnToTheMenuOnFolderAndImage)
+{
+    const Disc d = workedExample();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString w = work.path();
+    ASSERT_NO_FATAL_FAILURE(prepareStreams(d, w));
+
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(d.dvd, w);
+    ASSERT_TRUE(fsMake->start()) << fsMake->failureText().toStdString();
+    EXPECT_TRUE(QFileInfo(w + QStringLiteral("/dvd.dvdmedia/VIDEO_TS/VIDEO_TS.IFO")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/author.xml")));
+    EXPECT_GT(fsMake->progress(), 0.5);
+
+    auto imageMake = std::make_shared<DVDImageMake>();
+    imageMake->volume(QStringLiteral("PROOF"), w);
+    ASSERT_TRUE(imageMake->start()) << imageMake->failureText().toStdString();
+    EXPECT_GT(imageMake->progress(), 0.9);
+
+    // The button rectangles a player reads are those of the description.
+    QStringList expectedButtons;
+    int n = 0;
+    for (const QString& rect : buttonLines(DVDMenuMake().xmlConfigForMenu(d.menu, d.dvd)))
+        expectedButtons << QStringLiteral("BUTTON %1 %2").arg(++n).arg(rect);
+    ASSERT_EQ(expectedButtons.size(), 2);
+
+    for (const QString& disc : {w + QStringLiteral("/dvd.dvdmedia"), w + QStringLiteral("/dvd.iso")}) {
+        SCOPED_TRACE(disc.toStdString());
+        const makers::ProbeResult played = makers::probeDisc(disc, QStringLiteral("2"));
+        ASSERT_EQ(played.exitCode, 0) << played.lines.join(QLatin1Char('\n')).toStdString();
+        if (qEnvironmentVariableIsSet("SELVEDAN_SHOW_PROBE"))
+            std::cout << played.lines.join(QLatin1Char('\n')).toStdString() << std::endl;
+        // Only menus, activations and the title domain matter: the cells in between are the menu's loop.
+        QStringList path;
+        for (const QString& line : played.lines)
+            if (line.startsWith(QLatin1String("MENU")) || line.startsWith(QLatin1String("ACTIVATE")) || line.startsWith(QLatin1String("DONE"))
+                || line.startsWith(QLatin1String("CELL domain=VTS ")))
+                path << line;
+        const QStringList expected{QStringLiteral("MENU domain=VTSM buttons=2 highlighted=1"), QStringLiteral("ACTIVATE 2"),
+                                   QStringLiteral("CELL domain=VTS title=2 part=1"),
+                                   QStringLiteral("MENU domain=VTSM buttons=2 highlighted=2"), QStringLiteral("DONE")};
+        EXPECT_EQ(path, expected) << played.lines.join(QLatin1Char('\n')).toStdString();
+        // First play went through the titleset's root chain straight to the menu, nothing else first.
+        ASSERT_FALSE(played.lines.isEmpty());
+        EXPECT_TRUE(played.lines.first().startsWith(QLatin1String("CELL domain=VTSM"))) << played.lines.first().toStdString();
+        QStringList buttons;
+        for (const QString& line : played.lines)
+            if (line.startsWith(QLatin1String("BUTTON")))
+                buttons << line;
+        ASSERT_GE(buttons.size(), 2);
+        EXPECT_EQ(buttons.mid(0, 2), expectedButtons);
+
+        // Chapter starts are the marks moved to the nearest VOBU (half a GOP at most).
+        const auto chapters = makers::readChapterStarts(disc);
+        ASSERT_EQ(chapters.size(), 2u);
+        ASSERT_EQ(chapters[0].size(), 2u);
+        EXPECT_DOUBLE_EQ(chapters[0][0], 0.0);
+        EXPECT_NEAR(chapters[0][1], 2.0, 0.31);
+        EXPECT_EQ(chapters[1].size(), 1u);
+    }
+}
+
+TEST(DiscProof, ButtonToAChapterMergedIntoTheOneBeforeFailsWithDvdauthorsLine)
+{
+    // Marks at 1.0 s and 1.1 s fall into one VOBU; the button leads to the third chapter.
+    const Disc d = workedExample(1.0, {0.1, 1.9}, 2);
+    ASSERT_EQ(d.dvd->actionForJumpButton(d.menu->items()[0]), QStringLiteral("jump title 1 chapter 3;"));
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString w = work.path();
+    ASSERT_NO_FATAL_FAILURE(prepareStreams(d, w));
+
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(d.dvd, w);
+    EXPECT_FALSE(fsMake->start());
+    const QString reason = fsMake->failureText();
+    EXPECT_TRUE(reason.startsWith(QLatin1String("dvdauthor exited with status 1"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QLatin1String("ERR:  Cannot jump to chapter 3 of title 1, only 2 exist"))) << reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/dvd.dvdmedia")));
+    EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/author.xml")));
+}
