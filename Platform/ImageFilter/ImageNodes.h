@@ -1,0 +1,198 @@
+// The nodes of an image recipe and the pixel plumbing they share. Internal to the layer.
+#pragma once
+
+#include "ImageFilter/Image.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QTransform>
+
+#include <cstdint>
+#include <vector>
+
+namespace pf::image {
+
+// A whole-pixel rectangle in bottom-left space: y is the bottom row.
+struct IRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool isEmpty() const { return w <= 0 || h <= 0; }
+    int right() const { return x + w; }
+    int top() const { return y + h; }
+    bool contains(const IRect& o) const { return o.x >= x && o.y >= y && o.right() <= right() && o.top() <= top(); }
+    bool operator==(const IRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    IRect intersected(const IRect& o) const;
+    IRect adjusted(int margin) const { return {x - margin, y - margin, w + 2 * margin, h + 2 * margin}; }
+};
+
+// Pixels of a whole-pixel rectangle: `bits` is its top row, rows go down.
+struct Target {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    IRect rect;
+    uchar* pixel(int x, int y) const { return bits + qsizetype(rect.top() - 1 - y) * stride + qsizetype(x - rect.x) * 4; }
+    uchar* row(int y) const { return bits + qsizetype(rect.top() - 1 - y) * stride; }
+    Target sub(const IRect& r) const { return {pixel(r.x, r.top() - 1), stride, r}; }
+    void clear() const;
+    // Clears every pixel outside `keep` (a part of rect).
+    void clearOutside(const IRect& keep) const;
+};
+
+// The smallest whole-pixel rectangle holding the pixels of a rectangle, edges rounded to the
+// nearest whole pixel (extents in this layer sit on whole pixels but for float noise).
+IRect pixelRect(const QRectF& rect);
+// The same, clipped to a bound (for infinite extents).
+IRect pixelRect(const QRectF& rect, const IRect& bound);
+QRectF toRectF(const IRect& r);
+
+// A scratch buffer of premultiplied RGBA pixels, reused from a per-thread pool.
+class Scratch {
+public:
+    explicit Scratch(const IRect& rect);
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const Target& target() const { return m_target; }
+
+private:
+    std::vector<uint8_t> m_buffer;
+    Target m_target;
+};
+
+class Node {
+public:
+    explicit Node(const QRectF& extent) : m_extent(extent) {}
+    virtual ~Node();
+    const QRectF& extent() const { return m_extent; }
+    // Writes every pixel of the target (clear where the image is).
+    virtual void render(const Target& target) const = 0;
+    // Stored pixels covering r, when the node is plain pixels at whole-pixel places.
+    virtual bool directPixels(const IRect& r, const uchar** bits, qsizetype* stride) const;
+    // Renders the pixels of r, borrowing stored ones when possible; `holder` keeps a copy alive.
+    Target pixelsOf(const IRect& r, std::unique_ptr<Scratch>& holder) const;
+
+private:
+    QRectF m_extent;
+};
+
+class SourceNode final : public Node {
+public:
+    SourceNode(QImage picture, int x, int y);
+    void render(const Target& target) const override;
+    bool directPixels(const IRect& r, const uchar** bits, qsizetype* stride) const override;
+    const QImage& picture() const { return m_picture; }
+    int x() const { return m_x; }
+    int y() const { return m_y; }
+
+private:
+    QImage m_picture; // RGBA8888_Premultiplied or RGBX8888, top row first
+    int m_x, m_y;
+};
+
+class ColorNode final : public Node {
+public:
+    explicit ColorNode(const Color& color);
+    void render(const Target& target) const override;
+    const Color& color() const { return m_color; }
+    uint32_t packed() const { return m_packed; }
+
+private:
+    Color m_color;
+    uint32_t m_packed; // premultiplied RGBA bytes in memory order
+};
+
+class CropNode final : public Node {
+public:
+    CropNode(std::shared_ptr<const Node> child, const IRect& crop);
+    void render(const Target& target) const override;
+    bool directPixels(const IRect& r, const uchar** bits, qsizetype* stride) const override;
+    const std::shared_ptr<const Node>& child() const { return m_child; }
+    const IRect& crop() const { return m_crop; }
+
+private:
+    std::shared_ptr<const Node> m_child;
+    IRect m_crop;
+};
+
+class TransformNode final : public Node {
+public:
+    TransformNode(std::shared_ptr<const Node> child, const QTransform& transform);
+    void render(const Target& target) const override;
+    bool directPixels(const IRect& r, const uchar** bits, qsizetype* stride) const override;
+    const std::shared_ptr<const Node>& child() const { return m_child; }
+    const QTransform& transform() const { return m_transform; }
+
+private:
+    void renderAxisAligned(const Target& target) const;
+    void renderGeneral(const Target& target) const;
+    std::shared_ptr<const Node> m_child;
+    QTransform m_transform;
+    bool m_integerShift = false;
+    int m_dx = 0, m_dy = 0;
+};
+
+class CompositeNode final : public Node {
+public:
+    CompositeNode(CompositeMode mode, std::shared_ptr<const Node> source, std::shared_ptr<const Node> background);
+    void render(const Target& target) const override;
+
+private:
+    CompositeMode m_mode;
+    std::shared_ptr<const Node> m_source;
+    std::shared_ptr<const Node> m_background;
+};
+
+// One step of a per-pixel colour program, on straight components.
+struct ColorStage {
+    enum class Kind { Matrix, Monochrome, SpotLight, LineScreen };
+    Kind kind = Kind::Matrix;
+    // Matrix: rows r, g, b, a; columns r, g, b, a, offset.
+    float m[4][5] = {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}};
+    Color color;         // Monochrome, SpotLight
+    float p[8] = {};     // kind parameters
+    static ColorStage identity() { return {}; }
+    bool isIdentity(float tolerance = 1e-6f) const;
+    // When this and next are matrices: the single matrix doing next after this.
+    static ColorStage multiply(const ColorStage& first, const ColorStage& next);
+};
+
+class ColorProgramNode final : public Node {
+public:
+    ColorProgramNode(std::shared_ptr<const Node> child, std::vector<ColorStage> stages);
+    void render(const Target& target) const override;
+    const std::shared_ptr<const Node>& child() const { return m_child; }
+    const std::vector<ColorStage>& stages() const { return m_stages; }
+
+private:
+    std::shared_ptr<const Node> m_child;
+    std::vector<ColorStage> m_stages;
+};
+
+class SpatialNode final : public Node {
+public:
+    enum class Kind { GaussianBlur, SharpenLuminance, Gloom, Bloom, HexagonalPixellate };
+    SpatialNode(Kind kind, std::shared_ptr<const Node> child, float a, float b, QPointF center = {});
+    void render(const Target& target) const override;
+
+private:
+    Kind m_kind;
+    std::shared_ptr<const Node> m_child;
+    float m_a, m_b; // radius/sharpness/scale, intensity/radius
+    QPointF m_center;
+};
+
+// Kernels shared by the nodes.
+namespace kernels {
+// Copies r of src into dst (same rect), bytewise.
+void copyRect(const Target& dst, const uchar* srcBits, qsizetype srcStride);
+// Scales a w x h block into the target's whole rect (flips mirror the picture).
+void scale(const uchar* srcBits, qsizetype srcStride, int srcW, int srcH, const Target& dst, bool hflip, bool vflip);
+// dst = src + dst * (1 - src.a) over dst's rect, src laid out like dst.
+void sourceOver(const Target& dst, const uchar* srcBits, qsizetype srcStride);
+// Lays a constant premultiplied colour under the target's pixels.
+void underColor(const Target& dst, uint32_t packed);
+// dst = dst * other.a (SourceIn) or dst * (1 - other.a) (DestinationOut).
+void multiplyByAlphaOf(const Target& dst, const uchar* otherBits, qsizetype otherStride, bool inverse);
+void runColorProgram(const Target& t, const IRect& area, const std::vector<ColorStage>& stages);
+} // namespace kernels
+
+} // namespace pf::image

@@ -1,0 +1,257 @@
+// Filters that look at neighbouring pixels: blur, luminance sharpening, gloom, bloom and the
+// hexagonal pixellation.
+#include "ImageFilter/ImageNodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pf::image {
+
+namespace {
+
+constexpr float kLumR = 0.2125f, kLumG = 0.7154f, kLumB = 0.0721f;
+
+int blurReach(float sigma)
+{
+    return int(std::ceil(3.f * sigma)) + 1;
+}
+
+// One separable pass over `count` lines of `n` samples (`step` apart, lines `lineStep` apart,
+// `ch` interleaved channels). Reads past the ends repeat the end samples.
+void gaussianLine(float* data, int n, int count, qsizetype step, qsizetype lineStep, int ch, const std::vector<float>& k,
+                  std::vector<float>& tmp)
+{
+    const int r = int(k.size()) / 2;
+    tmp.resize(size_t(n) * size_t(ch));
+    for (int line = 0; line < count; ++line) {
+        float* base = data + qsizetype(line) * lineStep;
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < ch; ++c) {
+                float sum = 0;
+                for (int j = -r; j <= r; ++j) {
+                    const int idx = std::clamp(i + j, 0, n - 1);
+                    sum += k[size_t(j + r)] * base[qsizetype(idx) * step + c];
+                }
+                tmp[size_t(i) * size_t(ch) + size_t(c)] = sum;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < ch; ++c)
+                base[qsizetype(i) * step + c] = tmp[size_t(i) * size_t(ch) + size_t(c)];
+    }
+}
+
+void boxLine(float* data, int n, int count, qsizetype step, qsizetype lineStep, int ch, int r, std::vector<float>& tmp)
+{
+    tmp.resize(size_t(n) * size_t(ch));
+    const float norm = 1.f / float(2 * r + 1);
+    for (int line = 0; line < count; ++line) {
+        float* base = data + qsizetype(line) * lineStep;
+        auto at = [&](int i, int c) { return base[qsizetype(std::clamp(i, 0, n - 1)) * step + c]; };
+        for (int c = 0; c < ch; ++c) {
+            float sum = 0;
+            for (int j = -r; j <= r; ++j)
+                sum += at(j, c);
+            for (int i = 0; i < n; ++i) {
+                tmp[size_t(i) * size_t(ch) + size_t(c)] = sum * norm;
+                sum += at(i + r + 1, c) - at(i - r, c);
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < ch; ++c)
+                base[qsizetype(i) * step + c] = tmp[size_t(i) * size_t(ch) + size_t(c)];
+    }
+}
+
+// Gaussian blur of a w x h plane of `ch` interleaved floats: exact kernel for small radii,
+// three box passes (within a few percent of the Gaussian) for large ones.
+void blurPlane(float* data, int w, int h, int ch, float sigma)
+{
+    std::vector<float> tmp;
+    const int r = int(std::ceil(3.f * sigma));
+    if (r <= 12) {
+        std::vector<float> k(size_t(2 * r + 1));
+        float total = 0;
+        for (int j = -r; j <= r; ++j)
+            total += k[size_t(j + r)] = std::exp(-float(j * j) / (2.f * sigma * sigma));
+        for (float& v : k)
+            v /= total;
+        gaussianLine(data, w, h, ch, qsizetype(w) * ch, ch, k, tmp);
+        gaussianLine(data, h, w, qsizetype(w) * ch, ch, ch, k, tmp);
+        return;
+    }
+    constexpr int n = 3;
+    const float ideal = std::sqrt(12.f * sigma * sigma / n + 1.f);
+    int wl = int(std::floor(ideal));
+    if (wl % 2 == 0)
+        --wl;
+    const int wu = wl + 2;
+    const int m = int(std::lround((12.f * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4.f * wl - 4.f)));
+    for (int pass = 0; pass < n; ++pass) {
+        const int size = pass < m ? wl : wu;
+        const int br = (size - 1) / 2;
+        boxLine(data, w, h, ch, qsizetype(w) * ch, ch, br, tmp);
+        boxLine(data, h, w, qsizetype(w) * ch, ch, ch, br, tmp);
+    }
+}
+
+// The child's pixels over `region` as floats (0..255, premultiplied); outside the child's
+// extent either clear or, with `clampToEdge`, the nearest edge pixel repeated.
+std::vector<float> loadRegion(const Node& child, const IRect& region, bool clampToEdge)
+{
+    std::vector<float> out(size_t(region.w) * size_t(region.h) * 4, 0.f);
+    const IRect inside = pixelRect(child.extent(), region);
+    if (inside.isEmpty())
+        return out;
+    Scratch pixels(inside);
+    child.render(pixels.target());
+    const Target& src = pixels.target();
+    for (int j = 0; j < region.h; ++j) {
+        const int y = region.top() - 1 - j;
+        if (!clampToEdge && (y < inside.y || y >= inside.top()))
+            continue;
+        const int sy = std::clamp(y, inside.y, inside.top() - 1);
+        const uchar* line = src.row(sy);
+        float* dst = out.data() + size_t(j) * size_t(region.w) * 4;
+        for (int i = 0; i < region.w; ++i) {
+            const int x = region.x + i;
+            if (!clampToEdge && (x < inside.x || x >= inside.right()))
+                continue;
+            const int sx = std::clamp(x, inside.x, inside.right() - 1) - inside.x;
+            for (int c = 0; c < 4; ++c)
+                dst[4 * i + c] = line[4 * sx + c];
+        }
+    }
+    return out;
+}
+
+inline uchar toByte(float v)
+{
+    return uchar(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f));
+}
+
+QRectF spatialExtent(SpatialNode::Kind kind, const QRectF& child, float a)
+{
+    if (kind == SpatialNode::Kind::GaussianBlur && !isInfinite(child)) {
+        const float m = float(blurReach(a));
+        return child.adjusted(-m, -m, m, m);
+    }
+    return child;
+}
+
+} // namespace
+
+SpatialNode::SpatialNode(Kind kind, std::shared_ptr<const Node> child, float a, float b, QPointF center)
+    : Node(spatialExtent(kind, child->extent(), a)), m_kind(kind), m_child(std::move(child)), m_a(a), m_b(b),
+      m_center(center)
+{
+}
+
+void SpatialNode::render(const Target& target) const
+{
+    const IRect area = pixelRect(extent(), target.rect);
+    target.clearOutside(area);
+    if (area.isEmpty())
+        return;
+
+    switch (m_kind) {
+    case Kind::GaussianBlur:
+    case Kind::Gloom:
+    case Kind::Bloom: {
+        const float sigma = m_a;
+        const int reach = blurReach(sigma);
+        const IRect region = area.adjusted(reach);
+        // A plain blur fades into the clear surroundings; gloom and bloom blur the picture
+        // as if it went on past its edges.
+        std::vector<float> original = loadRegion(*m_child, region, m_kind != Kind::GaussianBlur);
+        std::vector<float> blurred = original;
+        blurPlane(blurred.data(), region.w, region.h, 4, sigma);
+        const float intensity = std::clamp(m_b, 0.f, 1.f);
+        for (int y = area.y; y < area.top(); ++y) {
+            uchar* out = target.pixel(area.x, y);
+            const size_t base = (size_t(region.top() - 1 - y) * size_t(region.w) + size_t(area.x - region.x)) * 4;
+            const float* b = blurred.data() + base;
+            const float* o = original.data() + base;
+            for (int i = 0; i < area.w * 4; i += 4) {
+                if (m_kind == Kind::GaussianBlur) {
+                    for (int c = 0; c < 4; ++c)
+                        out[i + c] = toByte(b[i + c]);
+                    continue;
+                }
+                const float alpha = o[i + 3];
+                for (int c = 0; c < 3; ++c) {
+                    const float s = o[i + c] / 255.f, bl = b[i + c] / 255.f;
+                    const float mixed = m_kind == Kind::Bloom ? s + bl - s * bl : s * bl;
+                    out[i + c] = toByte(std::min(alpha, (s + (mixed - s) * intensity) * 255.f));
+                }
+                out[i + 3] = toByte(alpha);
+            }
+        }
+        return;
+    }
+    case Kind::SharpenLuminance: {
+        const float sharpness = m_a, sigma = m_b;
+        const int reach = blurReach(sigma);
+        const IRect region = area.adjusted(reach);
+        std::vector<float> original = loadRegion(*m_child, region, true);
+        std::vector<float> lum(size_t(region.w) * size_t(region.h));
+        for (size_t i = 0; i < lum.size(); ++i)
+            lum[i] = kLumR * original[4 * i] + kLumG * original[4 * i + 1] + kLumB * original[4 * i + 2];
+        std::vector<float> blurred = lum;
+        blurPlane(blurred.data(), region.w, region.h, 1, sigma);
+        for (int y = area.y; y < area.top(); ++y) {
+            uchar* out = target.pixel(area.x, y);
+            const size_t base = size_t(region.top() - 1 - y) * size_t(region.w) + size_t(area.x - region.x);
+            for (int i = 0; i < area.w; ++i) {
+                const size_t k = base + size_t(i);
+                const float delta = sharpness * (lum[k] - blurred[k]);
+                const float alpha = original[4 * k + 3];
+                for (int c = 0; c < 3; ++c)
+                    out[4 * i + c] = toByte(std::clamp(original[4 * k + c] + delta, 0.f, alpha));
+                out[4 * i + 3] = toByte(alpha);
+            }
+        }
+        return;
+    }
+    case Kind::HexagonalPixellate: {
+        // Flat-topped hexagons whose centres lie `scale` apart.
+        const double scale = m_a;
+        const double size = scale / std::sqrt(3.0);
+        const int reach = int(std::ceil(scale)) + 1;
+        const IRect region = pixelRect(m_child->extent(), area.adjusted(reach));
+        if (region.isEmpty()) {
+            target.clear();
+            return;
+        }
+        Scratch pixels(region);
+        m_child->render(pixels.target());
+        const Target& src = pixels.target();
+        const double cx = m_center.x(), cy = m_center.y();
+        for (int y = area.y; y < area.top(); ++y) {
+            uchar* out = target.pixel(area.x, y);
+            const double py = y + 0.5 - cy;
+            for (int i = 0; i < area.w; ++i) {
+                const double px = area.x + i + 0.5 - cx;
+                // axial coordinates, then cube rounding to the nearest hexagon
+                const double q = (2.0 / 3.0 * px) / size;
+                const double r = (-1.0 / 3.0 * px + std::sqrt(3.0) / 3.0 * py) / size;
+                double rx = std::round(q), rz = std::round(r), ry = std::round(-q - r);
+                const double dx = std::fabs(rx - q), dz = std::fabs(rz - r), dy = std::fabs(ry + q + r);
+                if (dx > dy && dx > dz)
+                    rx = -ry - rz;
+                else if (dz > dy)
+                    rz = -rx - ry;
+                const double hx = size * 1.5 * rx + cx;
+                const double hy = size * std::sqrt(3.0) * (rz + rx / 2.0) + cy;
+                const int sx = std::clamp(int(std::floor(hx)), region.x, region.right() - 1);
+                const int sy = std::clamp(int(std::floor(hy)), region.y, region.top() - 1);
+                std::memcpy(out + 4 * i, src.pixel(sx, sy), 4);
+            }
+        }
+        return;
+    }
+    }
+}
+
+} // namespace pf::image
