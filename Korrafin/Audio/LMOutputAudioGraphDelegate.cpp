@@ -1,0 +1,3 @@
+#include "Korrafin/Audio/LMOutputAudioGraphDelegate.h"
+
+LMOutputAudioGraphDelegate::~LMOutputAudioGraphDelegate() = default;

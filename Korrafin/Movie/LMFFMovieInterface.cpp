@@ -1,0 +1,3 @@
+#include "Korrafin/Movie/LMFFMovieInterface.h"
+
+LMFFMovieInterface::~LMFFMovieInterface() = default;

@@ -1,0 +1,3 @@
+#include "Korrafin/Movie/LMMovieImageInterface.h"
+
+LMMovieImageInterface::~LMMovieImageInterface() = default;
