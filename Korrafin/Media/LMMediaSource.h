@@ -39,8 +39,8 @@ public:
     void setFullpath(const QString& path);
 
     virtual QString path() const;
-    QString name() const;
-    QString sourceKey() const;
+    virtual QString name() const;
+    virtual QString sourceKey() const;
 
     // Opens and probes; does nothing when open. Answers whether the source is open.
     bool open();

@@ -1,0 +1,32 @@
+// Helpers of the writer and DVD-reading tests: the production title format, a DVD program
+// stream written through the engine's writer, and dvdauthor runs.
+#pragma once
+
+#include "Korrafin/Base/LMFormats.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace dvdstreams {
+
+// The title format production hands to the writer: 720 wide, MPEG-2 at 8 Mbit/s, AC-3
+// 448 kb/s stereo at 48 kHz.
+LMFFMovieFileOutputFormat titleFormat(bool pal, bool wide);
+
+// Writes `seconds` of a moving test picture and a tone through the writer (44.1 kHz float
+// input, resampled by the writer). Answers stopOutput's result.
+bool writeDVDStream(const QString& path, const LMFFMovieFileOutputFormat& format, double seconds);
+
+// The mux rate of the first pack header (units of 50 bytes/s), -1 when there is none.
+int firstPackMuxRate(const QString& path);
+
+struct AuthorResult {
+    int exitCode = -1;
+    QString output; // stdout and stderr
+};
+// Runs dvdauthor in `folder` with VIDEO_FORMAT set, on the XML text.
+AuthorResult runDvdauthor(const QString& folder, const QString& xml, bool pal);
+// Lines of the output that start with "WARN:" or "ERR:".
+QStringList problemLines(const QString& output);
+
+} // namespace dvdstreams
