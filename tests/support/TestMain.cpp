@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv)
 {
     // Test discovery runs us without the test environment.
@@ -12,5 +16,11 @@ int main(int argc, char** argv)
         qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Look for leaks while every thread is still parked. At exit, Qt's pool threads may be
+    // tearing down as LeakSanitizer stops the world, which crashes its tracer.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
