@@ -550,23 +550,22 @@ QImage LMFFMovie::thumbnailAtTime(fftime time, QSizeF size)
     if (!image)
         return {};
     image->clearSubtitleCache();
-    image->setMediaSubtitleImage({});
-    const LMPlacedImage edited = image->currentEffectImage();
-    if (edited.isNull())
+    image->setMediaSubtitleImage(pf::image::Image());
+    const pf::image::Image edited = image->currentEffectImage();
+    const QRectF extent = edited.isNull() ? QRectF() : edited.extent();
+    if (extent.isEmpty() || pf::image::isInfinite(extent))
         return {};
-    QRectF rect = scaleRect(QRectF(edited.origin, QSizeF(edited.image.size())), QRectF(QPointF(0, 0), size));
+    QRectF rect = scaleRect(extent, QRectF(QPointF(0, 0), size));
     rect.moveTo(0, 0);
     // Whole pixels, without growing a side that is whole up to rounding noise.
     const int width = int(std::ceil(rect.width() - 1e-6));
     const int height = int(std::ceil(rect.height() - 1e-6));
     if (width < 1 || height < 1)
         return {};
-    QImage thumbnail(width, height, QImage::Format_ARGB32_Premultiplied);
-    thumbnail.fill(Qt::transparent);
-    QPainter painter(&thumbnail);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, width, height), edited.image, QRectF(QPointF(0, 0), edited.image.size()));
-    painter.end();
+    const QImage thumbnail = edited.translated(-extent.x(), -extent.y())
+                                 .scaled(width / extent.width(), height / extent.height())
+                                 .render(QRectF(0, 0, width, height))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return thumbnail;
 }
 

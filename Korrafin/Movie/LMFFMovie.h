@@ -126,6 +126,8 @@ public:
     void configVideoEffectStream();
     std::shared_ptr<LMMovieImage> cached_movie_image() const;
     std::shared_ptr<LMFFMovieEffector> effector() override;
+    // True when the frames need no edit at all and may go out as decoded.
+    bool isNoneEditEffectImage();
 
     // Audio.
     bool readSample(float* buffer, int frames);

@@ -1,14 +1,26 @@
 #include "Korrafin/Movie/LMMovieImage.h"
 
 #include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Effect/EffectManager.h"
+#include "Korrafin/Image/CIImageHelper.h"
+#include "Korrafin/Image/LMBitmapImage.h"
 #include "Korrafin/Media/LMFFImage.h"
 
-#include <QImage>
+#include "Core/GraphicsContext.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
+
+using pf::image::Image;
 
 bool hasPixels(const std::shared_ptr<LMFFImage>& image)
 {
@@ -33,6 +45,42 @@ std::shared_ptr<LMFFImage> allocFrameImage(int width, int height, int format)
     return image->alloc_frame_image_buffer() ? image : nullptr;
 }
 
+// The RGBA pixels of a frame object as a picture, without a copy: the picture keeps the
+// object alive. Decoded frames are opaque, so the alpha bytes are not read.
+QImage wrapRGBAFrame(const std::shared_ptr<LMFFImage>& image)
+{
+    const AVFrame* frame = image->getFrame();
+    auto* keeper = new std::shared_ptr<LMFFImage>(image);
+    return QImage(
+        frame->data[0], frame->width, frame->height, frame->linesize[0], QImage::Format_RGBX8888,
+        [](void* info) { delete static_cast<std::shared_ptr<LMFFImage>*>(info); }, keeper);
+}
+
+bool differs(float value, float neutral, float tolerance = 0.001f)
+{
+    return std::fabs(value - neutral) > tolerance;
+}
+
+QImage renderShadowedText(const LMMovieImage::AttributedText& text, const QFont& font, const QRectF& box,
+                          const QSize& canvas)
+{
+    // The shadow: the text in the shadow colour, blurred, offset (y up) and drawn underneath.
+    QImage layer(canvas, QImage::Format_RGBA8888_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(text.shadow->shadowColor);
+        painter.drawText(box.translated(text.shadow->shadowOffset.width(), -text.shadow->shadowOffset.height()),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.text);
+    }
+    const double blur = text.shadow->shadowBlurRadius / 2;
+    if (blur <= 0.001)
+        return layer;
+    return Image::fromQImage(layer).gaussianBlur(float(blur)).render(QRectF(QPointF(0, 0), QSizeF(canvas)));
+}
+
 } // namespace
 
 LMMovieImage::LMMovieImage()
@@ -54,90 +102,78 @@ int LMMovieImage::default_cache_pixel_format()
     return AV_PIX_FMT_RGBA;
 }
 
-QSizeF LMMovieImage::originSize() const
+#define LM_LOCKED_PROPERTY(Type, getter, setter, member)                                                          \
+    Type LMMovieImage::getter() const                                                                            \
+    {                                                                                                            \
+        std::lock_guard guard(m_lock);                                                                           \
+        return member;                                                                                           \
+    }                                                                                                            \
+    void LMMovieImage::setter(Type value)                                                                        \
+    {                                                                                                            \
+        std::lock_guard guard(m_lock);                                                                           \
+        member = std::move(value);                                                                               \
+    }
+
+LM_LOCKED_PROPERTY(QSizeF, originSize, setOriginSize, m_originSize)
+LM_LOCKED_PROPERTY(QSizeF, displaySize, setDisplaySize, m_displaySize)
+LM_LOCKED_PROPERTY(QRectF, cropRect, setCropRect, m_cropRect)
+LM_LOCKED_PROPERTY(QSizeF, outputSize, setOutputSize, m_outputSize)
+LM_LOCKED_PROPERTY(int32_t, zoomType, setZoomType, m_zoomType)
+LM_LOCKED_PROPERTY(bool, hflip, setHflip, m_hflip)
+LM_LOCKED_PROPERTY(bool, vflip, setVflip, m_vflip)
+LM_LOCKED_PROPERTY(float, rotate, setRotate, m_rotate)
+LM_LOCKED_PROPERTY(float, saturation, setSaturation, m_saturation)
+LM_LOCKED_PROPERTY(float, brightness, setBrightness, m_brightness)
+LM_LOCKED_PROPERTY(float, contrast, setContrast, m_contrast)
+LM_LOCKED_PROPERTY(float, hue, setHue, m_hue)
+LM_LOCKED_PROPERTY(float, sharpness, setSharpness, m_sharpness)
+LM_LOCKED_PROPERTY(float, sharpness_scale_factor, setSharpness_scale_factor, m_sharpnessScaleFactor)
+LM_LOCKED_PROPERTY(QString, effectName, setEffectName, m_effectName)
+LM_LOCKED_PROPERTY(pf::image::Image, watermark, setWatermark, m_watermark)
+LM_LOCKED_PROPERTY(bool, fillBlackBackground, setFillBlackBackground, m_fillBlackBackground)
+LM_LOCKED_PROPERTY(std::optional<QFont>, subtitleFont, setSubtitleFont, m_subtitleFont)
+LM_LOCKED_PROPERTY(QColor, subtitleColor, setSubtitleColor, m_subtitleColor)
+LM_LOCKED_PROPERTY(QColor, subtitleBackgroundColor, setSubtitleBackgroundColor, m_subtitleBackgroundColor)
+LM_LOCKED_PROPERTY(double, subtitleBackgroundRadius, setSubtitleBackgroundRadius, m_subtitleBackgroundRadius)
+LM_LOCKED_PROPERTY(std::optional<LMShadow>, subtitleShadow, setSubtitleShadow, m_subtitleShadow)
+LM_LOCKED_PROPERTY(float, subtitlePosition, setSubtitlePosition, m_subtitlePosition)
+LM_LOCKED_PROPERTY(QString, subtitleCurrentString, setSubtitleCurrentString, m_subtitleCurrentString)
+LM_LOCKED_PROPERTY(pf::image::Image, mediaSubtitleImage, setMediaSubtitleImage, m_mediaSubtitleImage)
+LM_LOCKED_PROPERTY(pf::image::Image, subtitleImage, setSubtitleImage, m_subtitleImage)
+LM_LOCKED_PROPERTY(pf::image::Image, ci_frame_image, setCi_frame_image, m_ciFrameImage)
+
+#undef LM_LOCKED_PROPERTY
+
+namespace {
+Image placedImage(const LMPlacedImage& placed)
 {
-    std::lock_guard guard(m_lock);
-    return m_originSize;
+    if (placed.isNull())
+        return {};
+    return Image::fromQImage(placed.image).translated(placed.origin.x(), placed.origin.y());
+}
+} // namespace
+
+void LMMovieImage::setMediaSubtitleImage(const LMPlacedImage& image)
+{
+    setMediaSubtitleImage(placedImage(image));
 }
 
-void LMMovieImage::setOriginSize(QSizeF size)
+void LMMovieImage::setCi_frame_image(const LMPlacedImage& image)
 {
-    std::lock_guard guard(m_lock);
-    m_originSize = size;
+    setCi_frame_image(placedImage(image));
 }
 
-QSizeF LMMovieImage::displaySize() const
+QString LMMovieImage::subtitleImageString() const
 {
     std::lock_guard guard(m_lock);
-    return m_displaySize;
+    return m_subtitleImageString;
 }
 
-void LMMovieImage::setDisplaySize(QSizeF size)
+void LMMovieImage::clearSubtitleCache()
 {
     std::lock_guard guard(m_lock);
-    m_displaySize = size;
-}
-
-QRectF LMMovieImage::cropRect() const
-{
-    std::lock_guard guard(m_lock);
-    return m_cropRect;
-}
-
-void LMMovieImage::setCropRect(QRectF rect)
-{
-    std::lock_guard guard(m_lock);
-    m_cropRect = rect;
-}
-
-QSizeF LMMovieImage::outputSize() const
-{
-    std::lock_guard guard(m_lock);
-    return m_outputSize;
-}
-
-void LMMovieImage::setOutputSize(QSizeF size)
-{
-    std::lock_guard guard(m_lock);
-    m_outputSize = size;
-}
-
-LMPlacedImage LMMovieImage::mediaSubtitleImage() const
-{
-    std::lock_guard guard(m_lock);
-    return m_mediaSubtitleImage;
-}
-
-void LMMovieImage::setMediaSubtitleImage(LMPlacedImage image)
-{
-    std::lock_guard guard(m_lock);
-    m_mediaSubtitleImage = std::move(image);
-}
-
-QString LMMovieImage::subtitleCurrentString() const
-{
-    std::lock_guard guard(m_lock);
-    return m_subtitleCurrentString;
-}
-
-void LMMovieImage::setSubtitleCurrentString(QString text)
-{
-    std::lock_guard guard(m_lock);
-    m_subtitleCurrentString = std::move(text);
-}
-
-void LMMovieImage::clearSubtitleCache() { }
-
-LMPlacedImage LMMovieImage::ci_frame_image() const
-{
-    std::lock_guard guard(m_lock);
-    return m_ciFrameImage;
-}
-
-void LMMovieImage::setCi_frame_image(LMPlacedImage image)
-{
-    std::lock_guard guard(m_lock);
-    m_ciFrameImage = std::move(image);
+    m_subtitleImageString = QString();
+    m_subtitleImage = Image();
 }
 
 std::shared_ptr<LMFFImage> LMMovieImage::originFFImage() const
@@ -146,37 +182,366 @@ std::shared_ptr<LMFFImage> LMMovieImage::originFFImage() const
     return m_avframeImage ? m_avframeImage : m_referencedImage;
 }
 
-LMPlacedImage LMMovieImage::currentCIImage() const
+Image LMMovieImage::currentCIImage() const
 {
-    const auto image = originFFImage();
+    std::shared_ptr<LMFFImage> image;
+    bool own = false;
+    {
+        std::lock_guard guard(m_lock);
+        image = m_avframeImage ? m_avframeImage : m_referencedImage;
+        own = image && image == m_avframeImage;
+    }
     if (!hasPixels(image))
         return ci_frame_image();
-    std::lock_guard pixels(lockForFrameImage(image.get()));
     const AVFrame* frame = image->getFrame();
-    QImage picture;
     if (frame->format == AV_PIX_FMT_RGBA) {
-        picture
-            = QImage(frame->data[0], frame->width, frame->height, frame->linesize[0], QImage::Format_RGBA8888).copy();
-    } else {
-        auto rgba = allocFrameImage(frame->width, frame->height, AV_PIX_FMT_RGBA);
-        if (!rgba)
+        // Only this image writes its own buffer; a shared frame may be rewritten by the
+        // decoder, so it is copied under its lock.
+        if (own)
+            return Image::fromQImage(wrapRGBAFrame(image));
+        std::lock_guard pixels(lockForFrameImage(image.get()));
+        auto copy = allocFrameImage(frame->width, frame->height, AV_PIX_FMT_RGBA);
+        if (!copy)
             return ci_frame_image();
+        av_frame_copy(copy->getFrame(), frame);
+        return Image::fromQImage(wrapRGBAFrame(copy));
+    }
+    auto rgba = allocFrameImage(frame->width, frame->height, AV_PIX_FMT_RGBA);
+    if (!rgba)
+        return ci_frame_image();
+    {
+        std::lock_guard pixels(lockForFrameImage(image.get()));
         LMFFImage converter;
         converter.convertFrame(frame, rgba->getFrame());
-        const AVFrame* out = rgba->getFrame();
-        picture = QImage(out->data[0], out->width, out->height, out->linesize[0], QImage::Format_RGBA8888).copy();
     }
-    return LMPlacedImage { picture, QPointF(0, 0) };
+    return Image::fromQImage(wrapRGBAFrame(rgba));
 }
 
-LMPlacedImage LMMovieImage::currentEffectImage() const
+Image LMMovieImage::currentEffectImage() const
 {
     return applyEffectOnImage(currentCIImage());
 }
 
-LMPlacedImage LMMovieImage::applyEffectOnImage(const LMPlacedImage& image) const
+Image LMMovieImage::applyEffectOnImage(const Image& input) const
 {
-    return image;
+    if (input.isNull())
+        return {};
+    QSizeF originSize, displaySize, outputSize;
+    QRectF cropRect;
+    bool hflip, vflip, fillBlack;
+    float rotate;
+    int32_t zoomType;
+    Image mediaSubtitle, watermark;
+    {
+        std::lock_guard guard(m_lock);
+        originSize = m_originSize;
+        displaySize = m_displaySize;
+        outputSize = m_outputSize;
+        cropRect = m_cropRect;
+        hflip = m_hflip;
+        vflip = m_vflip;
+        fillBlack = m_fillBlackBackground;
+        rotate = m_rotate;
+        zoomType = m_zoomType;
+        mediaSubtitle = m_mediaSubtitleImage;
+        watermark = m_watermark;
+    }
+
+    Image image = input;
+    if (!mediaSubtitle.isNull())
+        image = mediaSubtitle.over(image);
+    if (image.isNull())
+        return {};
+
+    // Preview frames come at a reduced size: bring them back to coded pixels for the crop.
+    const QRectF extent = image.extent();
+    double factor = 1;
+    if (originSize.width() > 1 && originSize.height() > 1 && extent.size() != originSize) {
+        image = CIImageHelper::scaleCIImageToSize(image, originSize);
+        factor = std::min({1.0, extent.width() / originSize.width(), extent.height() / originSize.height()});
+    }
+
+    image = image.cropped(cropRect);
+    image = image.translated(-(cropRect.x() + cropRect.width() / 2), -(cropRect.y() + cropRect.height() / 2));
+    if (!extent.isEmpty() && displaySize.width() > 0)
+        image = image.scaled(displaySize.width() / extent.width(), displaySize.height() / extent.height());
+    // Mirror first, then turn, both about the crop centre.
+    QTransform orientation = QTransform::fromScale(hflip ? -1 : 1, vflip ? -1 : 1);
+    if (rotate != 0)
+        orientation = orientation * QTransform().rotate(rotate);
+    if (!orientation.isIdentity())
+        image = image.transformed(orientation);
+
+    const QRectF outputRect(QPointF(0, 0), outputSize);
+    image = this->image(image, zoomType, outputRect);
+    if (!image.isNull())
+        image = imageApplyEffectFilter(image, effectFilter());
+
+    const Image background = fillBlack ? Image::withColor({0, 0, 0, 1}) : CIImageHelper::emptyInfiniteImage();
+    Image result = image.isNull() ? background : image.over(background);
+    if (!watermark.isNull())
+        result = watermark.over(result);
+    const Image subtitle = currentSubtitleImage();
+    if (!subtitle.isNull())
+        result = subtitle.over(result);
+    result = result.cropped(outputRect);
+
+    if (scale_output_effect_image_with_origin_scale() && factor < 0.99)
+        result = result.scaled(factor, factor);
+    return result;
+}
+
+Image LMMovieImage::image(const Image& picture, int32_t zoomType, const QRectF& rect) const
+{
+    if (picture.isNull())
+        return {};
+    const QRectF extent = picture.extent();
+    const Image centred = picture.translated(-(extent.x() + extent.width() / 2), -(extent.y() + extent.height() / 2));
+    const QRectF x(-extent.width() / 2, -extent.height() / 2, extent.width(), extent.height());
+    QRectF target;
+    switch (zoomType) {
+    case 1:
+        target = rect;
+        break;
+    case 2:
+    case 5:
+        target = scaleRectIn(x, rect);
+        break;
+    case 3:
+        target = scaleRectIn(QRectF(0, 0, 16, 9), rect);
+        break;
+    case 4:
+        target = scaleRectIn(QRectF(0, 0, 4, 3), rect);
+        break;
+    case 6:
+        target = scaleRectPanscan(x, rect);
+        break;
+    default:
+        // Nothing of the picture shows; only the background remains.
+        return {};
+    }
+    const float sx = float(target.width()) / float(std::max(1.0, x.width()));
+    const float sy = float(target.height()) / float(std::max(1.0, x.height()));
+    if (!(sx > 0) || !(sy > 0))
+        return {};
+    return centred.scaled(sx, sy).translated(target.x() + target.width() / 2, target.y() + target.height() / 2);
+}
+
+QRectF LMMovieImage::imageRect(const QRectF& picture, int32_t zoomType, const QRectF& rect) const
+{
+    switch (zoomType) {
+    case 1:
+        return rect;
+    case 3:
+        return scaleRectIn(QRectF(0, 0, 16, 9), rect);
+    case 4:
+        return scaleRectIn(QRectF(0, 0, 4, 3), rect);
+    case 6:
+        return scaleRectPanscan(picture, rect);
+    case 2:
+    case 5:
+        return scaleRectIn(picture, rect);
+    default:
+        return picture;
+    }
+}
+
+namespace {
+QRectF placeScaled(const QRectF& a, const QRectF& r, float k)
+{
+    k = std::max(k, 0.001f);
+    const double w = a.width() / k;
+    const double h = a.height() / k;
+    return QRectF((r.width() - w) / 2 + r.x(), (r.height() - h) / 2 + r.y(), w, h);
+}
+} // namespace
+
+QRectF LMMovieImage::scaleRectIn(const QRectF& a, const QRectF& r)
+{
+    const float byWidth = float(a.width()) / float(r.width());
+    const float byHeight = float(a.height()) / float(r.height());
+    const float k = std::isnan(byWidth) ? byHeight : std::max(byWidth, byHeight);
+    return placeScaled(a, r, std::isnan(k) ? 0.001f : k);
+}
+
+QRectF LMMovieImage::scaleRectPanscan(const QRectF& a, const QRectF& r)
+{
+    const float k = float(a.width()) / float(r.width());
+    return placeScaled(a, r, std::isnan(k) ? 0.001f : k);
+}
+
+Image LMMovieImage::translateImage(const Image& image, const QSizeF& size)
+{
+    return image.translated(size.width(), size.height());
+}
+
+Image LMMovieImage::scaleImage(const Image& image, const QSizeF& size)
+{
+    return image.scaled(size.width(), size.height());
+}
+
+LMMovieImage::FilterList LMMovieImage::colorFilter() const
+{
+    float saturation, brightness, contrast, hue, sharpness, sharpnessScale;
+    {
+        std::lock_guard guard(m_lock);
+        saturation = m_saturation;
+        brightness = m_brightness;
+        contrast = m_contrast;
+        hue = m_hue;
+        sharpness = m_sharpness;
+        sharpnessScale = m_sharpnessScaleFactor;
+    }
+    FilterList filters;
+    if (differs(saturation, 0.5f) || differs(brightness, 0.5f) || differs(contrast, 0.25f)) {
+        if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("ColorControls"))) {
+            filter->setValue(pf::image::kInputSaturationKey, double(saturation * 2));
+            filter->setValue(pf::image::kInputBrightnessKey, double((brightness - 0.5f) * 2));
+            filter->setValue(pf::image::kInputContrastKey, double(contrast * 4));
+            filters.push_back(std::move(filter));
+        }
+    }
+    if (differs(hue, 0.5f)) {
+        if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("HueAdjust"))) {
+            filter->setValue(pf::image::kInputAngleKey, double((hue - 0.5f) * 6.28f));
+            filters.push_back(std::move(filter));
+        }
+    }
+    if (differs(sharpness, 0.5f)) {
+        if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("SharpenLuminance"))) {
+            filter->setValue(pf::image::kInputSharpnessKey, double(sharpnessScale * (sharpness - 0.5f)));
+            filters.push_back(std::move(filter));
+        }
+    }
+    return filters;
+}
+
+LMMovieImage::FilterList LMMovieImage::effectFilter() const
+{
+    FilterList filters = colorFilter();
+    const QString name = effectName();
+    if (!name.isEmpty()) {
+        if (auto filter = EffectManager::filterWithName(name))
+            filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+Image LMMovieImage::imageApplyEffectFilter(const Image& image, const FilterList& filters)
+{
+    Image result = image;
+    for (const auto& filter : filters) {
+        filter->setInputImage(result);
+        result = filter->outputImage();
+    }
+    return result;
+}
+
+bool LMMovieImage::hasEffects() const
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_watermark.isNull() || !m_subtitleImage.isNull() || !m_mediaSubtitleImage.isNull()
+            || !m_subtitleCurrentString.isNull() || m_rotate != 0 || m_hflip || m_vflip)
+            return true;
+    }
+    return !effectFilter().empty();
+}
+
+Image LMMovieImage::currentSubtitleImage() const
+{
+    QString text;
+    QSizeF outputSize;
+    float position;
+    {
+        std::lock_guard guard(m_lock);
+        text = m_subtitleCurrentString;
+        if (text.isEmpty()) {
+            if (!text.isNull())
+                return {};
+            return m_subtitleImageString.isNull() ? m_subtitleImage : Image();
+        }
+        if (text == m_subtitleImageString)
+            return m_subtitleImage;
+        m_subtitleImageString = text;
+        m_subtitleImage = Image();
+        outputSize = m_outputSize;
+        position = m_subtitlePosition;
+    }
+    Image rendered = subtitleImageWithAttributedString(subtitleAttributedText());
+    if (!rendered.isNull()) {
+        const QRectF extent = rendered.extent();
+        rendered = rendered.translated(outputSize.width() / 2 - (extent.x() + extent.width() / 2),
+                                       outputSize.height() * double(position));
+    }
+    std::lock_guard guard(m_lock);
+    // A newer text may have been asked for meanwhile; cache only what matches.
+    if (m_subtitleImageString == text)
+        m_subtitleImage = rendered;
+    return rendered;
+}
+
+LMMovieImage::AttributedText LMMovieImage::subtitleAttributedText() const
+{
+    std::lock_guard guard(m_lock);
+    AttributedText text;
+    text.text = m_subtitleCurrentString.isNull() ? QStringLiteral("") : m_subtitleCurrentString.trimmed();
+    text.font = m_subtitleFont;
+    text.color = m_subtitleColor;
+    text.shadow = m_subtitleShadow;
+    return text;
+}
+
+Image LMMovieImage::subtitleImageWithAttributedString(const AttributedText& text) const
+{
+    QSizeF outputSize;
+    float position;
+    QColor background;
+    double radius;
+    {
+        std::lock_guard guard(m_lock);
+        outputSize = m_outputSize;
+        position = m_subtitlePosition;
+        background = m_subtitleBackgroundColor;
+        radius = m_subtitleBackgroundRadius;
+    }
+    const QFont font = text.font.value_or(QFont());
+    const QFontMetricsF metrics(font);
+    const QRectF bounds = metrics.boundingRect(QRectF(QPointF(0, 0), outputSize),
+                                               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.text);
+    const double width = bounds.width();
+    const double height = std::min(float(bounds.height()), float(outputSize.height()) * (1.0f - position));
+    const auto bitmap = LMBitmapImage::imageWithSize(QSizeF(width, height));
+    if (!bitmap)
+        return {};
+    bitmap->setHasAlpha(true);
+    bitmap->drawInImage([&] {
+        QPainter* painter = pf::GraphicsContext::current();
+        if (!painter)
+            return;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        if (background.isValid()) {
+            const double r = std::clamp(radius, 0.0, height / 2);
+            QPainterPath box;
+            box.addRoundedRect(QRectF(0, 0, width, height), r, r);
+            painter->fillPath(box, background);
+        }
+        // Text reads top-down: flip back locally so it does not come out mirrored.
+        painter->save();
+        painter->translate(0, height);
+        painter->scale(1, -1);
+        const QRectF box(0, 0, width, height);
+        if (text.shadow) {
+            const QSize canvas(int(std::ceil(width)), int(std::ceil(height)));
+            painter->drawImage(QPointF(0, 0), renderShadowedText(text, font, box, canvas));
+        }
+        painter->setFont(font);
+        painter->setPen(text.color.isValid() ? text.color : QColor(Qt::black));
+        painter->drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.text);
+        painter->restore();
+    });
+    return bitmap->getCIImage();
 }
 
 std::shared_ptr<LMMovieImageInterface> LMMovieImage::getReferencedMovieImage() const
@@ -198,8 +563,28 @@ void LMMovieImage::loadReferencedMovieImage(const LMMovieImage& other)
     m_displaySize = other.m_displaySize;
     m_cropRect = other.m_cropRect;
     m_outputSize = other.m_outputSize;
+    m_hflip = other.m_hflip;
+    m_vflip = other.m_vflip;
+    m_rotate = other.m_rotate;
+    m_saturation = other.m_saturation;
+    m_brightness = other.m_brightness;
+    m_contrast = other.m_contrast;
+    m_hue = other.m_hue;
+    m_sharpness = other.m_sharpness;
+    m_sharpnessScaleFactor = other.m_sharpnessScaleFactor;
+    m_effectName = other.m_effectName;
+    m_watermark = other.m_watermark;
+    m_zoomType = other.m_zoomType;
+    m_subtitleImage = other.m_subtitleImage;
     m_mediaSubtitleImage = other.m_mediaSubtitleImage;
+    m_subtitleFont = other.m_subtitleFont;
+    m_subtitleColor = other.m_subtitleColor;
+    m_subtitleShadow = other.m_subtitleShadow;
+    m_subtitlePosition = other.m_subtitlePosition;
     m_subtitleCurrentString = other.m_subtitleCurrentString;
+    m_subtitleBackgroundColor = other.m_subtitleBackgroundColor;
+    m_subtitleBackgroundRadius = other.m_subtitleBackgroundRadius;
+    m_fillBlackBackground = other.m_fillBlackBackground;
 }
 
 void LMMovieImage::convertIntoOwnBuffer(const std::shared_ptr<LMFFImage>& image, int width, int height, bool reuse)

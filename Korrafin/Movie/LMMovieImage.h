@@ -1,19 +1,27 @@
-// Edits come with the edited-frame pipeline; until then the frame passes through unedited.
-//
-// One video frame of a movie with its settings. The movie converts each decoded frame into
-// this image's own RGBA buffer on its decode queue; consumers get referenced copies that
-// share the frame.
+// One video frame of a movie with every edit setting of that movie. The movie converts each
+// decoded frame into this image's own RGBA buffer on its decode queue; consumers get
+// referenced copies that share the frame. applyEffectOnImage() is the edit pipeline every
+// shown or encoded frame goes through.
 #pragma once
 
+#include "Korrafin/Base/LMPlacedImage.h"
 #include "Korrafin/Movie/LMMovieImageInterface.h"
+#include "Korrafin/Movie/LMShadow.h"
 
 #include "Core/Object.h"
+#include "ImageFilter/Filter.h"
+#include "ImageFilter/Image.h"
 
+#include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class LMFFImage;
 
@@ -21,11 +29,15 @@ class LMMovieImage : public pf::Object, public LMMovieImageInterface {
     PF_OBJECT_NO_KEYS(LMMovieImage, pf::Object)
 
 public:
+    using FilterList = std::vector<std::shared_ptr<pf::image::Filter>>;
+
     LMMovieImage();
     ~LMMovieImage() override;
 
+    // Sizes and crop (pixels; the crop counts from the bottom of originSize).
     QSizeF originSize() const override;
     void setOriginSize(QSizeF size);
+    // A zero width means no aspect correction.
     QSizeF displaySize() const override;
     void setDisplaySize(QSizeF size);
     QRectF cropRect() const;
@@ -33,24 +45,114 @@ public:
     QSizeF outputSize() const override;
     void setOutputSize(QSizeF size);
 
-    LMPlacedImage mediaSubtitleImage() const;
-    void setMediaSubtitleImage(LMPlacedImage image);
+    // How the cropped picture is fitted into the output: 1 stretch, 2 and 5 fit whole, 3 a
+    // centred 16:9 area, 4 a centred 4:3 area, 6 fill the width; any other value shows only
+    // the background.
+    int32_t zoomType() const;
+    void setZoomType(int32_t type);
+    bool hflip() const;
+    void setHflip(bool flip);
+    bool vflip() const;
+    void setVflip(bool flip);
+    // Degrees, counter-clockwise, about the crop centre.
+    float rotate() const;
+    void setRotate(float degrees);
+    // Colour settings; 0.5 is neutral, 0.25 for contrast.
+    float saturation() const;
+    void setSaturation(float value);
+    float brightness() const;
+    void setBrightness(float value);
+    float contrast() const;
+    void setContrast(float value);
+    float hue() const;
+    void setHue(float value);
+    float sharpness() const;
+    void setSharpness(float value);
+    float sharpness_scale_factor() const;
+    void setSharpness_scale_factor(float factor);
+    // A name of the effect library; empty for none.
+    QString effectName() const;
+    void setEffectName(QString name);
+    // Laid over the output unchanged (already in output coordinates); null for none.
+    pf::image::Image watermark() const;
+    void setWatermark(pf::image::Image image);
+    // NO leaves uncovered output transparent.
+    bool fillBlackBackground() const;
+    void setFillBlackBackground(bool fill);
+
+    // Text subtitle style; an unset colour (invalid) or font is left out.
+    std::optional<QFont> subtitleFont() const;
+    void setSubtitleFont(std::optional<QFont> font);
+    QColor subtitleColor() const;
+    void setSubtitleColor(QColor color);
+    // Invalid: no box behind the text.
+    QColor subtitleBackgroundColor() const;
+    void setSubtitleBackgroundColor(QColor color);
+    double subtitleBackgroundRadius() const;
+    void setSubtitleBackgroundRadius(double radius);
+    std::optional<LMShadow> subtitleShadow() const;
+    void setSubtitleShadow(std::optional<LMShadow> shadow);
+    // Height of the text's bottom edge above the output's bottom, a fraction of the output height.
+    float subtitlePosition() const;
+    void setSubtitlePosition(float position);
+    // The text of the current moment: a null string is none, an empty string is empty text.
     QString subtitleCurrentString() const;
     void setSubtitleCurrentString(QString text);
+
+    // The media's picture subtitle at the current moment, in frame coordinates.
+    pf::image::Image mediaSubtitleImage() const;
+    void setMediaSubtitleImage(pf::image::Image image);
+    void setMediaSubtitleImage(const LMPlacedImage& image);
+    // The rendered text subtitle (output coordinates) and the text it was rendered from.
+    pf::image::Image subtitleImage() const;
+    void setSubtitleImage(pf::image::Image image);
+    QString subtitleImageString() const;
     void clearSubtitleCache();
+
     // A ready picture, used when no decoded frame exists.
-    LMPlacedImage ci_frame_image() const;
-    void setCi_frame_image(LMPlacedImage image);
+    pf::image::Image ci_frame_image() const;
+    void setCi_frame_image(pf::image::Image image);
+    void setCi_frame_image(const LMPlacedImage& image);
 
     // The frame: the own buffer when there is one, else the shared frame.
     std::shared_ptr<LMFFImage> originFFImage() const;
 
-    LMPlacedImage currentCIImage() const override;
-    LMPlacedImage currentEffectImage() const override;
-    LMPlacedImage applyEffectOnImage(const LMPlacedImage& image) const;
+    pf::image::Image currentCIImage() const override;
+    pf::image::Image currentEffectImage() const override;
+    // The edit pipeline; null for a null image.
+    pf::image::Image applyEffectOnImage(const pf::image::Image& image) const;
 
     std::shared_ptr<LMMovieImageInterface> getReferencedMovieImage() const override;
     void loadReferencedMovieImage(const LMMovieImage& other);
+
+    // Geometry helpers (bottom-left space).
+    pf::image::Image image(const pf::image::Image& picture, int32_t zoomType, const QRectF& rect) const;
+    QRectF imageRect(const QRectF& picture, int32_t zoomType, const QRectF& rect) const;
+    static QRectF scaleRectIn(const QRectF& a, const QRectF& r);
+    static QRectF scaleRectPanscan(const QRectF& a, const QRectF& r);
+    static pf::image::Image translateImage(const pf::image::Image& image, const QSizeF& size);
+    static pf::image::Image scaleImage(const pf::image::Image& image, const QSizeF& size);
+
+    // Filters built from the settings: colour filters, then the named effect.
+    FilterList colorFilter() const;
+    FilterList effectFilter() const;
+    static pf::image::Image imageApplyEffectFilter(const pf::image::Image& image, const FilterList& filters);
+    bool hasEffects() const;
+
+    // Text subtitles.
+    pf::image::Image currentSubtitleImage() const;
+    // The trimmed text with its style.
+    struct AttributedText {
+        QString text;
+        std::optional<QFont> font;
+        QColor color;
+        std::optional<LMShadow> shadow;
+    };
+    AttributedText subtitleAttributedText() const;
+    pf::image::Image subtitleImageWithAttributedString(const AttributedText& text) const;
+
+    // Subclasses answer true to have the output scaled back by a preview frame's reduction.
+    virtual bool scale_output_effect_image_with_origin_scale() const { return false; }
 
     // Frame caching, sent on the movie's decode queue.
     void cache_frame_image_from_ffimage(const std::shared_ptr<LMFFImage>& image, QSizeF cacheSize);
@@ -73,9 +175,31 @@ private:
     QSizeF m_displaySize;
     QRectF m_cropRect;
     QSizeF m_outputSize;
-    LMPlacedImage m_mediaSubtitleImage;
+    int32_t m_zoomType = 5;
+    bool m_hflip = false;
+    bool m_vflip = false;
+    float m_rotate = 0;
+    float m_saturation = 0.5f;
+    float m_brightness = 0.5f;
+    float m_contrast = 0.25f;
+    float m_hue = 0.5f;
+    float m_sharpness = 0.5f;
+    float m_sharpnessScaleFactor = 2.0f;
+    QString m_effectName;
+    pf::image::Image m_watermark;
+    bool m_fillBlackBackground = true;
+    std::optional<QFont> m_subtitleFont;
+    QColor m_subtitleColor;
+    QColor m_subtitleBackgroundColor;
+    double m_subtitleBackgroundRadius = 0;
+    std::optional<LMShadow> m_subtitleShadow;
+    float m_subtitlePosition = 0;
     QString m_subtitleCurrentString;
-    LMPlacedImage m_ciFrameImage;
+    pf::image::Image m_mediaSubtitleImage;
+    // One-entry cache of the rendered text subtitle; filled lazily by const readers.
+    mutable pf::image::Image m_subtitleImage;
+    mutable QString m_subtitleImageString;
+    pf::image::Image m_ciFrameImage;
     std::shared_ptr<LMFFImage> m_referencedImage;
     std::shared_ptr<LMFFImage> m_avframeImage;
     // The pixel converter (no frame of its own); only the writing thread uses it.

@@ -1,3 +1,4 @@
 #include "Korrafin/Movie/LMMovieImageInterface.h"
 
 LMMovieImageInterface::~LMMovieImageInterface() = default;
+LMMovieImageBitmapDrawing::~LMMovieImageBitmapDrawing() = default;

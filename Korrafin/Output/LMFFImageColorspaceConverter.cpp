@@ -149,6 +149,16 @@ void LMFFImageColorspaceConverter::convertImage(const QImage& image)
     convertContext(context);
 }
 
+void LMFFImageColorspaceConverter::convertImage(const pf::image::Image& image)
+{
+    if (image.isNull())
+        return;
+    const QRectF extent = image.extent();
+    if (extent.isEmpty() || pf::image::isInfinite(extent) || !ensureOutputBuffer())
+        return;
+    image.renderToFrame(m_outputFrame, extent);
+}
+
 QImage LMFFImageColorspaceConverter::outputImage() const
 {
     if (isOutputEmpty())

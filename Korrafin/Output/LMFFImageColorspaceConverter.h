@@ -7,6 +7,7 @@
 #include "Korrafin/Base/LMFormats.h"
 
 #include "Core/Object.h"
+#include "ImageFilter/Image.h"
 
 #include <QImage>
 
@@ -34,6 +35,9 @@ public:
     void convertContext(const QImage& context);
     void convertBitmapImage(const QImage& image);
     void convertImage(const QImage& image);
+    // A filter-layer image (an edited frame): its extent rendered straight into the output
+    // frame, scaled to the output size, without a drawing surface in between.
+    void convertImage(const pf::image::Image& image);
 
     AVFrame* outputFrame() const { return m_outputFrame; }
     bool isOutputEmpty() const;

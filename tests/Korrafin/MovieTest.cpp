@@ -57,9 +57,14 @@ std::shared_ptr<LMFFMovie> movieOver(const std::vector<std::shared_ptr<LMFFMedia
     return movie;
 }
 
+QImage renderWhole(const pf::image::Image& image)
+{
+    return image.isNull() ? QImage() : image.render(image.extent()).convertToFormat(QImage::Format_RGBA8888);
+}
+
 QImage pictureOf(const std::shared_ptr<LMMovieImageInterface>& image)
 {
-    return image ? image->currentCIImage().image : QImage();
+    return image ? renderWhole(image->currentCIImage()) : QImage();
 }
 
 QImage decodePicture(LMFFMovie& movie, fftime t)
@@ -76,7 +81,7 @@ QImage directPicture(const QString& path, fftime t)
     media->seek(t);
     LMMovieImage image;
     image.cache_frame_image_to_new_rgb_data(media->videoFrameImageAtTime(t));
-    return image.currentCIImage().image;
+    return renderWhole(image.currentCIImage());
 }
 
 double pictureDifference(const QImage& a, const QImage& b)

@@ -1,0 +1,167 @@
+// Edited-frame speed of the movie image itself: 1920x1080 RGBA frames read from a raw file
+// into a movie image's own frame buffer and sent through its edit pipeline (crop, fit into
+// 720x480, colour controls; and the same with no edits), beside "ffmpeg -f rawvideo ...
+// -vf scale,eq -f null -" on the same file. A third run goes through a referenced image, as
+// players and the transcoder do (the shared frame is copied first).
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Media/LMFFImage.h"
+#include "Korrafin/Movie/LMMovieImage.h"
+
+#include <QImage>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920, kHeight = 1080, kOutW = 720, kOutH = 480, kFrames = 120;
+
+int run(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::filesystem::path rawPath()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg) : std::filesystem::temp_directory_path();
+    std::filesystem::path folder = base / "plenwick-bench";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path raw = folder / "frames_1080p_rgba.raw";
+    if (std::filesystem::exists(raw)
+        && std::filesystem::file_size(raw) == uintmax_t(kWidth) * kHeight * 4 * kFrames)
+        return raw;
+    std::printf("making %s ...\n", raw.c_str());
+    const std::string source = "testsrc2=s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=30";
+    if (run({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
+             std::to_string(kFrames), "-pix_fmt", "rgba", "-f", "rawvideo", raw.string()})
+        != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the frames\n");
+        std::exit(1);
+    }
+    return raw;
+}
+
+enum class Mode { Edits, NoEdits, ReferencedEdits };
+
+void configure(LMMovieImage& image, bool edits)
+{
+    image.setOriginSize(QSizeF(kWidth, kHeight));
+    image.setOutputSize(QSizeF(kOutW, kOutH));
+    image.setZoomType(2);
+    if (edits) {
+        image.setCropRect(QRectF(96, 54, 1728, 972));
+        // colour controls saturation 1.3, brightness 0.05, contrast 1.2
+        image.setSaturation(0.65f);
+        image.setBrightness(0.525f);
+        image.setContrast(0.3f);
+    } else {
+        image.setCropRect(QRectF(0, 0, kWidth, kHeight));
+    }
+}
+
+double runPipeline(const std::filesystem::path& raw, Mode mode)
+{
+    std::FILE* f = std::fopen(raw.c_str(), "rb");
+    if (!f)
+        return 0;
+    LMMovieImage image;
+    configure(image, mode != Mode::NoEdits);
+    image.alloc_cached_frame_image_buffer(kWidth, kHeight, AV_PIX_FMT_RGBA);
+    const auto own = image.originFFImage();
+    if (!own)
+        return 0;
+    AVFrame* frame = own->getFrame();
+    QImage target(kOutW, kOutH, QImage::Format_RGBA8888_Premultiplied);
+    uint64_t check = 0;
+    bool complete = true;
+    const auto start = Clock::now();
+    for (int i = 0; i < kFrames && complete; ++i) {
+        {
+            std::lock_guard pixels(LMMovieImage::lockForFrameImage(own.get()));
+            for (int y = 0; y < kHeight && complete; ++y)
+                complete = std::fread(frame->data[0] + y * frame->linesize[0], 1, kWidth * 4, f) == size_t(kWidth) * 4;
+        }
+        if (mode == Mode::ReferencedEdits) {
+            const auto referenced = image.getReferencedMovieImage();
+            referenced->currentEffectImage().renderInto(target, QPointF(0, 0));
+        } else {
+            image.currentEffectImage().renderInto(target, QPointF(0, 0));
+        }
+        check += target.constScanLine(kOutH / 2)[kOutW * 2];
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::fclose(f);
+    if (check == 0)
+        std::printf("(all-black middle pixels)\n");
+    return kFrames / seconds;
+}
+
+double runFfmpeg(const std::filesystem::path& raw)
+{
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::string filters = "scale=" + std::to_string(kOutW) + ":" + std::to_string(kOutH)
+        + ",eq=contrast=1.2:brightness=0.05:saturation=1.3";
+    const auto start = Clock::now();
+    const int rc = run({"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-f", "rawvideo", "-pix_fmt",
+                        "rgba", "-s", size, "-r", "30", "-i", raw.string(), "-filter_threads", "1", "-vf", filters,
+                        "-f", "null", "-"});
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
+        return 0;
+    }
+    return kFrames / seconds;
+}
+
+} // namespace
+
+int main()
+{
+    const std::filesystem::path raw = rawPath();
+    // warm the page cache and the scaler
+    runPipeline(raw, Mode::Edits);
+    runFfmpeg(raw);
+    double edits = 0, plain = 0, referenced = 0, ffmpeg = 0;
+    for (int round = 0; round < 3; ++round) {
+        edits = std::max(edits, runPipeline(raw, Mode::Edits));
+        plain = std::max(plain, runPipeline(raw, Mode::NoEdits));
+        referenced = std::max(referenced, runPipeline(raw, Mode::ReferencedEdits));
+        ffmpeg = std::max(ffmpeg, runFfmpeg(raw));
+    }
+    std::printf("frames: %d of %dx%d RGBA into %dx%d (best of 3, one thread each)\n", kFrames, kWidth, kHeight, kOutW,
+                kOutH);
+    std::printf("movie image, crop + fit + colour controls:        %8.1f fps\n", edits);
+    std::printf("movie image, no edits:                            %8.1f fps\n", plain);
+    std::printf("referenced movie image (frame copied), with edits: %7.1f fps\n", referenced);
+    std::printf("ffmpeg scale + eq:                                %8.1f fps\n", ffmpeg);
+    if (edits > 0 && ffmpeg > 0)
+        std::printf("time ratio movie image with edits / ffmpeg: %.2f (target <= 1.5)\n", ffmpeg / edits);
+    if (plain > 0 && ffmpeg > 0)
+        std::printf("time ratio movie image without edits / ffmpeg: %.2f\n", ffmpeg / plain);
+    if (referenced > 0 && ffmpeg > 0)
+        std::printf("time ratio referenced image with edits / ffmpeg: %.2f\n", ffmpeg / referenced);
+    return 0;
+}
