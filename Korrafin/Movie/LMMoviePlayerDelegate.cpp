@@ -1,0 +1,3 @@
+#include "Korrafin/Movie/LMMoviePlayerDelegate.h"
+
+LMMoviePlayerDelegate::~LMMoviePlayerDelegate() = default;

@@ -1,0 +1,1 @@
+#include "KZ/Common/KZRanger.h"
