@@ -45,10 +45,12 @@ uint64_t LMFIFODataBuffer::length() const
     return uint64_t(m_readData.size()) + uint64_t(m_writeData.size()) - m_readIndex;
 }
 
-void LMFIFODataBuffer::clear()
+uint64_t LMFIFODataBuffer::clear()
 {
     std::lock_guard guard(m_lock);
+    const uint64_t dropped = uint64_t(m_readData.size()) - uint64_t(m_readIndex) + uint64_t(m_writeData.size());
     m_readData.clear();
     m_writeData.clear();
     m_readIndex = 0;
+    return dropped;
 }

@@ -16,7 +16,8 @@ public:
     // Copies up to length of the oldest bytes out and removes them; answers how many.
     uint64_t readBytes(void* bytes, uint64_t length);
     uint64_t length() const;
-    void clear();
+    // Empties the buffer; answers how many bytes it dropped, counted under the same lock.
+    uint64_t clear();
 
 private:
     uint64_t readStep(char* dest, uint64_t length);

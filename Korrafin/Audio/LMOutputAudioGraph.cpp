@@ -98,9 +98,9 @@ uint32_t LMOutputAudioGraph::bufferFrames() const
 
 uint64_t LMOutputAudioGraph::clearBuffer()
 {
-    const uint64_t frames = m_dataBuffer->length() / kFrameBytes;
-    m_dataBuffer->clear();
-    return frames;
+    // Counted and cleared in one step, so frames the output takes meanwhile are not
+    // counted as dropped.
+    return m_dataBuffer->clear() / kFrameBytes;
 }
 
 void LMOutputAudioGraph::decodeMoreAudioDataToAudioOutput()

@@ -212,6 +212,7 @@ bool LMFFMovie::hasSubtitle() const
 
 fftime LMFFMovie::currentTime() const
 {
+    std::lock_guard clock(m_clockLock);
     const auto graph = audioOutputGraph();
     const double waiting = graph ? double(graph->bufferFrames()) : 0.0;
     const double taken = (m_decodedSamples.load() - waiting) / kOutputSampleRate * 1000000.0;
@@ -229,8 +230,11 @@ void LMFFMovie::seek(fftime time)
     const auto graph = audioOutputGraph();
     // Frames still queued in the graph were mixed before the seek and are thrown away by the
     // queued step below; counting them here keeps the clock at the target meanwhile.
-    m_seekPoint = time;
-    m_decodedSamples = graph ? double(graph->bufferFrames()) : 0.0;
+    {
+        std::lock_guard clock(m_clockLock);
+        m_seekPoint = time;
+        m_decodedSamples = graph ? double(graph->bufferFrames()) : 0.0;
+    }
     decodeImage(
         [this, time, graph] {
             if (m_seekPoint.load() != time)
@@ -243,8 +247,10 @@ void LMFFMovie::seek(fftime time)
             }
             if (effect)
                 effect->resetEffectAudioUnit();
-            if (graph)
+            if (graph) {
+                std::lock_guard clock(m_clockLock);
                 m_decodedSamples -= double(graph->clearBuffer());
+            }
             updateCurrentMedias(true);
             if (const auto sub = subtitle())
                 sub->seek(0);
@@ -254,6 +260,7 @@ void LMFFMovie::seek(fftime time)
 
 void LMFFMovie::update_current_time_to(fftime time)
 {
+    std::lock_guard clock(m_clockLock);
     m_seekPoint = time;
     m_decodedSamples = 0;
 }

@@ -179,6 +179,9 @@ private:
     // Written by seeks on the caller's thread, by the decode queue and by export reads.
     std::atomic<fftime> m_seekPoint { 0 };
     std::atomic<double> m_decodedSamples { 0 };
+    // Keeps the clock's two halves (samples counted, frames queued in the output) in step:
+    // a seek's reset never lands between a block being counted and being queued.
+    mutable std::recursive_mutex m_clockLock;
     std::atomic<bool> m_exportMovie { false };
     std::atomic<bool> m_reversePlay { false };
     std::atomic<bool> m_audioRequestPending { false };

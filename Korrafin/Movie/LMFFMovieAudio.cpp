@@ -85,6 +85,7 @@ std::shared_ptr<LMFFImage> LMFFMovie::readNextAudioPacket()
 
 void LMFFMovie::updateAudioPacketTime(const std::shared_ptr<LMFFImage>& packet)
 {
+    std::lock_guard clock(m_clockLock);
     const fftime current = currentTime();
     fftime next = current + kPacketStep;
     if (packet && packet->getPacket()) {
@@ -225,6 +226,8 @@ bool LMFFMovie::decodeAudioToAudioOutput()
     if (!graph)
         return true;
     const int nbStream = onlyPlayOneAudioStream() ? 1 : 0;
+    // A block is counted when it is mixed and queued just after: both under the clock lock.
+    std::lock_guard clock(m_clockLock);
     if (const auto line = audioLine()) {
         line->processAudioData(
             [&graph](void* bytes, int frames) {
