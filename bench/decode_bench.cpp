@@ -5,8 +5,8 @@
 #include "Korrafin/Media/LMFFMediaStream.h"
 #include "Korrafin/Media/LMMediaSource.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "BenchSupport.h"
+
 
 #include <algorithm>
 #include <chrono>
@@ -16,54 +16,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::filesystem::path cacheFolder()
-{
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg) : std::filesystem::temp_directory_path();
-    std::filesystem::path folder = base / "plenwick-bench";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::string clipPath()
-{
-    const std::filesystem::path clip = cacheFolder() / "decode_720p_60s.mp4";
-    if (std::filesystem::exists(clip))
-        return clip.string();
-    const std::filesystem::path partial = cacheFolder() / "decode_720p_60s.partial.mp4";
-    std::printf("making %s ...\n", clip.c_str());
-    const int rc = run({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                        "testsrc2=s=1280x720:r=30:d=60", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=60", "-c:v",
-                        "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-                        "128k", "-ac", "2", partial.string()});
-    if (rc != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the clip (%d)\n", rc);
-        return {};
-    }
-    std::filesystem::rename(partial, clip);
-    return clip.string();
-}
+using bench::Clock;
+using bench::run;
 
 struct EngineResult {
     double seconds = 0;
@@ -110,7 +66,7 @@ double decodeWithFFmpeg(const std::string& path)
 
 int main()
 {
-    const std::string path = clipPath();
+    const std::string path = bench::h264Clip720p60s();
     if (path.empty())
         return 1;
     constexpr int kRuns = 3;

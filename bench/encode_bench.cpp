@@ -13,8 +13,8 @@
 #include "Korrafin/Media/LMMediaSource.h"
 #include "Korrafin/Output/LMFFMovieFileOutput.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "BenchSupport.h"
+
 
 #include <algorithm>
 #include <chrono>
@@ -25,55 +25,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::filesystem::path cacheFolder()
-{
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg) : std::filesystem::temp_directory_path();
-    std::filesystem::path folder = base / "plenwick-bench";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-// The same clip the decode benchmark uses.
-std::string clipPath()
-{
-    const std::filesystem::path clip = cacheFolder() / "decode_720p_60s.mp4";
-    if (std::filesystem::exists(clip))
-        return clip.string();
-    const std::filesystem::path partial = cacheFolder() / "encode_720p_60s.partial.mp4";
-    std::printf("making %s ...\n", clip.c_str());
-    const int rc = run({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                        "testsrc2=s=1280x720:r=30:d=60", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=60", "-c:v",
-                        "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-                        "128k", "-ac", "2", partial.string()});
-    if (rc != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the clip (%d)\n", rc);
-        return {};
-    }
-    std::filesystem::rename(partial, clip);
-    return clip.string();
-}
+using bench::Clock;
+using bench::run;
 
 LMFFMovieFileOutputFormat ntscTitleFormat()
 {
@@ -161,11 +116,11 @@ double encodeWithFFmpeg(const std::string& clip, const std::string& out)
 
 int main()
 {
-    const std::string clip = clipPath();
+    const std::string clip = bench::h264Clip720p60s();
     if (clip.empty())
         return 1;
-    const std::string engineOut = (cacheFolder() / "encode_engine.dvd").string();
-    const std::string ffmpegOut = (cacheFolder() / "encode_ffmpeg.mpg").string();
+    const std::string engineOut = (bench::cacheFolder() / "encode_engine.dvd").string();
+    const std::string ffmpegOut = (bench::cacheFolder() / "encode_ffmpeg.mpg").string();
     constexpr int kRuns = 2;
     double engineBest = 1e9;
     double ffmpegBest = 1e9;

@@ -9,8 +9,8 @@
 
 #include <QImage>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "BenchSupport.h"
+
 
 #include <algorithm>
 #include <chrono>
@@ -20,49 +20,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::run;
 
 constexpr int kWidth = 1920, kHeight = 1080, kOutW = 720, kOutH = 480, kFrames = 120;
-
-int run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::filesystem::path rawPath()
-{
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg) : std::filesystem::temp_directory_path();
-    std::filesystem::path folder = base / "plenwick-bench";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path raw = folder / "frames_1080p_rgba.raw";
-    if (std::filesystem::exists(raw)
-        && std::filesystem::file_size(raw) == uintmax_t(kWidth) * kHeight * 4 * kFrames)
-        return raw;
-    std::printf("making %s ...\n", raw.c_str());
-    const std::string source = "testsrc2=s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=30";
-    if (run({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
-             std::to_string(kFrames), "-pix_fmt", "rgba", "-f", "rawvideo", raw.string()})
-        != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the frames\n");
-        std::exit(1);
-    }
-    return raw;
-}
 
 enum class Mode { Edits, NoEdits, ReferencedEdits };
 
@@ -140,7 +103,7 @@ double runFfmpeg(const std::filesystem::path& raw)
 
 int main()
 {
-    const std::filesystem::path raw = rawPath();
+    const std::filesystem::path raw = std::filesystem::path(bench::rgbaFrames1080p());
     // warm the page cache and the scaler
     runPipeline(raw, Mode::Edits);
     runFfmpeg(raw);
