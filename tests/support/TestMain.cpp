@@ -5,6 +5,17 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+
+// Defaults for every test process, whatever runs it; LSAN_OPTIONS and UBSAN_OPTIONS in the
+// environment still add to them.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" PLENWICK_SOURCE_DIR "/tests/sanitizer/lsan.supp:print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
 #endif
 
 int main(int argc, char** argv)
