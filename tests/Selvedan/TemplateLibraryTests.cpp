@@ -186,8 +186,8 @@ TEST(TemplateLibrary, FindsResourcesAndComparesThem)
 TEST(TemplateLibrary, UserBackgroundCarriesItsPictureTemplateBackgroundIsReadAgain)
 {
     TemplateFolder folder;
-    const QString userFile = folder.path() + QStringLiteral("/../holiday.jpg");
-    ASSERT_TRUE(TemplateFolder::solid(32, 24, QColor(200, 40, 40)).save(userFile, "JPG"));
+    const QString userFile = folder.path() + QStringLiteral("/../holiday.png");
+    ASSERT_TRUE(TemplateFolder::solid(32, 24, QColor(200, 40, 40)).save(userFile, "PNG"));
     auto user = DVDMenuBackgroundResource::resourceWithPath(userFile);
     ASSERT_NE(user, nullptr);
     EXPECT_FALSE(user->isResource());

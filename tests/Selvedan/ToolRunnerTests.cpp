@@ -292,7 +292,8 @@ std::vector<CancelCase> cancelCases()
 {
     return {
         {"dvdauthor", "/bin/mkdir -p dvd.dvdmedia/VIDEO_TS\nprintf 'part' > dvd.dvdmedia/VIDEO_TS/VTS_01_1.VOB\nexec /bin/sleep 30\n",
-         "dvd.dvdmedia",
+         // The file, not its folder: the folder has a size before anything is written into it.
+         "dvd.dvdmedia/VIDEO_TS/VTS_01_1.VOB",
          [](const SmallDisc& d, const QString& w) {
              auto m = std::make_shared<DVDFSMake>();
              m->dvd(d.dvd, w);
