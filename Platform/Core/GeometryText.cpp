@@ -1,6 +1,7 @@
 #include "Core/GeometryText.h"
 
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace pf {
@@ -37,8 +38,13 @@ std::vector<double> numbersIn(const QString& text, size_t wanted)
     const char* p = bytes.constData();
     const char* end = p + bytes.size();
     while (p < end && out.size() < wanted) {
-        const bool startsNumber = (*p >= '0' && *p <= '9') || *p == '.' ||
-            ((*p == '-' || *p == '+') && p + 1 < end && ((p[1] >= '0' && p[1] <= '9') || p[1] == '.'));
+        auto startsWord = [&](const char* q, const char* word) {
+            return size_t(end - q) >= strlen(word) && strncmp(q, word, strlen(word)) == 0;
+        };
+        const char* afterSign = (*p == '-' || *p == '+') ? p + 1 : p;
+        // "nan" and "inf" are what a non-finite value is written as; read them back as such.
+        const bool startsNumber = (afterSign < end && ((*afterSign >= '0' && *afterSign <= '9') || *afterSign == '.'))
+            || startsWord(afterSign, "nan") || startsWord(afterSign, "inf");
         if (!startsNumber) {
             ++p;
             continue;

@@ -75,6 +75,9 @@ void Operation::start()
             main();
         } catch (const std::exception& e) {
             qCCritical(lcQueue) << "an operation threw:" << e.what();
+        } catch (...) {
+            // Whatever else a block throws must not end the worker thread, and the process.
+            qCCritical(lcQueue) << "an operation threw something that is not an exception";
         }
     }
     finish();

@@ -102,6 +102,17 @@ TEST(GeometryText, FormsAndLenientReading)
         EXPECT_EQ(pf::rectFromString(QString::fromLatin1(c.text), &ok), c.rect);
         EXPECT_EQ(ok, c.ok);
     }
+    // A non-finite value keeps its place instead of shifting the numbers after it.
+    bool nanOk = false;
+    const QRectF withNaN = pf::rectFromString(pf::stringFromRect(QRectF(qQNaN(), 5, 10, 20)), &nanOk);
+    EXPECT_TRUE(nanOk);
+    EXPECT_TRUE(qIsNaN(withNaN.x()));
+    EXPECT_EQ(withNaN.y(), 5);
+    EXPECT_EQ(withNaN.height(), 20);
+    const QRectF withInf = pf::rectFromString(QStringLiteral("{{inf, 5}, {10, -inf}}"), &nanOk);
+    EXPECT_TRUE(nanOk);
+    EXPECT_TRUE(qIsInf(withInf.x()) && withInf.x() > 0);
+    EXPECT_TRUE(qIsInf(withInf.height()) && withInf.height() < 0);
     bool ok = false;
     EXPECT_EQ(pf::sizeFromString(QStringLiteral("{640, 480}"), &ok), QSizeF(640, 480));
     EXPECT_TRUE(ok);
