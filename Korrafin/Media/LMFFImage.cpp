@@ -188,7 +188,11 @@ void LMFFImage::convertColorSpaceToBitmapContext(LMDataImage& image)
 {
     if (!image.isImageValid())
         return;
-    if (av_get_bits_per_pixel(av_pix_fmt_desc_get(AVPixelFormat(image.format()))) != 32)
+    // Only 4 bytes a pixel fit, and every row must hold them: the scaler reads and writes
+    // whole rows.
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(image.format()));
+    if (!descriptor || av_get_bits_per_pixel(descriptor) != 32
+        || int64_t(image.bytes_per_row()) < int64_t(image.width()) * 4)
         return;
     lmff::FramePtr source = lmff::makeFrame();
     lmff::FramePtr destination = lmff::makeFrame();

@@ -354,9 +354,10 @@ bool LMFFMedia::forwardStream(const std::shared_ptr<LMFFMediaStream>& s)
     limit = limit == kLMNoTime ? kLMNoTime : limit + kForwardReadAhead;
     s->setHasFrame(false);
     bool answer = true;
-    const bool hasVideoStream = videoStream() != nullptr;
+    // With its video switched off (audio-only export reading) the media has no video.
+    const bool mediaHasVideo = hasVideo();
     while (true) {
-        if (!s->isVideo() && hasVideoStream && m_disableCacheVideo)
+        if (!s->isVideo() && mediaHasVideo && m_disableCacheVideo)
             return answer;
         if (limit != kLMNoTime && m_lastPts != kLMNoTime && m_lastPts >= limit)
             return answer;

@@ -95,6 +95,18 @@ TEST(DataImage, LendsBytesToFramesAndRefills)
     EXPECT_EQ(bgra->format(), int(AV_PIX_FMT_RGBA));
     EXPECT_EQ(uchar(bgra->data()[0]), 50);
     EXPECT_EQ(uchar(bgra->data()[2]), 200);
+
+    // What does not fit (no known format, rows shorter than 4 bytes a pixel) is left as it is.
+    auto unknown = rgbaImage(4, 3, 16, 48);
+    unknown->setFormat(AV_PIX_FMT_NONE);
+    converter.convertColorSpaceToBitmapContext(*unknown);
+    EXPECT_EQ(unknown->format(), int(AV_PIX_FMT_NONE));
+    auto shortRows = rgbaImage(4, 3, 8, 24);
+    shortRows->setFormat(AV_PIX_FMT_BGRA);
+    const QByteArray before = shortRows->data();
+    converter.convertColorSpaceToBitmapContext(*shortRows);
+    EXPECT_EQ(shortRows->format(), int(AV_PIX_FMT_BGRA));
+    EXPECT_EQ(shortRows->data(), before);
 }
 
 TEST(DataImage, YuvFrameCopiesAndConvertsToRgba)

@@ -379,3 +379,28 @@ TEST(MediaDecoding, SelectionsEnableAndCloseStreams)
     media->setDisableVideo(true);
     EXPECT_FALSE(media->hasVideo());
 }
+
+TEST(MediaDecoding, AudioOnlyExportReadingDecodesTheAudioOfAMediaWithVideo)
+{
+    // One media holding both streams, as a DVD title's cell runs are.
+    auto media = LMFFMedia::mediaWithSource(LMMediaSource::mediaWithPath(videoAudioChapters()));
+    ASSERT_TRUE(media->open());
+    ASSERT_TRUE(media->hasVideo() && media->hasAudio());
+    auto peakOf = [](const std::vector<float>& samples) {
+        float peak = 0;
+        for (float v : samples)
+            peak = std::max(peak, std::fabs(v));
+        return peak;
+    };
+
+    // Export mode: a media that has video forwards nothing but its video.
+    media->setDisableCacheVideo(true);
+    media->seek(1000000);
+    EXPECT_EQ(peakOf(readAudio(*media, 8192)), 0.0f);
+
+    // Audio-only export reading: with its video off the media has no video, so its audio
+    // decodes.
+    media->setDisableVideo(true);
+    media->seek(1000000);
+    EXPECT_GT(peakOf(readAudio(*media, 8192)), 0.05f);
+}
