@@ -70,6 +70,7 @@ bool LMDVDSource::openReader()
                              << m_titleSet->title_set();
         return false;
     }
+    m_readerDisc = m_dvd;
     const ssize_t size = DVDFileSize(m_reader);
     m_blocks = size > 0 ? uint32_t(size) : 0;
     return true;

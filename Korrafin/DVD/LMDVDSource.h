@@ -28,6 +28,9 @@ protected:
 
     dvd_file_s* m_reader = nullptr;
     AVIOContext* m_ioContext = nullptr;
+    // The disc the reader was opened on, released only after the reader is closed: the
+    // source's own reference goes first, and it may be the disc's last one.
+    std::shared_ptr<LMDVD> m_readerDisc;
 };
 
 class LMDVDSource : private LMDVDSourceIO, public LMMediaSource {

@@ -235,6 +235,28 @@ TEST(DVDSource, DecodesFramesAndReadsBytesOfItsRun)
     EXPECT_EQ(run->seekBytes(0, 42), AVERROR(ENOSYS));
 }
 
+// Sources keep the structure alive: a source that outlives every other holder of the disc
+// closes its VOB reader before the disc handle goes (the sanitizer build sees the order).
+TEST(DVDSource, LastSourceClosesItsReaderBeforeTheDisc)
+{
+    const Disc disc = authoredDisc();
+    for (const QString& path : {disc.folder, disc.iso}) {
+        SCOPED_TRACE(path.toStdString());
+        std::shared_ptr<LMDVDSource> source;
+        {
+            const auto dvd = LMDVD::open(path);
+            ASSERT_TRUE(dvd);
+            const auto sources = dvd->titleSources();
+            ASSERT_FALSE(sources.empty());
+            source = sources[0];
+        }
+        ASSERT_TRUE(source->avio_context());
+        uint8_t sector[2048];
+        EXPECT_EQ(source->readBytes(sector, int(sizeof sector)), int(sizeof sector));
+        source.reset();
+    }
+}
+
 struct DamageCase {
     const char* name;
     const char* file;
