@@ -31,17 +31,30 @@ struct ValueTraits<Value> {
     }
 };
 
-template <>
-struct ValueTraits<bool> {
-    static Value box(bool v) { return Value(v); }
-    static SetResult unbox(const Value& v, bool& out)
+// Unboxes through one of Value's typed getters. Nil is refused for scalars; nullable types
+// take it as their empty state.
+template <class T, T (Value::*Getter)(bool*) const, bool Nullable>
+struct UnboxByGetter {
+    static SetResult unbox(const Value& v, T& out)
     {
-        if (v.isNil())
-            return SetResult::NilForScalar;
+        if (v.isNil()) {
+            if constexpr (!Nullable)
+                return SetResult::NilForScalar;
+            out = T();
+            return SetResult::Ok;
+        }
         bool ok = false;
-        out = v.toBool(&ok);
-        return ok ? SetResult::Ok : SetResult::WrongType;
+        T t = (v.*Getter)(&ok);
+        if (!ok)
+            return SetResult::WrongType;
+        out = std::move(t);
+        return SetResult::Ok;
     }
+};
+
+template <>
+struct ValueTraits<bool> : UnboxByGetter<bool, &Value::toBool, false> {
+    static Value box(bool v) { return Value(v); }
 };
 
 template <class T>
@@ -94,67 +107,32 @@ struct ValueTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 };
 
 // Geometry is a scalar for key-value access: nil cannot be written to it.
-#define PF_VALUE_TRAITS_STRUCT(Type, Getter)                                                                   \
-    template <>                                                                                                \
-    struct ValueTraits<Type> {                                                                                 \
-        static Value box(const Type& v) { return Value(v); }                                                   \
-        static SetResult unbox(const Value& v, Type& out)                                                      \
-        {                                                                                                      \
-            if (v.isNil())                                                                                     \
-                return SetResult::NilForScalar;                                                                \
-            bool ok = false;                                                                                   \
-            Type t = v.Getter(&ok);                                                                            \
-            if (!ok)                                                                                           \
-                return SetResult::WrongType;                                                                   \
-            out = t;                                                                                           \
-            return SetResult::Ok;                                                                              \
-        }                                                                                                      \
-    };
-PF_VALUE_TRAITS_STRUCT(QRectF, toRect)
-PF_VALUE_TRAITS_STRUCT(QSizeF, toSize)
-PF_VALUE_TRAITS_STRUCT(QPointF, toPoint)
-#undef PF_VALUE_TRAITS_STRUCT
+template <class T, T (Value::*Getter)(bool*) const>
+struct GeometryTraits : UnboxByGetter<T, Getter, false> {
+    static Value box(const T& v) { return Value(v); }
+};
+template <>
+struct ValueTraits<QRectF> : GeometryTraits<QRectF, &Value::toRect> {};
+template <>
+struct ValueTraits<QSizeF> : GeometryTraits<QSizeF, &Value::toSize> {};
+template <>
+struct ValueTraits<QPointF> : GeometryTraits<QPointF, &Value::toPoint> {};
 
-// Object-like values accept nil as their empty state.
-#define PF_VALUE_TRAITS_NULLABLE(Type, Getter)                                                                 \
-    template <>                                                                                                \
-    struct ValueTraits<Type> {                                                                                 \
-        static Value box(const Type& v) { return v.isNull() ? Value() : Value(v); }                            \
-        static SetResult unbox(const Value& v, Type& out)                                                      \
-        {                                                                                                      \
-            if (v.isNil()) {                                                                                   \
-                out = Type();                                                                                  \
-                return SetResult::Ok;                                                                          \
-            }                                                                                                  \
-            bool ok = false;                                                                                   \
-            Type t = v.Getter(&ok);                                                                            \
-            if (!ok)                                                                                           \
-                return SetResult::WrongType;                                                                   \
-            out = t;                                                                                           \
-            return SetResult::Ok;                                                                              \
-        }                                                                                                      \
-    };
-PF_VALUE_TRAITS_NULLABLE(QString, toString)
-PF_VALUE_TRAITS_NULLABLE(QByteArray, toData)
-PF_VALUE_TRAITS_NULLABLE(QImage, toImage)
-#undef PF_VALUE_TRAITS_NULLABLE
+// Object-like values accept nil as their empty state and box their empty state as nil.
+template <class T, T (Value::*Getter)(bool*) const>
+struct NullableTraits : UnboxByGetter<T, Getter, true> {
+    static Value box(const T& v) { return v.isNull() ? Value() : Value(v); }
+};
+template <>
+struct ValueTraits<QString> : NullableTraits<QString, &Value::toString> {};
+template <>
+struct ValueTraits<QByteArray> : NullableTraits<QByteArray, &Value::toData> {};
+template <>
+struct ValueTraits<QImage> : NullableTraits<QImage, &Value::toImage> {};
 
 template <>
-struct ValueTraits<QColor> {
+struct ValueTraits<QColor> : UnboxByGetter<QColor, &Value::toColor, true> {
     static Value box(const QColor& v) { return v.isValid() ? Value(v) : Value(); }
-    static SetResult unbox(const Value& v, QColor& out)
-    {
-        if (v.isNil()) {
-            out = QColor();
-            return SetResult::Ok;
-        }
-        bool ok = false;
-        QColor c = v.toColor(&ok);
-        if (!ok)
-            return SetResult::WrongType;
-        out = c;
-        return SetResult::Ok;
-    }
 };
 
 template <>

@@ -62,20 +62,32 @@ bool uidOf(plist_t node, uint64_t* uid)
     return false;
 }
 
+// The sticky failure both coders keep: the first reason wins and is logged.
+struct StickyFailure {
+    bool failed = false;
+    QString error;
+    void fail(const QString& reason, const char* what)
+    {
+        if (failed)
+            return;
+        failed = true;
+        error = reason;
+        qCWarning(lcArchive).noquote() << what << reason;
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
 // Writing
 
-struct KeyedArchiver::Impl {
+struct KeyedArchiver::Impl : StickyFailure {
     PlistTree objects{plist_new_array()};
     PlistTree top{plist_new_dict()};
     std::vector<plist_t> scopes;
     std::unordered_map<const Object*, uint64_t> objectUIDs;
     QHash<QString, uint64_t> classUIDs;
     QHash<QString, uint64_t> stringUIDs;
-    bool failed = false;
-    QString error;
     int depth = 0;
     bool finished = false;
 
@@ -317,11 +329,7 @@ QString KeyedArchiver::errorString() const
 
 void KeyedArchiver::fail(const QString& reason)
 {
-    if (d->failed)
-        return;
-    d->failed = true;
-    d->error = reason;
-    qCWarning(lcArchive).noquote() << "archiving failed:" << reason;
+    d->fail(reason, "archiving failed:");
 }
 
 QByteArray KeyedArchiver::archivedData(const Value& root, QString* error, Format format)
@@ -337,7 +345,7 @@ QByteArray KeyedArchiver::archivedData(const Value& root, QString* error, Format
 // ---------------------------------------------------------------------------------------
 // Reading
 
-struct KeyedUnarchiver::Impl {
+struct KeyedUnarchiver::Impl : StickyFailure {
     PlistTree root;
     plist_t objects = nullptr;
     uint32_t objectCount = 0;
@@ -345,8 +353,6 @@ struct KeyedUnarchiver::Impl {
     std::unordered_map<uint64_t, Value> decoded;
     std::unordered_set<uint64_t> inProgress;
     int depth = 0;
-    bool failed = false;
-    QString error;
 
     static QString stringOf(plist_t node, bool* ok)
     {
@@ -679,11 +685,7 @@ QString KeyedUnarchiver::errorString() const
 
 void KeyedUnarchiver::fail(const QString& reason)
 {
-    if (d->failed)
-        return;
-    d->failed = true;
-    d->error = reason;
-    qCWarning(lcArchive).noquote() << "unarchiving failed:" << reason;
+    d->fail(reason, "unarchiving failed:");
 }
 
 Value KeyedUnarchiver::unarchivedValue(const QByteArray& data, QString* error)

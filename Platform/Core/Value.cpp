@@ -14,6 +14,15 @@ void setOk(bool* ok, bool value)
     if (ok)
         *ok = value;
 }
+
+// The held value of type T, or `fallback` when the value holds something else.
+template <class T, class Storage>
+T heldOr(const Storage& storage, bool* ok, T fallback = T())
+{
+    auto p = std::get_if<T>(&storage);
+    setOk(ok, p != nullptr);
+    return p ? *p : fallback;
+}
 } // namespace
 
 Value Value::integer(int64_t v, int bits)
@@ -105,16 +114,12 @@ double Value::toDouble(bool* ok) const
 
 QString Value::toString(bool* ok) const
 {
-    auto s = std::get_if<QString>(&m_v);
-    setOk(ok, s != nullptr);
-    return s ? *s : QString();
+    return heldOr<QString>(m_v, ok);
 }
 
 QByteArray Value::toData(bool* ok) const
 {
-    auto d = std::get_if<QByteArray>(&m_v);
-    setOk(ok, d != nullptr);
-    return d ? *d : QByteArray();
+    return heldOr<QByteArray>(m_v, ok);
 }
 
 const ValueArray& Value::toArray(bool* ok) const
@@ -133,43 +138,32 @@ const ValueDictionary& Value::toDictionary(bool* ok) const
 
 QRectF Value::toRect(bool* ok) const
 {
-    auto r = std::get_if<QRectF>(&m_v);
-    setOk(ok, r != nullptr);
-    return r ? *r : QRectF();
+    return heldOr<QRectF>(m_v, ok);
 }
 
 QSizeF Value::toSize(bool* ok) const
 {
-    auto s = std::get_if<QSizeF>(&m_v);
-    setOk(ok, s != nullptr);
-    return s ? *s : QSizeF(0, 0);
+    return heldOr<QSizeF>(m_v, ok, QSizeF(0, 0));
 }
 
 QPointF Value::toPoint(bool* ok) const
 {
-    auto p = std::get_if<QPointF>(&m_v);
-    setOk(ok, p != nullptr);
-    return p ? *p : QPointF();
+    return heldOr<QPointF>(m_v, ok);
 }
 
 QImage Value::toImage(bool* ok) const
 {
-    auto i = std::get_if<QImage>(&m_v);
-    setOk(ok, i != nullptr);
-    return i ? *i : QImage();
+    return heldOr<QImage>(m_v, ok);
 }
 
 QColor Value::toColor(bool* ok) const
 {
-    auto c = std::get_if<QColor>(&m_v);
-    setOk(ok, c != nullptr);
-    return c ? *c : QColor();
+    return heldOr<QColor>(m_v, ok);
 }
 
 ObjectRef Value::toObject() const
 {
-    auto o = std::get_if<ObjectRef>(&m_v);
-    return o ? *o : ObjectRef();
+    return heldOr<ObjectRef>(m_v, nullptr);
 }
 
 bool Value::operator==(const Value& other) const

@@ -3,7 +3,6 @@
 #include "ImageFilter/Scaler.h"
 
 #include <cmath>
-#include <limits>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -17,17 +16,10 @@ namespace {
 constexpr double kInfiniteSide = 1e12;
 // A setting closer than this to its identity value builds no filter.
 constexpr float kNeutral = 0.001f;
-// Luminance weights (Rec. 709) used by every filter that needs a grey value.
-constexpr float kLumR = 0.2125f, kLumG = 0.7154f, kLumB = 0.0721f;
 
 bool near(float v, float target)
 {
     return std::fabs(v - target) <= kNeutral;
-}
-
-bool isIntegral(double v)
-{
-    return std::fabs(v - std::round(v)) < 1e-6;
 }
 
 ColorStage matrixStage(const float m[4][5])

@@ -1,5 +1,4 @@
 #include "ImageFilter/ImageNodes.h"
-#include "ImageFilter/Scaler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +185,7 @@ void ColorNode::render(const Target& target) const
 // ---- crop ----------------------------------------------------------------------------------
 
 CropNode::CropNode(std::shared_ptr<const Node> child, const IRect& crop)
-    : Node(child->extent().intersected(toRectF(crop))), m_child(std::move(child)), m_crop(crop)
+    : UnaryNode(child->extent().intersected(toRectF(crop)), child), m_crop(crop)
 {
 }
 
@@ -217,10 +216,9 @@ QRectF mappedExtent(const QRectF& extent, const QTransform& t)
 } // namespace
 
 TransformNode::TransformNode(std::shared_ptr<const Node> child, const QTransform& transform)
-    : Node(mappedExtent(child->extent(), transform)), m_child(std::move(child)), m_transform(transform)
+    : UnaryNode(mappedExtent(child->extent(), transform), child), m_transform(transform)
 {
-    if (transform.type() <= QTransform::TxTranslate && std::fabs(transform.dx() - std::round(transform.dx())) < 1e-6
-        && std::fabs(transform.dy() - std::round(transform.dy())) < 1e-6) {
+    if (transform.type() <= QTransform::TxTranslate && isIntegral(transform.dx()) && isIntegral(transform.dy())) {
         m_integerShift = true;
         m_dx = int(std::lround(transform.dx()));
         m_dy = int(std::lround(transform.dy()));
@@ -361,10 +359,26 @@ CompositeNode::CompositeNode(CompositeMode mode, std::shared_ptr<const Node> sou
 {
 }
 
+namespace {
+
+// The pixels of `layer` where it meets the target, handed with the target's part to `blend`;
+// stored pixels are borrowed rather than copied.
+template <class Blend>
+void blendLayer(const Node& layer, const Target& target, const IRect& area, Blend blend)
+{
+    if (area.isEmpty())
+        return;
+    std::unique_ptr<Scratch> holder;
+    const Target pixels = layer.pixelsOf(area, holder);
+    blend(target.sub(area), pixels);
+}
+
+} // namespace
+
 void CompositeNode::render(const Target& target) const
 {
     switch (m_mode) {
-    case CompositeMode::SourceOver: {
+    case CompositeMode::SourceOver:
         if (auto* color = dynamic_cast<const ColorNode*>(m_background.get())) {
             // The picture straight into the target, the colour laid under it in place.
             m_source->render(target);
@@ -372,35 +386,23 @@ void CompositeNode::render(const Target& target) const
             return;
         }
         m_background->render(target);
-        const IRect area = pixelRect(m_source->extent(), target.rect);
-        if (area.isEmpty())
-            return;
-        Scratch source(area);
-        m_source->render(source.target());
-        kernels::sourceOver(target.sub(area), source.target().bits, source.target().stride);
+        blendLayer(*m_source, target, pixelRect(m_source->extent(), target.rect),
+                   [](const Target& dst, const Target& src) { kernels::sourceOver(dst, src.bits, src.stride); });
         return;
-    }
     case CompositeMode::SourceIn: {
         m_source->render(target);
         const IRect area = pixelRect(m_background->extent(), target.rect);
         target.clearOutside(area);
-        if (area.isEmpty())
-            return;
-        Scratch background(area);
-        m_background->render(background.target());
-        kernels::multiplyByAlphaOf(target.sub(area), background.target().bits, background.target().stride, false);
+        blendLayer(*m_background, target, area, [](const Target& dst, const Target& bg) {
+            kernels::multiplyByAlphaOf(dst, bg.bits, bg.stride, false);
+        });
         return;
     }
-    case CompositeMode::DestinationOut: {
+    case CompositeMode::DestinationOut:
         m_background->render(target);
-        const IRect area = pixelRect(m_source->extent(), target.rect);
-        if (area.isEmpty())
-            return;
-        Scratch source(area);
-        m_source->render(source.target());
-        kernels::multiplyByAlphaOf(target.sub(area), source.target().bits, source.target().stride, true);
+        blendLayer(*m_source, target, pixelRect(m_source->extent(), target.rect),
+                   [](const Target& dst, const Target& src) { kernels::multiplyByAlphaOf(dst, src.bits, src.stride, true); });
         return;
-    }
     }
 }
 
@@ -432,7 +434,7 @@ ColorStage ColorStage::multiply(const ColorStage& first, const ColorStage& next)
 }
 
 ColorProgramNode::ColorProgramNode(std::shared_ptr<const Node> child, std::vector<ColorStage> stages)
-    : Node(child->extent()), m_child(std::move(child)), m_stages(std::move(stages))
+    : UnaryNode(child->extent(), child), m_stages(std::move(stages))
 {
 }
 

@@ -7,10 +7,26 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace pf::image {
+
+// Luminance weights (Rec. 709) used by every filter that needs a grey value.
+inline constexpr float kLumR = 0.2125f, kLumG = 0.7154f, kLumB = 0.0721f;
+
+// A 0..255 float rounded and clamped to a byte.
+inline uchar toByte(float v)
+{
+    return uchar(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f));
+}
+
+// Whole but for float noise: such shifts move pixels without resampling them.
+inline bool isIntegral(double v)
+{
+    return std::fabs(v - std::round(v)) < 1e-6;
+}
 
 // A whole-pixel rectangle in bottom-left space: y is the bottom row.
 struct IRect {
@@ -74,6 +90,16 @@ private:
     QRectF m_extent;
 };
 
+// A node drawn from one child node.
+class UnaryNode : public Node {
+public:
+    UnaryNode(const QRectF& extent, std::shared_ptr<const Node> child) : Node(extent), m_child(std::move(child)) {}
+    const std::shared_ptr<const Node>& child() const { return m_child; }
+
+protected:
+    std::shared_ptr<const Node> m_child;
+};
+
 class SourceNode final : public Node {
 public:
     SourceNode(QImage picture, int x, int y);
@@ -100,31 +126,27 @@ private:
     uint32_t m_packed; // premultiplied RGBA bytes in memory order
 };
 
-class CropNode final : public Node {
+class CropNode final : public UnaryNode {
 public:
     CropNode(std::shared_ptr<const Node> child, const IRect& crop);
     void render(const Target& target) const override;
     bool directPixels(const IRect& r, const uchar** bits, qsizetype* stride) const override;
-    const std::shared_ptr<const Node>& child() const { return m_child; }
     const IRect& crop() const { return m_crop; }
 
 private:
-    std::shared_ptr<const Node> m_child;
     IRect m_crop;
 };
 
-class TransformNode final : public Node {
+class TransformNode final : public UnaryNode {
 public:
     TransformNode(std::shared_ptr<const Node> child, const QTransform& transform);
     void render(const Target& target) const override;
     bool directPixels(const IRect& r, const uchar** bits, qsizetype* stride) const override;
-    const std::shared_ptr<const Node>& child() const { return m_child; }
     const QTransform& transform() const { return m_transform; }
 
 private:
     void renderAxisAligned(const Target& target) const;
     void renderGeneral(const Target& target) const;
-    std::shared_ptr<const Node> m_child;
     QTransform m_transform;
     bool m_integerShift = false;
     int m_dx = 0, m_dy = 0;
@@ -155,19 +177,17 @@ struct ColorStage {
     static ColorStage multiply(const ColorStage& first, const ColorStage& next);
 };
 
-class ColorProgramNode final : public Node {
+class ColorProgramNode final : public UnaryNode {
 public:
     ColorProgramNode(std::shared_ptr<const Node> child, std::vector<ColorStage> stages);
     void render(const Target& target) const override;
-    const std::shared_ptr<const Node>& child() const { return m_child; }
     const std::vector<ColorStage>& stages() const { return m_stages; }
 
 private:
-    std::shared_ptr<const Node> m_child;
     std::vector<ColorStage> m_stages;
 };
 
-class SpatialNode final : public Node {
+class SpatialNode final : public UnaryNode {
 public:
     enum class Kind { GaussianBlur, SharpenLuminance, Gloom, Bloom, HexagonalPixellate };
     SpatialNode(Kind kind, std::shared_ptr<const Node> child, float a, float b, QPointF center = {});
@@ -175,7 +195,6 @@ public:
 
 private:
     Kind m_kind;
-    std::shared_ptr<const Node> m_child;
     float m_a, m_b; // radius/sharpness/scale, intensity/radius
     QPointF m_center;
 };

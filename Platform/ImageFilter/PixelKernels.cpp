@@ -17,13 +17,6 @@ inline uint32_t div255(uint32_t x)
     return (x + (x >> 8)) >> 8;
 }
 
-constexpr float kLumR = 0.2125f, kLumG = 0.7154f, kLumB = 0.0721f;
-
-inline uchar toByte(float v)
-{
-    return uchar(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f));
-}
-
 void reverseRow(uchar* row, int w)
 {
     auto* p = reinterpret_cast<uint32_t*>(row);
@@ -252,7 +245,9 @@ void runColorProgram(const Target& t, const IRect& area, const std::vector<Color
             return;
         }
     }
-    std::vector<float> row(size_t(area.w) * 4);
+    // One row of straight colour, kept per thread: this runs on every frame.
+    thread_local std::vector<float> row;
+    row.resize(size_t(area.w) * 4);
     for (int y = area.y; y < area.top(); ++y) {
         uchar* p = t.pixel(area.x, y);
         for (int i = 0; i < area.w; ++i) {

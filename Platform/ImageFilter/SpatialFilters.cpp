@@ -10,8 +10,6 @@ namespace pf::image {
 
 namespace {
 
-constexpr float kLumR = 0.2125f, kLumG = 0.7154f, kLumB = 0.0721f;
-
 int blurReach(float sigma)
 {
     return int(std::ceil(3.f * sigma)) + 1;
@@ -66,9 +64,8 @@ void boxLine(float* data, int n, int count, qsizetype step, qsizetype lineStep, 
 
 // Gaussian blur of a w x h plane of `ch` interleaved floats: exact kernel for small radii,
 // three box passes (within a few percent of the Gaussian) for large ones.
-void blurPlane(float* data, int w, int h, int ch, float sigma)
+void blurPlane(float* data, int w, int h, int ch, float sigma, std::vector<float>& tmp)
 {
-    std::vector<float> tmp;
     const int r = int(std::ceil(3.f * sigma));
     if (r <= 12) {
         std::vector<float> k(size_t(2 * r + 1));
@@ -96,17 +93,28 @@ void blurPlane(float* data, int w, int h, int ch, float sigma)
     }
 }
 
-// The child's pixels over `region` as floats (0..255, premultiplied); outside the child's
-// extent either clear or, with `clampToEdge`, the nearest edge pixel repeated.
-std::vector<float> loadRegion(const Node& child, const IRect& region, bool clampToEdge)
+// Float planes kept per thread: frames of one size come again and again. A filter takes them
+// only once its child has rendered, so a filter nested below it on the same thread is done with them.
+struct Planes {
+    std::vector<float> original, blurred, lum, tmp;
+};
+
+Planes& planes()
 {
-    std::vector<float> out(size_t(region.w) * size_t(region.h) * 4, 0.f);
+    thread_local Planes p;
+    return p;
+}
+
+// The child's pixels over `region` as floats (0..255, premultiplied) into `out`; outside the
+// child's extent either clear or, with `clampToEdge`, the nearest edge pixel repeated.
+void loadRegion(const Node& child, const IRect& region, bool clampToEdge, std::vector<float>& out)
+{
     const IRect inside = pixelRect(child.extent(), region);
+    std::unique_ptr<Scratch> holder;
+    const Target src = inside.isEmpty() ? Target{} : child.pixelsOf(inside, holder);
+    out.assign(size_t(region.w) * size_t(region.h) * 4, 0.f);
     if (inside.isEmpty())
-        return out;
-    Scratch pixels(inside);
-    child.render(pixels.target());
-    const Target& src = pixels.target();
+        return;
     for (int j = 0; j < region.h; ++j) {
         const int y = region.top() - 1 - j;
         if (!clampToEdge && (y < inside.y || y >= inside.top()))
@@ -123,12 +131,6 @@ std::vector<float> loadRegion(const Node& child, const IRect& region, bool clamp
                 dst[4 * i + c] = line[4 * sx + c];
         }
     }
-    return out;
-}
-
-inline uchar toByte(float v)
-{
-    return uchar(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f));
 }
 
 QRectF spatialExtent(SpatialNode::Kind kind, const QRectF& child, float a)
@@ -143,8 +145,7 @@ QRectF spatialExtent(SpatialNode::Kind kind, const QRectF& child, float a)
 } // namespace
 
 SpatialNode::SpatialNode(Kind kind, std::shared_ptr<const Node> child, float a, float b, QPointF center)
-    : Node(spatialExtent(kind, child->extent(), a)), m_kind(kind), m_child(std::move(child)), m_a(a), m_b(b),
-      m_center(center)
+    : UnaryNode(spatialExtent(kind, child->extent(), a), child), m_kind(kind), m_a(a), m_b(b), m_center(center)
 {
 }
 
@@ -164,9 +165,14 @@ void SpatialNode::render(const Target& target) const
         const IRect region = area.adjusted(reach);
         // A plain blur fades into the clear surroundings; gloom and bloom blur the picture
         // as if it went on past its edges.
-        std::vector<float> original = loadRegion(*m_child, region, m_kind != Kind::GaussianBlur);
-        std::vector<float> blurred = original;
-        blurPlane(blurred.data(), region.w, region.h, 4, sigma);
+        Planes& buffers = planes();
+        std::vector<float>& original = buffers.original;
+        loadRegion(*m_child, region, m_kind != Kind::GaussianBlur, original);
+        // A plain blur needs no unblurred copy: it blurs in place.
+        std::vector<float>& blurred = m_kind == Kind::GaussianBlur ? original : buffers.blurred;
+        if (&blurred != &original)
+            blurred.assign(original.begin(), original.end());
+        blurPlane(blurred.data(), region.w, region.h, 4, sigma, buffers.tmp);
         const float intensity = std::clamp(m_b, 0.f, 1.f);
         for (int y = area.y; y < area.top(); ++y) {
             uchar* out = target.pixel(area.x, y);
@@ -194,12 +200,16 @@ void SpatialNode::render(const Target& target) const
         const float sharpness = m_a, sigma = m_b;
         const int reach = blurReach(sigma);
         const IRect region = area.adjusted(reach);
-        std::vector<float> original = loadRegion(*m_child, region, true);
-        std::vector<float> lum(size_t(region.w) * size_t(region.h));
+        Planes& buffers = planes();
+        std::vector<float>& original = buffers.original;
+        loadRegion(*m_child, region, true, original);
+        std::vector<float>& lum = buffers.lum;
+        lum.resize(size_t(region.w) * size_t(region.h));
         for (size_t i = 0; i < lum.size(); ++i)
             lum[i] = kLumR * original[4 * i] + kLumG * original[4 * i + 1] + kLumB * original[4 * i + 2];
-        std::vector<float> blurred = lum;
-        blurPlane(blurred.data(), region.w, region.h, 1, sigma);
+        std::vector<float>& blurred = buffers.blurred;
+        blurred.assign(lum.begin(), lum.end());
+        blurPlane(blurred.data(), region.w, region.h, 1, sigma, buffers.tmp);
         for (int y = area.y; y < area.top(); ++y) {
             uchar* out = target.pixel(area.x, y);
             const size_t base = size_t(region.top() - 1 - y) * size_t(region.w) + size_t(area.x - region.x);
@@ -224,9 +234,8 @@ void SpatialNode::render(const Target& target) const
             target.clear();
             return;
         }
-        Scratch pixels(region);
-        m_child->render(pixels.target());
-        const Target& src = pixels.target();
+        std::unique_ptr<Scratch> holder;
+        const Target src = m_child->pixelsOf(region, holder);
         const double cx = m_center.x(), cy = m_center.y();
         for (int y = area.y; y < area.top(); ++y) {
             uchar* out = target.pixel(area.x, y);
