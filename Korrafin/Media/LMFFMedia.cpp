@@ -492,11 +492,15 @@ bool LMFFMedia::readSample(float* buffer, int n)
     if (!buffer || n <= 0)
         return true;
     const auto streams = audios();
-    std::vector<float> scratch(size_t(2) * size_t(n));
+    // Kept between calls: this runs for every audio block.
+    const size_t count = size_t(2) * size_t(n);
+    if (m_sampleScratch.size() < count)
+        m_sampleScratch.resize(count);
+    float* scratch = m_sampleScratch.data();
     for (const auto& s : streams) {
-        std::fill(scratch.begin(), scratch.end(), 0.0f);
-        readAudioStream(s, scratch.data(), n);
-        for (size_t i = 0; i < scratch.size(); ++i)
+        std::fill(scratch, scratch + count, 0.0f);
+        readAudioStream(s, scratch, n);
+        for (size_t i = 0; i < count; ++i)
             buffer[i] += scratch[i];
     }
     return true;

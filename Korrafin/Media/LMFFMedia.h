@@ -136,4 +136,5 @@ private:
     bool m_disableCacheVideo = false;
     bool m_disableVideo = false;
     bool m_reversePlay = false;
+    std::vector<float> m_sampleScratch;
 };

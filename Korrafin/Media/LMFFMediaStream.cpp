@@ -23,14 +23,13 @@ constexpr size_t kQueueTrim = 100;
 } // namespace
 
 LMFFMediaStream::LMFFMediaStream(const std::shared_ptr<LMFFMedia>& media, AVStream* stream)
-    : m_media(media), m_stream(stream), m_frame(av_frame_alloc())
+    : m_media(media), m_stream(stream), m_frame(lmff::makeFrame())
 {
 }
 
 LMFFMediaStream::~LMFFMediaStream()
 {
     close();
-    av_frame_free(&m_frame);
 }
 
 int LMFFMediaStream::mediaType() const
@@ -55,7 +54,7 @@ bool LMFFMediaStream::isSubtitle() const
 
 bool LMFFMediaStream::isOpen() const
 {
-    return m_codecContext && avcodec_is_open(m_codecContext);
+    return m_codecContext && avcodec_is_open(m_codecContext.get());
 }
 
 AVRational LMFFMediaStream::timebase() const
@@ -221,13 +220,10 @@ bool LMFFMediaStream::open()
         return false;
     {
         std::lock_guard guard(lm_codec_lock());
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        if (!context)
+        lmff::CodecContextPtr owner(avcodec_alloc_context3(codec));
+        AVCodecContext* context = owner.get();
+        if (!context || avcodec_parameters_to_context(context, m_stream->codecpar) < 0)
             return false;
-        if (avcodec_parameters_to_context(context, m_stream->codecpar) < 0) {
-            avcodec_free_context(&context);
-            return false;
-        }
         if (!m_paletteExtradata.empty()) {
             av_freep(&context->extradata);
             context->extradata = static_cast<uint8_t*>(av_mallocz(m_paletteExtradata.size()));
@@ -240,11 +236,9 @@ bool LMFFMediaStream::open()
         // Every title would be slow on one thread.
         if (codec->type == AVMEDIA_TYPE_VIDEO)
             context->thread_count = 0;
-        if (avcodec_open2(context, codec, nullptr) < 0) {
-            avcodec_free_context(&context);
+        if (avcodec_open2(context, codec, nullptr) < 0)
             return false;
-        }
-        m_codecContext = context;
+        m_codecContext = std::move(owner);
     }
     m_outputPending = false;
     m_draining = false;
@@ -265,7 +259,7 @@ void LMFFMediaStream::close()
     m_cachedFrames.clear();
     if (m_codecContext) {
         std::lock_guard guard(lm_codec_lock());
-        avcodec_free_context(&m_codecContext);
+        m_codecContext.reset();
     }
     m_outputPending = false;
     m_draining = false;
@@ -293,7 +287,7 @@ void LMFFMediaStream::fillPalette(const uint32_t* palette)
 
 void LMFFMediaStream::resetCurrentFrame(int64_t time)
 {
-    av_frame_unref(m_frame);
+    av_frame_unref(m_frame.get());
     m_frame->pts = time;
     m_frame->best_effort_timestamp = time;
     m_frame->pkt_dts = time;
@@ -303,7 +297,7 @@ void LMFFMediaStream::resetCurrentFrame(int64_t time)
 void LMFFMediaStream::seek(int64_t time)
 {
     if (m_codecContext)
-        avcodec_flush_buffers(m_codecContext);
+        avcodec_flush_buffers(m_codecContext.get());
     m_outputPending = false;
     m_draining = false;
     resetCurrentFrame(time);
@@ -389,7 +383,7 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet)
         return false;
     if (isSubtitle())
         return decodeSubtitlePacket(packet);
-    int rc = avcodec_send_packet(m_codecContext, packet);
+    int rc = avcodec_send_packet(m_codecContext.get(), packet);
     if (rc == AVERROR(EAGAIN)) {
         // Output left from earlier input must go first.
         if (isVideo()) {
@@ -400,7 +394,7 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet)
             return receiveFrames(ReceiveMode::One, AV_NOPTS_VALUE);
         }
         receiveFrames(ReceiveMode::All, AV_NOPTS_VALUE);
-        rc = avcodec_send_packet(m_codecContext, packet);
+        rc = avcodec_send_packet(m_codecContext.get(), packet);
     }
     if (rc < 0 && rc != AVERROR(EAGAIN))
         return false;
@@ -414,9 +408,9 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet, AVFrame* frame)
 {
     if (!isOpen() || !frame || isSubtitle())
         return false;
-    if (packet && avcodec_send_packet(m_codecContext, packet) < 0)
+    if (packet && avcodec_send_packet(m_codecContext.get(), packet) < 0)
         return false;
-    return avcodec_receive_frame(m_codecContext, frame) >= 0;
+    return avcodec_receive_frame(m_codecContext.get(), frame) >= 0;
 }
 
 bool LMFFMediaStream::receivePendingFrame()
@@ -431,7 +425,7 @@ bool LMFFMediaStream::drainDecoder()
     if (!isOpen() || isSubtitle() || m_draining)
         return false;
     m_draining = true;
-    if (avcodec_send_packet(m_codecContext, nullptr) < 0)
+    if (avcodec_send_packet(m_codecContext.get(), nullptr) < 0)
         return false;
     return receiveFrames(isVideo() ? ReceiveMode::One : ReceiveMode::All, AV_NOPTS_VALUE);
 }
@@ -442,7 +436,7 @@ bool LMFFMediaStream::receiveFrames(ReceiveMode mode, int64_t packetTime)
     int64_t sampleOffset = 0;
     lmff::FramePtr frame = lmff::makeFrame();
     while (true) {
-        const int rc = avcodec_receive_frame(m_codecContext, frame.get());
+        const int rc = avcodec_receive_frame(m_codecContext.get(), frame.get());
         if (rc < 0) {
             m_outputPending = false;
             break;
@@ -513,11 +507,10 @@ bool LMFFMediaStream::decodeSubtitlePacket(const AVPacket* packet)
 {
     AVSubtitle subtitle{};
     int gotSubtitle = 0;
-    AVPacket* copy = av_packet_clone(packet);
+    const lmff::PacketPtr copy(av_packet_clone(packet));
     if (!copy)
         return false;
-    const int rc = avcodec_decode_subtitle2(m_codecContext, &subtitle, &gotSubtitle, copy);
-    av_packet_free(&copy);
+    const int rc = avcodec_decode_subtitle2(m_codecContext.get(), &subtitle, &gotSubtitle, copy.get());
     if (rc < 0 || !gotSubtitle)
         return false;
     const AVRational tb = timebase();
@@ -531,7 +524,7 @@ bool LMFFMediaStream::decodeSubtitlePacket(const AVPacket* packet)
     uint32_t endDisplay = subtitle.end_display_time;
     if (endDisplay <= subtitle.start_display_time && packet->duration > 0)
         endDisplay = uint32_t(av_rescale_q(packet->duration, tb, kMilliseconds)) + subtitle.start_display_time;
-    av_frame_unref(m_frame);
+    av_frame_unref(m_frame.get());
     m_frame->pts = time;
     m_frame->best_effort_timestamp = time;
     m_frame->pkt_dts = time;
@@ -574,16 +567,16 @@ void LMFFMediaStream::cache_video_frame_to_list(AVFrame* frame)
             list.erase(list.begin());
         m_cachedFrames = std::move(list);
     }
-    av_frame_unref(m_frame);
+    av_frame_unref(m_frame.get());
     if (frame)
-        av_frame_move_ref(m_frame, frame);
+        av_frame_move_ref(m_frame.get(), frame);
 }
 
 void LMFFMediaStream::copyFrameAttrsToCurrentFrame(const AVFrame* frame)
 {
-    av_frame_unref(m_frame);
+    av_frame_unref(m_frame.get());
     if (frame) {
-        av_frame_copy_props(m_frame, frame);
+        av_frame_copy_props(m_frame.get(), frame);
         m_frame->nb_samples = frame->nb_samples;
         m_frame->sample_rate = frame->sample_rate;
         m_frame->format = frame->format;

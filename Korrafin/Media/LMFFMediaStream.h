@@ -3,6 +3,7 @@
 // on a sample clock, and picture and text subtitles.
 #pragma once
 
+#include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Base/LMFormats.h"
 #include "Korrafin/Base/LMPlacedImage.h"
 
@@ -14,14 +15,6 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavutil/rational.h>
-}
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct AVStream;
 class LMAssFrame;
 class LMFFAudioResample;
 class LMFFImage;
@@ -41,7 +34,7 @@ public:
     bool hasFrame() const { return m_hasFrame; }
     void setHasFrame(bool v) { m_hasFrame = v; }
 
-    AVCodecContext* codecContext() const { return m_codecContext; }
+    AVCodecContext* codecContext() const { return m_codecContext.get(); }
     int mediaType() const;
     bool isVideo() const;
     bool isAudio() const;
@@ -65,7 +58,7 @@ public:
     int getMetadataRotate() const;
     int64_t duration() const;
     float framerate() const;
-    AVFrame* frame() const { return m_frame; }
+    AVFrame* frame() const { return m_frame.get(); }
     std::vector<std::shared_ptr<LMFFImage>> get_frames() const { return m_cachedFrames; }
     fftime last_audio_frame_end_time() const { return m_lastAudioFrameTime; }
     static int cache_video_frame_default_count() { return 50; }
@@ -122,12 +115,12 @@ private:
 
     std::weak_ptr<LMFFMedia> m_media;
     AVStream* m_stream = nullptr;
-    AVCodecContext* m_codecContext = nullptr;
+    lmff::CodecContextPtr m_codecContext;
     bool m_enable = false;
     bool m_hasFrame = false;
     bool m_outputPending = false;
     bool m_draining = false;
-    AVFrame* m_frame = nullptr;
+    lmff::FramePtr m_frame;
     std::deque<std::shared_ptr<LMFFImage>> m_rawPackets;
     std::vector<std::shared_ptr<LMFFImage>> m_cachedFrames;
     std::shared_ptr<LMFFAudioResample> m_resample;

@@ -26,20 +26,12 @@ AVPixelFormat pixelFormatOfImage(const QImage& image)
 
 } // namespace
 
-LMFFImageColorspaceConverter::LMFFImageColorspaceConverter() : m_outputFormat{AV_PIX_FMT_RGBA, 0, 0}
+LMFFImageColorspaceConverter::LMFFImageColorspaceConverter()
+    : m_outputFormat{AV_PIX_FMT_RGBA, 0, 0}, m_outputFrame(lmff::makeFrame())
 {
-    m_outputFrame = av_frame_alloc();
 }
 
-LMFFImageColorspaceConverter::~LMFFImageColorspaceConverter()
-{
-    if (m_outputFrame) {
-        // The planes come from av_image_alloc: one block starting at the first plane.
-        av_freep(&m_outputFrame->data[0]);
-        av_frame_free(&m_outputFrame);
-    }
-    sws_freeContext(m_scaler);
-}
+LMFFImageColorspaceConverter::~LMFFImageColorspaceConverter() = default;
 
 LMFFVideoFormat LMFFImageColorspaceConverter::outputFormat() const
 {
@@ -67,13 +59,16 @@ bool LMFFImageColorspaceConverter::ensureOutputBuffer()
     const LMFFVideoFormat format = outputFormat();
     if (format.width <= 0 || format.height <= 0 || format.pix_fmt < 0)
         return false;
-    if (av_image_alloc(m_outputFrame->data, m_outputFrame->linesize, format.width, format.height,
-                       AVPixelFormat(format.pix_fmt), 16)
-        < 0)
-        return false;
     m_outputFrame->width = format.width;
     m_outputFrame->height = format.height;
     m_outputFrame->format = format.pix_fmt;
+    // The frame owns its planes from here on.
+    if (av_frame_get_buffer(m_outputFrame.get(), 16) < 0) {
+        m_outputFrame->width = 0;
+        m_outputFrame->height = 0;
+        m_outputFrame->format = AV_PIX_FMT_NONE;
+        return false;
+    }
     return true;
 }
 
@@ -85,12 +80,13 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame* source)
         return;
     if (!sws_isSupportedInput(AVPixelFormat(source->format)))
         return;
-    m_scaler = sws_getCachedContext(m_scaler, source->width, source->height, AVPixelFormat(source->format),
+    // The cached-context call frees the old scaler whenever it answers another (or none).
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), source->width, source->height, AVPixelFormat(source->format),
                                     m_outputFrame->width, m_outputFrame->height, AVPixelFormat(m_outputFrame->format),
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_scaler)
         return;
-    sws_scale(m_scaler, source->data, source->linesize, 0, source->height, m_outputFrame->data,
+    sws_scale(m_scaler.get(), source->data, source->linesize, 0, source->height, m_outputFrame->data,
               m_outputFrame->linesize);
 }
 
@@ -133,11 +129,8 @@ void LMFFImageColorspaceConverter::convertContext(const QImage& context)
 
 void LMFFImageColorspaceConverter::convertBitmapImage(const QImage& image)
 {
-    QImage& context = createContext();
-    if (context.isNull() || image.isNull())
-        return;
-    drawImage(image, context);
-    convertContext(context);
+    if (!image.isNull())
+        convertImage(image);
 }
 
 void LMFFImageColorspaceConverter::convertImage(const QImage& image)
@@ -156,7 +149,7 @@ void LMFFImageColorspaceConverter::convertImage(const pf::image::Image& image)
     const QRectF extent = image.extent();
     if (extent.isEmpty() || pf::image::isInfinite(extent) || !ensureOutputBuffer())
         return;
-    image.renderToFrame(m_outputFrame, extent);
+    image.renderToFrame(m_outputFrame.get(), extent);
 }
 
 QImage LMFFImageColorspaceConverter::outputImage() const
@@ -168,14 +161,13 @@ QImage LMFFImageColorspaceConverter::outputImage() const
     if (m_outputFrame->format == AV_PIX_FMT_RGBA)
         return QImage(m_outputFrame->data[0], w, h, m_outputFrame->linesize[0], QImage::Format_RGBA8888);
     QImage image(w, h, QImage::Format_RGBA8888);
-    SwsContext* sws = sws_getContext(w, h, AVPixelFormat(m_outputFrame->format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr);
+    const lmff::SwsPtr sws(sws_getContext(w, h, AVPixelFormat(m_outputFrame->format), w, h, AV_PIX_FMT_RGBA,
+                                          SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws)
         return {};
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int lines[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(sws, m_outputFrame->data, m_outputFrame->linesize, 0, h, planes, lines);
-    sws_freeContext(sws);
+    sws_scale(sws.get(), m_outputFrame->data, m_outputFrame->linesize, 0, h, planes, lines);
     return image;
 }
 

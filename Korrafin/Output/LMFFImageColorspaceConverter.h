@@ -4,6 +4,7 @@
 // Not thread-safe: one owner at a time.
 #pragma once
 
+#include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Base/LMFormats.h"
 
 #include "Core/Object.h"
@@ -13,9 +14,6 @@
 
 #include <cstdint>
 #include <mutex>
-
-struct AVFrame;
-struct SwsContext;
 
 class LMFFImageColorspaceConverter : public pf::Object {
     PF_OBJECT_NO_KEYS(LMFFImageColorspaceConverter, pf::Object)
@@ -39,7 +37,7 @@ public:
     // frame, scaled to the output size, without a drawing surface in between.
     void convertImage(const pf::image::Image& image);
 
-    AVFrame* outputFrame() const { return m_outputFrame; }
+    AVFrame* outputFrame() const { return m_outputFrame.get(); }
     bool isOutputEmpty() const;
     // The output picture; over the frame's bytes (valid until the next conversion) when the
     // output is RGBA, a converted copy otherwise; null while nothing was converted.
@@ -57,7 +55,7 @@ private:
 
     mutable std::mutex m_formatLock;
     LMFFVideoFormat m_outputFormat;
-    AVFrame* m_outputFrame = nullptr;
-    SwsContext* m_scaler = nullptr;
+    lmff::FramePtr m_outputFrame;
+    lmff::SwsPtr m_scaler;
     QImage m_context;
 };

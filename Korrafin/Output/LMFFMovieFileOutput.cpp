@@ -49,49 +49,41 @@ LMFFMovieFileOutput::LMFFMovieFileOutput()
       m_movieFormat(lm_get_default_movie_file_ouput_format()), m_audioInputFormat(lm_get_default_audio_format())
 {
     lm_ffmpeg_setup_once();
-    m_packet = av_packet_alloc();
 }
 
 LMFFMovieFileOutput::~LMFFMovieFileOutput()
 {
     freeEverything();
-    av_packet_free(&m_packet);
 }
 
 QString LMFFMovieFileOutput::path() const
 {
-    std::lock_guard guard(m_propertyLock);
-    return m_path;
+    return locked(m_path);
 }
 
 void LMFFMovieFileOutput::setPath(const QString& path)
 {
-    std::lock_guard guard(m_propertyLock);
-    m_path = path;
+    setLocked(m_path, path);
 }
 
 LMFFMovieFileOutputFormat LMFFMovieFileOutput::movieFormat() const
 {
-    std::lock_guard guard(m_propertyLock);
-    return m_movieFormat;
+    return locked(m_movieFormat);
 }
 
 void LMFFMovieFileOutput::setMovieFormat(const LMFFMovieFileOutputFormat& format)
 {
-    std::lock_guard guard(m_propertyLock);
-    m_movieFormat = format;
+    setLocked(m_movieFormat, format);
 }
 
 LMFFAudioFormat LMFFMovieFileOutput::audioInputFormat() const
 {
-    std::lock_guard guard(m_propertyLock);
-    return m_audioInputFormat;
+    return locked(m_audioInputFormat);
 }
 
 void LMFFMovieFileOutput::setAudioInputFormat(const LMFFAudioFormat& format)
 {
-    std::lock_guard guard(m_propertyLock);
-    m_audioInputFormat = format;
+    setLocked(m_audioInputFormat, format);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -114,6 +106,11 @@ void LMFFMovieFileOutput::checkIOError(const char* what)
 
 // ---------------------------------------------------------------------------------------
 // Container and streams
+
+bool LMFFMovieFileOutput::canEncodeVideo() const
+{
+    return m_videoStream && !m_copyVideoStream && m_videoConverter && m_writeError == 0;
+}
 
 QString LMFFMovieFileOutput::muxerName() const
 {
@@ -143,7 +140,7 @@ bool LMFFMovieFileOutput::createFormatContextIfNeeded()
 }
 
 AVStream* LMFFMovieFileOutput::openOutputStream(
-    int codecId, AVCodecContext** contextOut,
+    int codecId, lmff::CodecContextPtr& contextOut,
     const std::function<void(AVStream*, AVCodecContext*, const AVCodec*)>& configure)
 {
     const AVCodec* codec = avcodec_find_encoder(AVCodecID(codecId));
@@ -153,7 +150,8 @@ AVStream* LMFFMovieFileOutput::openOutputStream(
     if (!stream)
         return nullptr;
     stream->id = int(m_formatContext->nb_streams - 1) + 1;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    lmff::CodecContextPtr owner(avcodec_alloc_context3(codec));
+    AVCodecContext* context = owner.get();
     if (!context)
         return nullptr;
     if (m_formatContext->oformat->flags & AVFMT_GLOBALHEADER)
@@ -169,13 +167,14 @@ AVStream* LMFFMovieFileOutput::openOutputStream(
     if (rc >= 0)
         rc = avcodec_parameters_from_context(stream->codecpar, context);
     if (rc < 0) {
-        // The stream stays in the container unrecorded; its encoder goes with the rest.
+        // The stream stays in the container unrecorded; its encoder goes at once.
         qCDebug(lcLMMedia) << "cannot open encoder" << codec->name << errorText(rc);
-        m_orphanCodecs.push_back(context);
+        std::lock_guard guard(lm_codec_lock());
+        owner.reset();
         return nullptr;
     }
     stream->time_base = context->time_base;
-    *contextOut = context;
+    contextOut = std::move(owner);
     return stream;
 }
 
@@ -194,7 +193,7 @@ void LMFFMovieFileOutput::openVideo()
     }
     const bool dvd = muxer == QLatin1String("dvd");
     bool muxRateSet = true;
-    m_videoStream = openOutputStream(codecId, &m_videoCodec, [&](AVStream* stream, AVCodecContext* c,
+    m_videoStream = openOutputStream(codecId, m_videoCodec, [&](AVStream* stream, AVCodecContext* c,
                                                                  const AVCodec* codec) {
         c->codec_id = codec->id;
         c->bit_rate = format.video_bitrate;
@@ -245,7 +244,7 @@ void LMFFMovieFileOutput::openAudio()
     int codecId = format.audio_codec;
     if (codecId == 0)
         codecId = m_formatContext->oformat->audio_codec;
-    m_audioStream = openOutputStream(codecId, &m_audioCodec, [&](AVStream*, AVCodecContext* c, const AVCodec* codec) {
+    m_audioStream = openOutputStream(codecId, m_audioCodec, [&](AVStream*, AVCodecContext* c, const AVCodec* codec) {
         c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         c->bit_rate = format.audio_bitrate;
         c->sample_rate = format.sample_rate;
@@ -261,7 +260,7 @@ void LMFFMovieFileOutput::openSubtitle(int codecId, const uint8_t* header, int l
 {
     if (m_subtitleStream || !createFormatContextIfNeeded())
         return;
-    m_subtitleStream = openOutputStream(codecId, &m_subtitleCodec, [&](AVStream* stream, AVCodecContext* c,
+    m_subtitleStream = openOutputStream(codecId, m_subtitleCodec, [&](AVStream* stream, AVCodecContext* c,
                                                                        const AVCodec*) {
         const int size = std::max(length, 0);
         c->subtitle_header = static_cast<uint8_t*>(av_mallocz(size_t(size) + 1));
@@ -319,11 +318,11 @@ AVCodecContext* LMFFMovieFileOutput::codecForStream(const AVStream* stream) cons
     if (!stream)
         return nullptr;
     if (stream == m_videoStream)
-        return m_copyVideoStream ? nullptr : m_videoCodec;
+        return m_copyVideoStream ? nullptr : m_videoCodec.get();
     if (stream == m_audioStream)
-        return m_copyAudioStream ? nullptr : m_audioCodec;
+        return m_copyAudioStream ? nullptr : m_audioCodec.get();
     if (stream == m_subtitleStream)
-        return m_subtitleCodec;
+        return m_subtitleCodec.get();
     return nullptr;
 }
 
@@ -414,12 +413,9 @@ void LMFFMovieFileOutput::freeEverything()
 {
     {
         std::lock_guard guard(lm_codec_lock());
-        avcodec_free_context(&m_videoCodec);
-        avcodec_free_context(&m_audioCodec);
-        avcodec_free_context(&m_subtitleCodec);
-        for (AVCodecContext*& c : m_orphanCodecs)
-            avcodec_free_context(&c);
-        m_orphanCodecs.clear();
+        m_videoCodec.reset();
+        m_audioCodec.reset();
+        m_subtitleCodec.reset();
     }
     if (m_formatContext && m_fileOpen && m_formatContext->pb) {
         // avio_closep answers only the close itself; a failed last flush shows in the
@@ -469,7 +465,7 @@ bool LMFFMovieFileOutput::writeFrame(const AVFrame* frame, AVStream* stream)
     }
     bool produced = false;
     while (m_writeError == 0) {
-        const int rc = avcodec_receive_packet(codec, m_packet);
+        const int rc = avcodec_receive_packet(codec, m_packet.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             break;
         if (rc < 0) {
@@ -477,9 +473,9 @@ bool LMFFMovieFileOutput::writeFrame(const AVFrame* frame, AVStream* stream)
             break;
         }
         produced = true;
-        av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
-        writePacket(m_packet, stream);
-        av_packet_unref(m_packet);
+        av_packet_rescale_ts(m_packet.get(), codec->time_base, stream->time_base);
+        writePacket(m_packet.get(), stream);
+        av_packet_unref(m_packet.get());
     }
     return produced;
 }
@@ -532,7 +528,7 @@ void LMFFMovieFileOutput::writeVideoFrameDuration(AVRational duration)
 
 void LMFFMovieFileOutput::writeVideoFrame(const AVFrame* frame)
 {
-    if (!m_videoStream || m_copyVideoStream || !frame || !m_videoConverter || m_writeError != 0)
+    if (!frame || !canEncodeVideo())
         return;
     m_videoConverter->convertFrame(frame);
     writeVideoFrameDuration(movieFrameDuration());
@@ -556,8 +552,7 @@ void LMFFMovieFileOutput::writeImage(const std::shared_ptr<pf::Object>& image)
     }
     if (auto bitmap = std::dynamic_pointer_cast<LMBitmapImage>(image)) {
         const auto data = bitmap->getDataImage();
-        if (!data || !data->isImageValid() || !m_videoStream || m_copyVideoStream || !m_videoConverter
-            || m_writeError != 0)
+        if (!data || !data->isImageValid() || !canEncodeVideo())
             return;
         lmff::FramePtr frame = lmff::makeFrame();
         if (!frame)
@@ -577,7 +572,7 @@ void LMFFMovieFileOutput::writeImage(const QImage& image)
             writeEmptyVideoFrame();
         return;
     }
-    if (!m_videoStream || m_copyVideoStream || !m_videoConverter || m_writeError != 0)
+    if (!canEncodeVideo())
         return;
     m_videoConverter->convertImage(image);
     writeVideoFrameDuration(movieFrameDuration());
@@ -585,15 +580,12 @@ void LMFFMovieFileOutput::writeImage(const QImage& image)
 
 void LMFFMovieFileOutput::writeCGContext(const QImage& context)
 {
-    if (!m_videoStream || m_copyVideoStream || !m_videoConverter || m_writeError != 0)
-        return;
-    m_videoConverter->convertContext(context);
-    writeVideoFrameDuration(movieFrameDuration());
+    writeCGContext(context, movieFormat().frameTime);
 }
 
 void LMFFMovieFileOutput::writeCGContext(const QImage& context, int duration)
 {
-    if (!m_videoStream || m_copyVideoStream || !m_videoConverter || m_writeError != 0)
+    if (!canEncodeVideo())
         return;
     m_videoConverter->convertContext(context);
     writeVideoFrameDuration(AVRational{duration, movieFormat().framerate});
@@ -601,8 +593,7 @@ void LMFFMovieFileOutput::writeCGContext(const QImage& context, int duration)
 
 void LMFFMovieFileOutput::writeLMDataImage(const std::shared_ptr<LMDataImage>& image)
 {
-    if (!image || image->data().isEmpty() || !m_videoStream || m_copyVideoStream || !m_videoConverter
-        || m_writeError != 0)
+    if (!image || image->data().isEmpty() || !canEncodeVideo())
         return;
     const AVPixelFormat format = AVPixelFormat(image->format());
     const int width = image->width();
@@ -745,7 +736,7 @@ void LMFFMovieFileOutput::writeCopiedPacket(const std::shared_ptr<LMFFImage>& im
     const bool copying = video ? m_copyVideoStream : m_copyAudioStream;
     if (!stream || !copying || !image || !image->getPacket() || m_writeError != 0 || !m_headerWritten)
         return;
-    if (av_packet_ref(m_packet, image->getPacket()) < 0)
+    if (av_packet_ref(m_packet.get(), image->getPacket()) < 0)
         return;
     const AVRational s = stream->time_base;
     const AVRational p = image->time_base();
@@ -779,11 +770,11 @@ void LMFFMovieFileOutput::writeCopiedPacket(const std::shared_ptr<LMFFImage>& im
     }
     m_packet->pos = -1;
     if (drop) {
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
         return;
     }
-    writePacket(m_packet, stream);
-    av_packet_unref(m_packet);
+    writePacket(m_packet.get(), stream);
+    av_packet_unref(m_packet.get());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -802,17 +793,17 @@ void LMFFMovieFileOutput::writeSubtitle(const AVSubtitle* subtitle)
 bool LMFFMovieFileOutput::writeSubtitleFrame(const AVSubtitle* subtitle)
 {
     std::vector<uint8_t> buffer(kSubtitleBufferSize, 0);
-    const int size = avcodec_encode_subtitle(m_subtitleCodec, buffer.data(), kSubtitleBufferSize, subtitle);
+    const int size = avcodec_encode_subtitle(m_subtitleCodec.get(), buffer.data(), kSubtitleBufferSize, subtitle);
     if (size <= 0)
         return false;
-    if (av_new_packet(m_packet, size) < 0)
+    if (av_new_packet(m_packet.get(), size) < 0)
         return false;
     std::memcpy(m_packet->data, buffer.data(), size_t(size));
     m_packet->pts = subtitle->pts;
     m_packet->dts = subtitle->pts;
     m_packet->duration = av_rescale_q(subtitle->end_display_time, AVRational{1, 1000}, m_subtitleCodec->time_base);
-    av_packet_rescale_ts(m_packet, m_subtitleCodec->time_base, m_subtitleStream->time_base);
-    writePacket(m_packet, m_subtitleStream);
-    av_packet_unref(m_packet);
+    av_packet_rescale_ts(m_packet.get(), m_subtitleCodec->time_base, m_subtitleStream->time_base);
+    writePacket(m_packet.get(), m_subtitleStream);
+    av_packet_unref(m_packet.get());
     return true;
 }

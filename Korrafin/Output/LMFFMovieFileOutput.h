@@ -11,6 +11,7 @@
 // One thread at a time.
 #pragma once
 
+#include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Base/LMFormats.h"
 
 #include "Core/Object.h"
@@ -24,17 +25,6 @@
 #include <mutex>
 #include <vector>
 
-extern "C" {
-#include <libavutil/rational.h>
-}
-
-struct AVCodec;
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct AVStream;
-struct AVSubtitle;
 class LMDataImage;
 class LMFFAudioResample;
 class LMFFImage;
@@ -76,8 +66,8 @@ public:
     AVStream* videoStream() const { return m_videoStream; }
     AVStream* audioStream() const { return m_audioStream; }
     AVStream* subtitleStream() const { return m_subtitleStream; }
-    AVCodecContext* videoCodecContext() const { return m_videoCodec; }
-    AVCodecContext* audioCodecContext() const { return m_audioCodec; }
+    AVCodecContext* videoCodecContext() const { return m_videoCodec.get(); }
+    AVCodecContext* audioCodecContext() const { return m_audioCodec.get(); }
 
     LMFFVideoFormat outputVideoFormat() const;
     LMFFAudioFormat outputAudioFormat() const;
@@ -133,7 +123,7 @@ protected:
 
 private:
     bool createFormatContextIfNeeded();
-    AVStream* openOutputStream(int codecId, AVCodecContext** context,
+    AVStream* openOutputStream(int codecId, lmff::CodecContextPtr& context,
                                const std::function<void(AVStream*, AVCodecContext*, const AVCodec*)>& configure);
     AVStream* addCopyStream(const std::shared_ptr<LMFFMedia>& media, bool video);
     void writeCopiedPacket(const std::shared_ptr<LMFFImage>& image, bool video);
@@ -143,9 +133,23 @@ private:
     void checkIOError(const char* what);
     void freeEverything();
     QString muxerName() const;
+    // A video stream that encodes (not copied) and has not failed.
+    bool canEncodeVideo() const;
 
     std::shared_ptr<LMFFAudioResample> m_resample;
     std::shared_ptr<LMFFImageColorspaceConverter> m_videoConverter;
+
+    // The properties may be set from another thread than the one writing.
+    template <class T> T locked(const T& field) const
+    {
+        std::lock_guard guard(m_propertyLock);
+        return field;
+    }
+    template <class T> void setLocked(T& field, const T& value)
+    {
+        std::lock_guard guard(m_propertyLock);
+        field = value;
+    }
 
     mutable std::mutex m_propertyLock;
     QString m_path;
@@ -156,11 +160,9 @@ private:
     AVStream* m_videoStream = nullptr;
     AVStream* m_audioStream = nullptr;
     AVStream* m_subtitleStream = nullptr;
-    AVCodecContext* m_videoCodec = nullptr;
-    AVCodecContext* m_audioCodec = nullptr;
-    AVCodecContext* m_subtitleCodec = nullptr;
-    // Encoders that are not recorded as streams (failed to open) are freed with the rest.
-    std::vector<AVCodecContext*> m_orphanCodecs;
+    lmff::CodecContextPtr m_videoCodec;
+    lmff::CodecContextPtr m_audioCodec;
+    lmff::CodecContextPtr m_subtitleCodec;
     bool m_fileOpen = false;
     bool m_headerWritten = false;
     bool m_audioDraining = false;
@@ -175,5 +177,5 @@ private:
     int m_writeError = 0;
     QString m_writeErrorReason;
     std::vector<uint8_t> m_audioFrameBuffer;
-    AVPacket* m_packet = nullptr;
+    lmff::PacketPtr m_packet = lmff::makePacket();
 };
