@@ -24,11 +24,19 @@ constexpr int kSlice = 1024;
 constexpr double kInstanceMin = 0.5;
 constexpr double kInstanceMax = 100.0;
 
+// Whether a unit rate needs any atempo instance; asked on every audio block, so it builds
+// nothing.
+bool changesTempo(float unitRate)
+{
+    const double u = unitRate;
+    return std::isfinite(u) && u > 0 && std::fabs(u - 1.0) >= 1e-6;
+}
+
 // The atempo instances one unit rate needs.
 std::vector<double> instancesFor(float unitRate)
 {
     const double u = unitRate;
-    if (!std::isfinite(u) || u <= 0 || std::fabs(u - 1.0) < 1e-6)
+    if (!changesTempo(unitRate))
         return {};
     int count = 1;
     if (u < kInstanceMin)
@@ -86,7 +94,7 @@ float LMAudioTempo::secondRate() const
 bool LMAudioTempo::isIdentity() const
 {
     std::lock_guard guard(m_lock);
-    return instancesFor(m_first).empty() && instancesFor(m_second).empty();
+    return !changesTempo(m_first) && !changesTempo(m_second);
 }
 
 void LMAudioTempo::reset()
@@ -153,7 +161,7 @@ bool LMAudioTempo::process(void* bytes, int n, const Source& source)
         return false;
     auto* out = static_cast<uint8_t*>(bytes);
     std::unique_lock guard(m_lock);
-    if (instancesFor(m_first).empty() && instancesFor(m_second).empty()) {
+    if (!changesTempo(m_first) && !changesTempo(m_second)) {
         guard.unlock();
         for (int done = 0; done < n; done += kSlice)
             source(out + size_t(done) * kFrameBytes, std::min(kSlice, n - done));

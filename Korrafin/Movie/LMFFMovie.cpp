@@ -614,7 +614,6 @@ void LMFFMovie::configVideoEffectStream()
 
 std::shared_ptr<LMMovieImage> LMFFMovie::cached_movie_image() const
 {
-    std::lock_guard guard(m_lock);
     return m_cachedMovieImage;
 }
 

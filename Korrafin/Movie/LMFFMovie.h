@@ -168,11 +168,12 @@ private:
     std::shared_ptr<LMFFMedia> m_subtitle;
     std::shared_ptr<LMFFMedia> m_videoMedia;
     std::shared_ptr<LMOutputAudioGraph> m_audioOutputGraph;
-    std::shared_ptr<LMMovieImage> m_cachedMovieImage;
     std::shared_ptr<LMEffectAudioUnit> m_effectAudio;
     std::optional<pf::ValueDictionary> m_effectAudioDict;
     std::shared_ptr<LMAudioLine> m_audioLine;
 
+    // Made with the movie and never replaced, so it is read without the lock.
+    const std::shared_ptr<LMMovieImage> m_cachedMovieImage;
     std::unique_ptr<pf::SerialQueue> m_decodeQueue;
     std::atomic<double> m_volume { 1.0 };
     std::atomic<fftime> m_duration { 0 };

@@ -237,7 +237,8 @@ bool LMFFMovie::decodeAudioToAudioOutput()
             [this, nbStream](void* bytes, int frames) { readSample(static_cast<float*>(bytes), nbStream, frames); });
         return true;
     }
-    m_playbackBlock.assign(size_t(kPlaybackBlockFrames) * 2, 0.0f);
+    // Sized once; mixing clears it.
+    m_playbackBlock.resize(size_t(kPlaybackBlockFrames) * 2);
     readSample(m_playbackBlock.data(), nbStream, kPlaybackBlockFrames);
     LMAudioBufferList list;
     list.buffers[0].numberChannels = 2;

@@ -83,10 +83,7 @@ QImage renderShadowedText(const LMMovieImage::AttributedText& text, const QFont&
 
 } // namespace
 
-LMMovieImage::LMMovieImage()
-    : m_cachedColorspaceImage(std::make_shared<LMFFImage>())
-{
-}
+LMMovieImage::LMMovieImage() = default;
 
 LMMovieImage::~LMMovieImage() = default;
 
@@ -114,35 +111,41 @@ int LMMovieImage::default_cache_pixel_format()
         member = std::move(value);                                                                               \
     }
 
-LM_LOCKED_PROPERTY(QSizeF, originSize, setOriginSize, m_originSize)
-LM_LOCKED_PROPERTY(QSizeF, displaySize, setDisplaySize, m_displaySize)
-LM_LOCKED_PROPERTY(QRectF, cropRect, setCropRect, m_cropRect)
-LM_LOCKED_PROPERTY(QSizeF, outputSize, setOutputSize, m_outputSize)
-LM_LOCKED_PROPERTY(int32_t, zoomType, setZoomType, m_zoomType)
-LM_LOCKED_PROPERTY(bool, hflip, setHflip, m_hflip)
-LM_LOCKED_PROPERTY(bool, vflip, setVflip, m_vflip)
-LM_LOCKED_PROPERTY(float, rotate, setRotate, m_rotate)
-LM_LOCKED_PROPERTY(float, saturation, setSaturation, m_saturation)
-LM_LOCKED_PROPERTY(float, brightness, setBrightness, m_brightness)
-LM_LOCKED_PROPERTY(float, contrast, setContrast, m_contrast)
-LM_LOCKED_PROPERTY(float, hue, setHue, m_hue)
-LM_LOCKED_PROPERTY(float, sharpness, setSharpness, m_sharpness)
-LM_LOCKED_PROPERTY(float, sharpness_scale_factor, setSharpness_scale_factor, m_sharpnessScaleFactor)
-LM_LOCKED_PROPERTY(QString, effectName, setEffectName, m_effectName)
-LM_LOCKED_PROPERTY(pf::image::Image, watermark, setWatermark, m_watermark)
-LM_LOCKED_PROPERTY(bool, fillBlackBackground, setFillBlackBackground, m_fillBlackBackground)
-LM_LOCKED_PROPERTY(std::optional<QFont>, subtitleFont, setSubtitleFont, m_subtitleFont)
-LM_LOCKED_PROPERTY(QColor, subtitleColor, setSubtitleColor, m_subtitleColor)
-LM_LOCKED_PROPERTY(QColor, subtitleBackgroundColor, setSubtitleBackgroundColor, m_subtitleBackgroundColor)
-LM_LOCKED_PROPERTY(double, subtitleBackgroundRadius, setSubtitleBackgroundRadius, m_subtitleBackgroundRadius)
-LM_LOCKED_PROPERTY(std::optional<LMShadow>, subtitleShadow, setSubtitleShadow, m_subtitleShadow)
-LM_LOCKED_PROPERTY(float, subtitlePosition, setSubtitlePosition, m_subtitlePosition)
-LM_LOCKED_PROPERTY(QString, subtitleCurrentString, setSubtitleCurrentString, m_subtitleCurrentString)
-LM_LOCKED_PROPERTY(pf::image::Image, mediaSubtitleImage, setMediaSubtitleImage, m_mediaSubtitleImage)
+LM_LOCKED_PROPERTY(QSizeF, originSize, setOriginSize, m_settings.originSize)
+LM_LOCKED_PROPERTY(QSizeF, displaySize, setDisplaySize, m_settings.displaySize)
+LM_LOCKED_PROPERTY(QRectF, cropRect, setCropRect, m_settings.cropRect)
+LM_LOCKED_PROPERTY(QSizeF, outputSize, setOutputSize, m_settings.outputSize)
+LM_LOCKED_PROPERTY(int32_t, zoomType, setZoomType, m_settings.zoomType)
+LM_LOCKED_PROPERTY(bool, hflip, setHflip, m_settings.hflip)
+LM_LOCKED_PROPERTY(bool, vflip, setVflip, m_settings.vflip)
+LM_LOCKED_PROPERTY(float, rotate, setRotate, m_settings.rotate)
+LM_LOCKED_PROPERTY(float, saturation, setSaturation, m_settings.saturation)
+LM_LOCKED_PROPERTY(float, brightness, setBrightness, m_settings.brightness)
+LM_LOCKED_PROPERTY(float, contrast, setContrast, m_settings.contrast)
+LM_LOCKED_PROPERTY(float, hue, setHue, m_settings.hue)
+LM_LOCKED_PROPERTY(float, sharpness, setSharpness, m_settings.sharpness)
+LM_LOCKED_PROPERTY(float, sharpness_scale_factor, setSharpness_scale_factor, m_settings.sharpnessScaleFactor)
+LM_LOCKED_PROPERTY(QString, effectName, setEffectName, m_settings.effectName)
+LM_LOCKED_PROPERTY(pf::image::Image, watermark, setWatermark, m_settings.watermark)
+LM_LOCKED_PROPERTY(bool, fillBlackBackground, setFillBlackBackground, m_settings.fillBlackBackground)
+LM_LOCKED_PROPERTY(std::optional<QFont>, subtitleFont, setSubtitleFont, m_settings.subtitleFont)
+LM_LOCKED_PROPERTY(QColor, subtitleColor, setSubtitleColor, m_settings.subtitleColor)
+LM_LOCKED_PROPERTY(QColor, subtitleBackgroundColor, setSubtitleBackgroundColor, m_settings.subtitleBackgroundColor)
+LM_LOCKED_PROPERTY(double, subtitleBackgroundRadius, setSubtitleBackgroundRadius, m_settings.subtitleBackgroundRadius)
+LM_LOCKED_PROPERTY(std::optional<LMShadow>, subtitleShadow, setSubtitleShadow, m_settings.subtitleShadow)
+LM_LOCKED_PROPERTY(float, subtitlePosition, setSubtitlePosition, m_settings.subtitlePosition)
+LM_LOCKED_PROPERTY(QString, subtitleCurrentString, setSubtitleCurrentString, m_settings.subtitleCurrentString)
+LM_LOCKED_PROPERTY(pf::image::Image, mediaSubtitleImage, setMediaSubtitleImage, m_settings.mediaSubtitleImage)
 LM_LOCKED_PROPERTY(pf::image::Image, subtitleImage, setSubtitleImage, m_subtitleImage)
 LM_LOCKED_PROPERTY(pf::image::Image, ci_frame_image, setCi_frame_image, m_ciFrameImage)
 
 #undef LM_LOCKED_PROPERTY
+
+LMMovieImage::Settings LMMovieImage::settings() const
+{
+    std::lock_guard guard(m_lock);
+    return m_settings;
+}
 
 namespace {
 Image placedImage(const LMPlacedImage& placed)
@@ -226,30 +229,15 @@ Image LMMovieImage::applyEffectOnImage(const Image& input) const
 {
     if (input.isNull())
         return {};
-    QSizeF originSize, displaySize, outputSize;
-    QRectF cropRect;
-    bool hflip, vflip, fillBlack;
-    float rotate;
-    int32_t zoomType;
-    Image mediaSubtitle, watermark;
-    {
-        std::lock_guard guard(m_lock);
-        originSize = m_originSize;
-        displaySize = m_displaySize;
-        outputSize = m_outputSize;
-        cropRect = m_cropRect;
-        hflip = m_hflip;
-        vflip = m_vflip;
-        fillBlack = m_fillBlackBackground;
-        rotate = m_rotate;
-        zoomType = m_zoomType;
-        mediaSubtitle = m_mediaSubtitleImage;
-        watermark = m_watermark;
-    }
+    const Settings s = settings();
+    const QSizeF& originSize = s.originSize;
+    const QSizeF& displaySize = s.displaySize;
+    const QSizeF& outputSize = s.outputSize;
+    const QRectF& cropRect = s.cropRect;
 
     Image image = input;
-    if (!mediaSubtitle.isNull())
-        image = mediaSubtitle.over(image);
+    if (!s.mediaSubtitleImage.isNull())
+        image = s.mediaSubtitleImage.over(image);
     if (image.isNull())
         return {};
 
@@ -266,21 +254,21 @@ Image LMMovieImage::applyEffectOnImage(const Image& input) const
     if (!extent.isEmpty() && displaySize.width() > 0)
         image = image.scaled(displaySize.width() / extent.width(), displaySize.height() / extent.height());
     // Mirror first, then turn, both about the crop centre.
-    QTransform orientation = QTransform::fromScale(hflip ? -1 : 1, vflip ? -1 : 1);
-    if (rotate != 0)
-        orientation = orientation * QTransform().rotate(rotate);
+    QTransform orientation = QTransform::fromScale(s.hflip ? -1 : 1, s.vflip ? -1 : 1);
+    if (s.rotate != 0)
+        orientation = orientation * QTransform().rotate(s.rotate);
     if (!orientation.isIdentity())
         image = image.transformed(orientation);
 
     const QRectF outputRect(QPointF(0, 0), outputSize);
-    image = this->image(image, zoomType, outputRect);
+    image = this->image(image, s.zoomType, outputRect);
     if (!image.isNull())
         image = imageApplyEffectFilter(image, effectFilter());
 
-    const Image background = fillBlack ? Image::withColor({0, 0, 0, 1}) : CIImageHelper::emptyInfiniteImage();
+    const Image background = s.fillBlackBackground ? Image::withColor({0, 0, 0, 1}) : CIImageHelper::emptyInfiniteImage();
     Image result = image.isNull() ? background : image.over(background);
-    if (!watermark.isNull())
-        result = watermark.over(result);
+    if (!s.watermark.isNull())
+        result = s.watermark.over(result);
     const Image subtitle = currentSubtitleImage();
     if (!subtitle.isNull())
         result = subtitle.over(result);
@@ -382,34 +370,25 @@ Image LMMovieImage::scaleImage(const Image& image, const QSizeF& size)
 
 LMMovieImage::FilterList LMMovieImage::colorFilter() const
 {
-    float saturation, brightness, contrast, hue, sharpness, sharpnessScale;
-    {
-        std::lock_guard guard(m_lock);
-        saturation = m_saturation;
-        brightness = m_brightness;
-        contrast = m_contrast;
-        hue = m_hue;
-        sharpness = m_sharpness;
-        sharpnessScale = m_sharpnessScaleFactor;
-    }
+    const Settings s = settings();
     FilterList filters;
-    if (differs(saturation, 0.5f) || differs(brightness, 0.5f) || differs(contrast, 0.25f)) {
+    if (differs(s.saturation, 0.5f) || differs(s.brightness, 0.5f) || differs(s.contrast, 0.25f)) {
         if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("ColorControls"))) {
-            filter->setValue(pf::image::kInputSaturationKey, double(saturation * 2));
-            filter->setValue(pf::image::kInputBrightnessKey, double((brightness - 0.5f) * 2));
-            filter->setValue(pf::image::kInputContrastKey, double(contrast * 4));
+            filter->setValue(pf::image::kInputSaturationKey, double(s.saturation * 2));
+            filter->setValue(pf::image::kInputBrightnessKey, double((s.brightness - 0.5f) * 2));
+            filter->setValue(pf::image::kInputContrastKey, double(s.contrast * 4));
             filters.push_back(std::move(filter));
         }
     }
-    if (differs(hue, 0.5f)) {
+    if (differs(s.hue, 0.5f)) {
         if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("HueAdjust"))) {
-            filter->setValue(pf::image::kInputAngleKey, double((hue - 0.5f) * 6.28f));
+            filter->setValue(pf::image::kInputAngleKey, double((s.hue - 0.5f) * 6.28f));
             filters.push_back(std::move(filter));
         }
     }
-    if (differs(sharpness, 0.5f)) {
+    if (differs(s.sharpness, 0.5f)) {
         if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("SharpenLuminance"))) {
-            filter->setValue(pf::image::kInputSharpnessKey, double(sharpnessScale * (sharpness - 0.5f)));
+            filter->setValue(pf::image::kInputSharpnessKey, double(s.sharpnessScaleFactor * (s.sharpness - 0.5f)));
             filters.push_back(std::move(filter));
         }
     }
@@ -441,8 +420,9 @@ bool LMMovieImage::hasEffects() const
 {
     {
         std::lock_guard guard(m_lock);
-        if (!m_watermark.isNull() || !m_subtitleImage.isNull() || !m_mediaSubtitleImage.isNull()
-            || !m_subtitleCurrentString.isNull() || m_rotate != 0 || m_hflip || m_vflip)
+        const Settings& s = m_settings;
+        if (!s.watermark.isNull() || !m_subtitleImage.isNull() || !s.mediaSubtitleImage.isNull()
+            || !s.subtitleCurrentString.isNull() || s.rotate != 0 || s.hflip || s.vflip)
             return true;
     }
     return !effectFilter().empty();
@@ -455,7 +435,7 @@ Image LMMovieImage::currentSubtitleImage() const
     float position;
     {
         std::lock_guard guard(m_lock);
-        text = m_subtitleCurrentString;
+        text = m_settings.subtitleCurrentString;
         if (text.isEmpty()) {
             if (!text.isNull())
                 return {};
@@ -465,8 +445,8 @@ Image LMMovieImage::currentSubtitleImage() const
             return m_subtitleImage;
         m_subtitleImageString = text;
         m_subtitleImage = Image();
-        outputSize = m_outputSize;
-        position = m_subtitlePosition;
+        outputSize = m_settings.outputSize;
+        position = m_settings.subtitlePosition;
     }
     Image rendered = subtitleImageWithAttributedString(subtitleAttributedText());
     if (!rendered.isNull()) {
@@ -484,11 +464,12 @@ Image LMMovieImage::currentSubtitleImage() const
 LMMovieImage::AttributedText LMMovieImage::subtitleAttributedText() const
 {
     std::lock_guard guard(m_lock);
+    const Settings& s = m_settings;
     AttributedText text;
-    text.text = m_subtitleCurrentString.isNull() ? QStringLiteral("") : m_subtitleCurrentString.trimmed();
-    text.font = m_subtitleFont;
-    text.color = m_subtitleColor;
-    text.shadow = m_subtitleShadow;
+    text.text = s.subtitleCurrentString.isNull() ? QStringLiteral("") : s.subtitleCurrentString.trimmed();
+    text.font = s.subtitleFont;
+    text.color = s.subtitleColor;
+    text.shadow = s.subtitleShadow;
     return text;
 }
 
@@ -500,10 +481,10 @@ Image LMMovieImage::subtitleImageWithAttributedString(const AttributedText& text
     double radius;
     {
         std::lock_guard guard(m_lock);
-        outputSize = m_outputSize;
-        position = m_subtitlePosition;
-        background = m_subtitleBackgroundColor;
-        radius = m_subtitleBackgroundRadius;
+        outputSize = m_settings.outputSize;
+        position = m_settings.subtitlePosition;
+        background = m_settings.subtitleBackgroundColor;
+        radius = m_settings.subtitleBackgroundRadius;
     }
     const QFont font = text.font.value_or(QFont());
     const QFontMetricsF metrics(font);
@@ -559,48 +540,35 @@ void LMMovieImage::loadReferencedMovieImage(const LMMovieImage& other)
     std::scoped_lock guard(m_lock, other.m_lock);
     m_referencedImage = frame;
     m_ciFrameImage = other.m_ciFrameImage;
-    m_originSize = other.m_originSize;
-    m_displaySize = other.m_displaySize;
-    m_cropRect = other.m_cropRect;
-    m_outputSize = other.m_outputSize;
-    m_hflip = other.m_hflip;
-    m_vflip = other.m_vflip;
-    m_rotate = other.m_rotate;
-    m_saturation = other.m_saturation;
-    m_brightness = other.m_brightness;
-    m_contrast = other.m_contrast;
-    m_hue = other.m_hue;
-    m_sharpness = other.m_sharpness;
-    m_sharpnessScaleFactor = other.m_sharpnessScaleFactor;
-    m_effectName = other.m_effectName;
-    m_watermark = other.m_watermark;
-    m_zoomType = other.m_zoomType;
+    m_settings = other.m_settings;
+    // The subtitle cache goes over as a pair: an image kept with another text's mark would
+    // stand for a text it was not rendered from.
     m_subtitleImage = other.m_subtitleImage;
-    m_mediaSubtitleImage = other.m_mediaSubtitleImage;
-    m_subtitleFont = other.m_subtitleFont;
-    m_subtitleColor = other.m_subtitleColor;
-    m_subtitleShadow = other.m_subtitleShadow;
-    m_subtitlePosition = other.m_subtitlePosition;
-    m_subtitleCurrentString = other.m_subtitleCurrentString;
-    m_subtitleBackgroundColor = other.m_subtitleBackgroundColor;
-    m_subtitleBackgroundRadius = other.m_subtitleBackgroundRadius;
-    m_fillBlackBackground = other.m_fillBlackBackground;
+    m_subtitleImageString = other.m_subtitleImageString;
 }
 
-void LMMovieImage::convertIntoOwnBuffer(const std::shared_ptr<LMFFImage>& image, int width, int height, bool reuse)
+std::shared_ptr<LMFFImage> LMMovieImage::ownBuffer(int width, int height, int format, bool reuse)
 {
     std::shared_ptr<LMFFImage> own;
     {
         std::lock_guard guard(m_lock);
         own = m_avframeImage;
     }
-    if (!reuse || !own || !sameShape(own->getFrame(), width, height, default_cache_pixel_format())) {
-        own = allocFrameImage(width, height, default_cache_pixel_format());
-        std::lock_guard guard(m_lock);
-        m_avframeImage = own;
-    }
+    if (reuse && own && sameShape(own->getFrame(), width, height, format))
+        return own;
+    own = allocFrameImage(width, height, format);
+    std::lock_guard guard(m_lock);
+    m_avframeImage = own;
+    return own;
+}
+
+void LMMovieImage::convertIntoOwnBuffer(const std::shared_ptr<LMFFImage>& image, int width, int height, bool reuse)
+{
+    const auto own = ownBuffer(width, height, default_cache_pixel_format(), reuse);
     if (!own)
         return;
+    if (!m_cachedColorspaceImage)
+        m_cachedColorspaceImage = std::make_shared<LMFFImage>();
     std::lock_guard pixels(lockForFrameImage(own.get()));
     m_cachedColorspaceImage->convertFrame(image->getFrame(), own->getFrame());
     av_frame_copy_props(own->getFrame(), image->getFrame());
@@ -642,21 +610,15 @@ void LMMovieImage::cache_frame_image_to_new_rgb_data(const std::shared_ptr<LMFFI
 void LMMovieImage::cache_data_image_from_referenced()
 {
     std::shared_ptr<LMFFImage> shared;
-    std::shared_ptr<LMFFImage> own;
     {
         std::lock_guard guard(m_lock);
         shared = std::move(m_referencedImage);
         m_referencedImage.reset();
-        own = m_avframeImage;
     }
     if (!hasPixels(shared))
         return;
     const AVFrame* frame = shared->getFrame();
-    if (!own || !sameShape(own->getFrame(), frame->width, frame->height, frame->format)) {
-        own = allocFrameImage(frame->width, frame->height, frame->format);
-        std::lock_guard guard(m_lock);
-        m_avframeImage = own;
-    }
+    const auto own = ownBuffer(frame->width, frame->height, frame->format, true);
     if (!own)
         return;
     std::lock_guard pixels(lockForFrameImage(shared.get()));

@@ -168,40 +168,50 @@ public:
     static std::mutex& lockForFrameImage(const LMFFImage* image);
 
 private:
+    // Every edit setting, kept together so a frame's settings are read in one locked copy
+    // and a referenced image takes them over in one step.
+    struct Settings {
+        QSizeF originSize;
+        QSizeF displaySize;
+        QRectF cropRect;
+        QSizeF outputSize;
+        int32_t zoomType = 5;
+        bool hflip = false;
+        bool vflip = false;
+        float rotate = 0;
+        float saturation = 0.5f;
+        float brightness = 0.5f;
+        float contrast = 0.25f;
+        float hue = 0.5f;
+        float sharpness = 0.5f;
+        float sharpnessScaleFactor = 2.0f;
+        QString effectName;
+        pf::image::Image watermark;
+        bool fillBlackBackground = true;
+        std::optional<QFont> subtitleFont;
+        QColor subtitleColor;
+        QColor subtitleBackgroundColor;
+        double subtitleBackgroundRadius = 0;
+        std::optional<LMShadow> subtitleShadow;
+        float subtitlePosition = 0;
+        QString subtitleCurrentString;
+        pf::image::Image mediaSubtitleImage;
+    };
+    Settings settings() const;
+
+    // The own buffer, reused when it already has this shape, else made anew.
+    std::shared_ptr<LMFFImage> ownBuffer(int width, int height, int format, bool reuse);
     void convertIntoOwnBuffer(const std::shared_ptr<LMFFImage>& image, int width, int height, bool reuse);
 
     mutable std::mutex m_lock;
-    QSizeF m_originSize;
-    QSizeF m_displaySize;
-    QRectF m_cropRect;
-    QSizeF m_outputSize;
-    int32_t m_zoomType = 5;
-    bool m_hflip = false;
-    bool m_vflip = false;
-    float m_rotate = 0;
-    float m_saturation = 0.5f;
-    float m_brightness = 0.5f;
-    float m_contrast = 0.25f;
-    float m_hue = 0.5f;
-    float m_sharpness = 0.5f;
-    float m_sharpnessScaleFactor = 2.0f;
-    QString m_effectName;
-    pf::image::Image m_watermark;
-    bool m_fillBlackBackground = true;
-    std::optional<QFont> m_subtitleFont;
-    QColor m_subtitleColor;
-    QColor m_subtitleBackgroundColor;
-    double m_subtitleBackgroundRadius = 0;
-    std::optional<LMShadow> m_subtitleShadow;
-    float m_subtitlePosition = 0;
-    QString m_subtitleCurrentString;
-    pf::image::Image m_mediaSubtitleImage;
+    Settings m_settings;
     // One-entry cache of the rendered text subtitle; filled lazily by const readers.
     mutable pf::image::Image m_subtitleImage;
     mutable QString m_subtitleImageString;
     pf::image::Image m_ciFrameImage;
     std::shared_ptr<LMFFImage> m_referencedImage;
     std::shared_ptr<LMFFImage> m_avframeImage;
-    // The pixel converter (no frame of its own); only the writing thread uses it.
+    // The pixel converter (no frame of its own), made on first use: most images are
+    // per-frame copies that never convert. Only the writing thread uses it.
     std::shared_ptr<LMFFImage> m_cachedColorspaceImage;
 };

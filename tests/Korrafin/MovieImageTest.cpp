@@ -343,6 +343,24 @@ TEST(MovieImageSubtitle, SitsCentredAtItsPositionAndRendersOncePerText)
     EXPECT_TRUE(image.currentSubtitleImage().isNull());
 }
 
+TEST(MovieImageSubtitle, KeptImageRefilledWithTheSameTextStillShowsIt)
+{
+    // A consumer keeps one image and refills it from each new frame's copy; the copy carries
+    // no rendered subtitle, so the kept one must not answer its own stale mark with nothing.
+    LMMovieImage source;
+    source.setOutputSize(QSizeF(320, 240));
+    QFont font;
+    font.setPixelSize(24);
+    source.setSubtitleFont(font);
+    source.setSubtitleCurrentString(QStringLiteral("Same"));
+
+    LMMovieImage kept;
+    kept.loadReferencedMovieImage(source);
+    ASSERT_FALSE(kept.currentSubtitleImage().isNull());
+    kept.loadReferencedMovieImage(source);
+    EXPECT_FALSE(kept.currentSubtitleImage().isNull());
+}
+
 TEST_F(MovieImagePipeline, SubtitleStyleChangesThroughTheEffectorRenderAnew)
 {
     const auto cached = movie->cached_movie_image();
