@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace dl {
@@ -35,6 +36,21 @@ QString toolPath(const QString& tool)
     if (path.isEmpty() && tool == QLatin1String("mkisofs"))
         path = findOne(QStringLiteral("genisoimage"));
     return path;
+}
+
+std::unique_ptr<QProcess> toolProcess(const QString& tool, const QString& current, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    // A tool found nowhere keeps the name beside the executable, so the launch fails there.
+    QString program = toolPath(tool);
+    if (program.isEmpty())
+        program = QDir(executableFolder()).filePath(tool);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(current);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    return process;
 }
 
 } // namespace dl

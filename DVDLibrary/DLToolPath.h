@@ -4,6 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
 
 namespace dl {
 
@@ -12,5 +17,10 @@ __attribute__((visibility("default"))) QString toolPath(const QString& tool);
 
 // The folder of the running executable.
 __attribute__((visibility("default"))) QString executableFolder();
+
+// A tool's process, configured but not launched: program, arguments, working folder, and no
+// standard input or output. The environment is left to the caller.
+__attribute__((visibility("default"))) std::unique_ptr<QProcess>
+toolProcess(const QString& tool, const QString& current, const QStringList& arguments);
 
 } // namespace dl

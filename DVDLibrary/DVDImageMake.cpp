@@ -29,16 +29,7 @@ QString DVDImageMake::output() const
 
 std::unique_ptr<QProcess> DVDImageMake::task(const QString& tool, const QString& current, const QStringList& arguments) const
 {
-    auto process = std::make_unique<QProcess>();
-    QString program = dl::toolPath(tool);
-    if (program.isEmpty())
-        program = QDir(dl::executableFolder()).filePath(tool);
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setWorkingDirectory(current);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    return process;
+    return dl::toolProcess(tool, current, arguments);
 }
 
 void DVDImageMake::volume(const QString& name, const QString& work)

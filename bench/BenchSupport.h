@@ -92,4 +92,23 @@ inline std::string rgbaFrames1080p()
     return path;
 }
 
+// The peer side of the image benchmarks: "ffmpeg -f rawvideo ... -vf scale,eq -f null -" over
+// the raw frames, one thread; answers frames per second, or 0 when ffmpeg fails.
+inline double ffmpegScaleEqFps(const std::filesystem::path& raw, int outWidth, int outHeight)
+{
+    const std::string size = std::to_string(kRawWidth) + "x" + std::to_string(kRawHeight);
+    const std::string filters = "scale=" + std::to_string(outWidth) + ":" + std::to_string(outHeight)
+        + ",eq=contrast=1.2:brightness=0.05:saturation=1.3";
+    const auto start = Clock::now();
+    const int rc = run({"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-f", "rawvideo", "-pix_fmt",
+                        "rgba", "-s", size, "-r", "30", "-i", raw.string(), "-filter_threads", "1", "-vf", filters,
+                        "-f", "null", "-"});
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
+        return 0;
+    }
+    return kRawFrames / seconds;
+}
+
 } // namespace bench

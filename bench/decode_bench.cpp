@@ -7,11 +7,9 @@
 
 #include "BenchSupport.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -15,12 +15,9 @@
 
 #include "BenchSupport.h"
 
-
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -5,26 +5,22 @@
 #include "ImageFilter/Image.h"
 
 #include <QImage>
-#include <QTransform>
 
 #include "BenchSupport.h"
-
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace {
 
 using bench::Clock;
-using bench::run;
 using pf::image::Image;
 
-constexpr int kWidth = 1920, kHeight = 1080, kOutW = 720, kOutH = 480, kFrames = 120;
+constexpr int kWidth = bench::kRawWidth, kHeight = bench::kRawHeight, kFrames = bench::kRawFrames;
+constexpr int kOutW = 720, kOutH = 480;
 
 // The chain the movie image runs per frame: crop, move the crop's centre to the origin, fit
 // into the output (aspect kept, centred), colour controls, over black, cropped to the output.
@@ -69,23 +65,6 @@ double runLayer(const std::filesystem::path& raw, bool edits)
     return kFrames / seconds;
 }
 
-double runFfmpeg(const std::filesystem::path& raw)
-{
-    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    const std::string filters = "scale=" + std::to_string(kOutW) + ":" + std::to_string(kOutH)
-        + ",eq=contrast=1.2:brightness=0.05:saturation=1.3";
-    const auto start = Clock::now();
-    const int rc = run({"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-f", "rawvideo", "-pix_fmt",
-                        "rgba", "-s", size, "-r", "30", "-i", raw.string(), "-filter_threads", "1", "-vf", filters,
-                        "-f", "null", "-"});
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
-        return 0;
-    }
-    return kFrames / seconds;
-}
-
 } // namespace
 
 int main()
@@ -93,12 +72,12 @@ int main()
     const std::filesystem::path raw = std::filesystem::path(bench::rgbaFrames1080p());
     // warm the page cache and the scaler
     runLayer(raw, true);
-    runFfmpeg(raw);
+    bench::ffmpegScaleEqFps(raw, kOutW, kOutH);
     double layerEdits = 0, layerPlain = 0, ffmpeg = 0;
     for (int round = 0; round < 3; ++round) {
         layerEdits = std::max(layerEdits, runLayer(raw, true));
         layerPlain = std::max(layerPlain, runLayer(raw, false));
-        ffmpeg = std::max(ffmpeg, runFfmpeg(raw));
+        ffmpeg = std::max(ffmpeg, bench::ffmpegScaleEqFps(raw, kOutW, kOutH));
     }
     std::printf("frames: %d of %dx%d RGBA into %dx%d (best of 3, one thread each)\n", kFrames, kWidth, kHeight, kOutW,
                 kOutH);

@@ -72,3 +72,11 @@ inline std::shared_ptr<DVDMenu> page(std::initializer_list<pf::ObjectRef> items,
 }
 
 } // namespace disc
+
+// Every test that builds discs calls these unqualified.
+using disc::button;
+using disc::chapter;
+using disc::page;
+using disc::staticText;
+using disc::title;
+using disc::titleItem;

@@ -17,11 +17,6 @@
 
 #include <iostream>
 
-using disc::chapter;
-using disc::page;
-using disc::title;
-using disc::titleItem;
-
 namespace {
 
 struct Disc {

@@ -17,12 +17,6 @@
 
 #include <iostream>
 
-using disc::button;
-using disc::chapter;
-using disc::page;
-using disc::title;
-using disc::titleItem;
-
 namespace {
 
 void quietLog(void*, dvd_logger_level_t, const char*, va_list) {}

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using disc::page;
-using disc::titleItem;
-
 namespace {
 
 QImage solid(const QColor& c, int w, int h)

@@ -5,11 +5,6 @@
 
 #include <gtest/gtest.h>
 
-using disc::button;
-using disc::page;
-using disc::staticText;
-using disc::titleItem;
-
 namespace {
 
 QImage solid(const QColor& c, int w = 8, int h = 8)

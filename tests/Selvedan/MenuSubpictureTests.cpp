@@ -18,11 +18,6 @@
 #include <set>
 #include <stdexcept>
 
-using disc::button;
-using disc::page;
-using disc::staticText;
-using disc::titleItem;
-
 namespace {
 
 std::shared_ptr<DVDLibrary> library(int64_t format, const std::vector<pf::ObjectRef>& menus)

@@ -4,13 +4,6 @@
 
 #include <functional>
 
-using disc::button;
-using disc::chapter;
-using disc::page;
-using disc::staticText;
-using disc::title;
-using disc::titleItem;
-
 namespace {
 
 QString join(std::initializer_list<const char*> pieces)

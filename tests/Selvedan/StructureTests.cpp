@@ -4,13 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using disc::button;
-using disc::chapter;
-using disc::page;
-using disc::staticText;
-using disc::title;
-using disc::titleItem;
-
 TEST(DVDLibraryStructure, Queries)
 {
     auto a = titleItem(), b = titleItem(), orphan = titleItem();

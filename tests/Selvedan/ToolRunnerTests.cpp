@@ -22,11 +22,6 @@
 #include <functional>
 #include <thread>
 
-using disc::chapter;
-using disc::page;
-using disc::title;
-using disc::titleItem;
-
 namespace {
 
 QString readText(const QString& path)
