@@ -1,5 +1,8 @@
 #include "Korrafin/Image/LMDataImage.h"
 
+#include "Core/GraphicsContext.h"
+#include "ImageFilter/Image.h"
+
 #include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Base/LMLog.h"
 
@@ -35,6 +38,52 @@ bool LMDataImage::isImageValid() const
 {
     return m_width > 0 && m_height > 0 && m_bytesPerRow > 0
         && int64_t(m_data.size()) >= int64_t(m_height) * int64_t(m_bytesPerRow);
+}
+
+pf::image::Image LMDataImage::ciimage() const
+{
+    const QImage picture = cgImageRef();
+    return picture.isNull() ? pf::image::Image() : pf::image::Image::fromQImage(picture);
+}
+
+pf::image::Image LMDataImage::ciimage_raw() const
+{
+    if (m_format != AV_PIX_FMT_RGBA)
+        return {};
+    return ciimage();
+}
+
+QImage LMDataImage::cgContextRef()
+{
+    if (m_width <= 0 || m_height <= 0 || m_bytesPerRow < m_width * 4
+        || int64_t(m_data.size()) < int64_t(m_height) * int64_t(m_bytesPerRow))
+        return {};
+    QImage::Format format = QImage::Format_Invalid;
+    if (m_format == AV_PIX_FMT_RGBA)
+        format = QImage::Format_RGBA8888_Premultiplied;
+    else if (m_format == AV_PIX_FMT_BGRA && Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        format = QImage::Format_ARGB32_Premultiplied;
+    if (format == QImage::Format_Invalid)
+        return {};
+    // Over the bytes themselves (detached from any copy that shares them), no copy.
+    return QImage(reinterpret_cast<uchar*>(m_data.data()), m_width, m_height, m_bytesPerRow, format);
+}
+
+void LMDataImage::drawInImage(const std::function<void()>& block)
+{
+    QImage surface = cgContextRef();
+    if (surface.isNull() || !block)
+        return;
+    pf::GraphicsContext::Focus focus(surface);
+    if (QPainter* painter = focus.painter(); painter && painter->isActive()) {
+        // Not flipped: the engine draws with its origin at the lower left.
+        painter->translate(0, surface.height());
+        painter->scale(1, -1);
+    }
+    try {
+        block();
+    } catch (...) {
+    }
 }
 
 QImage LMDataImage::cgImageRef() const

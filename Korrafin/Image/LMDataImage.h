@@ -9,7 +9,12 @@
 #include <QSizeF>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
+
+namespace pf::image {
+class Image;
+}
 
 struct AVFrame;
 
@@ -48,6 +53,22 @@ public:
     QImage cgImageRef() const;
     static QImage cgImageForData(const QByteArray& data, int32_t width, int32_t height, int32_t bytesPerRow,
                                  int32_t format);
+
+    // The filter layer's form of cgImageRef() (null without one).
+    pf::image::Image ciimage() const;
+    // RGBA only: the filter layer's image made straight from the bytes (null otherwise).
+    pf::image::Image ciimage_raw() const;
+    // A picture holding cgImageRef(); here both are the same QImage.
+    QImage bitmapImageRep() const { return cgImageRef(); }
+    QImage nsimage() const { return cgImageRef(); }
+    // A drawing surface over the image's own bytes (premultiplied alpha): drawing into it
+    // changes the pixels in place. Null for a format Qt cannot paint in that byte order
+    // (ARGB, ABGR) or when the bytes are too short.
+    QImage cgContextRef();
+    // Runs the block with a painter on cgContextRef() current (pf::GraphicsContext), origin at
+    // the lower left; what
+    // the block throws is caught and dropped. Nothing is drawn without a surface or block.
+    void drawInImage(const std::function<void()>& block);
 
     // Points the frame's planes into the bytes; the frame borrows them and must not outlive
     // this image.

@@ -2,6 +2,11 @@
 #include "Korrafin/Image/LMDataImage.h"
 #include "Korrafin/Media/LMFFImage.h"
 
+#include "Core/GraphicsContext.h"
+#include "ImageFilter/Image.h"
+
+#include <stdexcept>
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -138,4 +143,42 @@ TEST(DataImage, YuvFrameCopiesAndConvertsToRgba)
     EXPECT_EQ(rgb.pixelColor(0, 0), QColor(255, 56, 128)); // 128 + 1.402*100, 128 - 0.714*100
     EXPECT_EQ(rgb.pixelColor(5, 3), QColor(128, 128, 128));
     EXPECT_FALSE(image->get_rgba_image());
+}
+
+// The other image forms and drawing in place.
+TEST(DataImage, ImageFormsAndDrawingInPlace)
+{
+    auto image = std::make_shared<LMDataImage>();
+    image->setWidth(4);
+    image->setHeight(2);
+    image->setBytes_per_row(16);
+    image->setFormat(AV_PIX_FMT_RGBA);
+    image->setData(QByteArray(32, char(0)));
+    const QByteArray shared = image->data(); // a copy sharing the bytes must keep the old ones
+
+    EXPECT_FALSE(image->ciimage().isNull());
+    EXPECT_FALSE(image->ciimage_raw().isNull());
+    EXPECT_EQ(image->nsimage().size(), QSize(4, 2));
+
+    // Lower-left origin: the bottom row is painted.
+    image->drawInImage([] {
+        pf::GraphicsContext::current()->fillRect(QRectF(0, 0, 4, 1), QColor(255, 0, 0));
+    });
+    const auto* bytes = reinterpret_cast<const uchar*>(image->data().constData());
+    EXPECT_EQ(bytes[16 + 0], 255); // second row (the bottom), red
+    EXPECT_EQ(bytes[16 + 3], 255); // opaque
+    EXPECT_EQ(bytes[0], 0);        // first row untouched
+    EXPECT_EQ(shared, QByteArray(32, char(0)));
+
+    // A throwing block is caught; no surface for a format Qt cannot paint or short bytes.
+    image->drawInImage([] { throw std::runtime_error("inside"); });
+    image->setFormat(AV_PIX_FMT_ARGB);
+    EXPECT_TRUE(image->cgContextRef().isNull());
+    EXPECT_TRUE(image->ciimage_raw().isNull());
+    EXPECT_FALSE(image->ciimage().isNull());
+    image->setFormat(AV_PIX_FMT_YUV420P);
+    EXPECT_TRUE(image->ciimage().isNull());
+    image->setFormat(AV_PIX_FMT_RGBA);
+    image->setData(QByteArray(8, char(0)));
+    EXPECT_TRUE(image->cgContextRef().isNull());
 }
