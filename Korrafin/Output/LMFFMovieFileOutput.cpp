@@ -578,6 +578,19 @@ void LMFFMovieFileOutput::writeImage(const QImage& image)
     writeVideoFrameDuration(movieFrameDuration());
 }
 
+void LMFFMovieFileOutput::writeImage(const pf::image::Image& image)
+{
+    if (image.isNull()) {
+        if (!m_copyVideoStream)
+            writeEmptyVideoFrame();
+        return;
+    }
+    if (!canEncodeVideo())
+        return;
+    m_videoConverter->convertImage(image);
+    writeVideoFrameDuration(movieFrameDuration());
+}
+
 void LMFFMovieFileOutput::writeCGContext(const QImage& context)
 {
     writeCGContext(context, movieFormat().frameTime);

@@ -11,6 +11,7 @@
 // One thread at a time.
 #pragma once
 
+#include "ImageFilter/Image.h"
 #include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Base/LMFormats.h"
 
@@ -82,11 +83,13 @@ public:
     QString writeErrorReason() const { return m_writeErrorReason; }
 
     // Video.
-    // An LMFFImage (frame or packet); an object of another kind writes nothing; nil a black
-    // frame unless the video is copied.
+    // An LMFFImage (frame or packet) or an LMBitmapImage; a movie image writes nothing (its
+    // frame is rendered first); nil a black frame unless the video is copied.
     void writeImage(const std::shared_ptr<pf::Object>& image);
     // Any picture, drawn over the output size; a null picture writes a black frame.
     void writeImage(const QImage& image);
+    // An image of the filter layer (an edited frame): rendered into the output frame.
+    void writeImage(const pf::image::Image& image);
     void writeVideoFrame(const AVFrame* frame);
     void writeCGContext(const QImage& context);
     void writeCGContext(const QImage& context, int duration);

@@ -276,6 +276,30 @@ TEST(MovieFileOutput, FrameTimingAndContainerChoices)
     }
 }
 
+// An edited frame of the filter layer goes in as it is rendered; a null one is a black frame.
+TEST(MovieFileOutput, FilterLayerImagesAreWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edited.mkv"));
+    LMFFMovieFileOutput writer;
+    writer.setPath(path);
+    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
+    format.width = 160;
+    format.height = 120;
+    format.framerate = 25;
+    format.frameTime = 1;
+    writer.setMovieFormat(format);
+    writer.openVideo();
+    ASSERT_TRUE(writer.startOutput());
+    QImage blue(160, 120, QImage::Format_RGBA8888);
+    blue.fill(Qt::blue);
+    writer.writeImage(pf::image::Image::fromQImage(blue));
+    writer.writeImage(pf::image::Image());
+    EXPECT_EQ(writer.video_pts(), 2);
+    EXPECT_TRUE(writer.stopOutput());
+    EXPECT_EQ(mediafixtures::ffprobeFrameCount(path), 2);
+}
+
 // A full disk must not pass for a written file.
 TEST(MovieFileOutput, FullDiskIsReportedAndStopsTheWrites)
 {
