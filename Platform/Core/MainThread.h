@@ -13,7 +13,9 @@ bool isMainThread();
 // Runs the block on a later turn of the main loop, even when called on the main thread.
 void post(std::function<void()> block);
 
-// The same, dropped when the context object is gone by then.
+// The same, dropped when the context object is gone by then. Call it where the context
+// cannot be destroyed meanwhile (its own thread); from another thread, copy a QPointer made
+// on the context's thread and check it inside the block instead.
 void post(QObject* context, std::function<void()> block);
 
 // "Perform on the main thread": with wait, inline when already there, otherwise the caller
