@@ -565,7 +565,10 @@ void LMFFMovieFileOutput::writeImage(const std::shared_ptr<pf::Object>& image)
     // Movie images and other engine objects are rendered into a bitmap by the caller first.
 }
 
-void LMFFMovieFileOutput::writeImage(const QImage& image)
+// A picture of either kind: a null one is a black frame, anything else is drawn by the
+// converter into the output frame.
+template <class Picture>
+void LMFFMovieFileOutput::writePicture(const Picture& image)
 {
     if (image.isNull()) {
         if (!m_copyVideoStream)
@@ -578,17 +581,14 @@ void LMFFMovieFileOutput::writeImage(const QImage& image)
     writeVideoFrameDuration(movieFrameDuration());
 }
 
+void LMFFMovieFileOutput::writeImage(const QImage& image)
+{
+    writePicture(image);
+}
+
 void LMFFMovieFileOutput::writeImage(const pf::image::Image& image)
 {
-    if (image.isNull()) {
-        if (!m_copyVideoStream)
-            writeEmptyVideoFrame();
-        return;
-    }
-    if (!canEncodeVideo())
-        return;
-    m_videoConverter->convertImage(image);
-    writeVideoFrameDuration(movieFrameDuration());
+    writePicture(image);
 }
 
 void LMFFMovieFileOutput::writeCGContext(const QImage& context)

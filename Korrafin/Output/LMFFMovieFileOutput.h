@@ -125,6 +125,8 @@ protected:
     void writeVideoFrameDuration(AVRational duration);
 
 private:
+    template <class Picture>
+    void writePicture(const Picture& image);
     bool createFormatContextIfNeeded();
     AVStream* openOutputStream(int codecId, lmff::CodecContextPtr& context,
                                const std::function<void(AVStream*, AVCodecContext*, const AVCodec*)>& configure);
