@@ -16,6 +16,7 @@ constexpr AVRational kFFTimeBase{1, 1000000};
 constexpr int kSeekAttempts = 10;
 constexpr int kSeekReads = 1000;
 constexpr fftime kForwardReadAhead = 2000000;
+constexpr fftime kSubtitleReadAhead = 1000000;
 
 bool contains(const LMIndexSet& set, int64_t key)
 {
@@ -543,12 +544,32 @@ std::shared_ptr<LMFFImage> LMFFMedia::readNextPacketInStream(const std::shared_p
     return packet;
 }
 
-LMPlacedImage LMFFMedia::subtitleAtTime(fftime t) const
+LMPlacedImage LMFFMedia::subtitleAtTime(fftime t)
 {
     const auto ss = subtitleStream();
     if (!ss)
         return {};
     const int64_t target = av_rescale_q(t + start_time(), kFFTimeBase, ss->timebase());
+    if (ss->isPictureSubtitle()) {
+        // Authoring tools may mux a subpicture well after the video of its time: read a
+        // little past the time (the packets of the other streams wait in their queues) and
+        // decode what starts by it.
+        const fftime readUntil = t + start_time() + kSubtitleReadAhead;
+        for (int reads = 0; reads <= kSeekReads; ++reads) {
+            while (ss->hasPacket()) {
+                const AVPacket* packet = ss->firstRawPacket()->getPacket();
+                const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                if (at != AV_NOPTS_VALUE && at > target)
+                    break;
+                const auto image = ss->popFirstRawPacket();
+                ss->decodePacket(image->getPacket());
+            }
+            if (ss->hasPacket() || (m_lastPts != kLMNoTime && m_lastPts >= readUntil))
+                break;
+            if (!cacheNextFramePacket())
+                break;
+        }
+    }
     const AVFrame* frame = ss->frame();
     if (frame->pts != AV_NOPTS_VALUE && frame->pts < target && target - frame->pts < frame->pkt_duration)
         return ss->subtitle();

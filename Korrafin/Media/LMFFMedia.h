@@ -116,7 +116,9 @@ public:
     std::shared_ptr<LMFFImage> readNextPacketInStream(const std::shared_ptr<LMFFMediaStream>& stream);
 
     // Subtitles.
-    LMPlacedImage subtitleAtTime(fftime t) const;
+    // Decodes a picture subtitle stream's packets up to the time (reading at most a second
+    // past it) and answers the picture when the time lies inside its display span.
+    LMPlacedImage subtitleAtTime(fftime t);
     QString subtitleStringAtTime(fftime t);
     std::shared_ptr<LMAssFrame> readNextSubtitle();
     QStringList textsFromAVSubtitle() const { return {}; }

@@ -52,6 +52,14 @@ bool LMFFMediaStream::isSubtitle() const
     return mediaType() == AVMEDIA_TYPE_SUBTITLE;
 }
 
+bool LMFFMediaStream::isPictureSubtitle() const
+{
+    if (!isSubtitle())
+        return false;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(m_stream->codecpar->codec_id);
+    return descriptor && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB);
+}
+
 bool LMFFMediaStream::isOpen() const
 {
     return m_codecContext && avcodec_is_open(m_codecContext.get());
@@ -530,6 +538,8 @@ bool LMFFMediaStream::decodeSubtitlePacket(const AVPacket* packet)
     m_frame->pkt_dts = time;
     m_frame->pkt_duration = av_rescale_q(int64_t(endDisplay) - int64_t(subtitle.start_display_time), kMilliseconds, tb);
     const auto media = m_media.lock();
+    // Each event replaces the picture of the one before: an event without one clears it.
+    m_subtitle = {};
     for (unsigned i = 0; i < subtitle.num_rects; ++i) {
         const AVSubtitleRect* rect = subtitle.rects[i];
         if (rect->type == SUBTITLE_ASS) {

@@ -39,6 +39,8 @@ public:
     bool isVideo() const;
     bool isAudio() const;
     bool isSubtitle() const;
+    // A subtitle stream of pictures (DVD subpictures, PGS, DVB), not of text.
+    bool isPictureSubtitle() const;
     bool isOpen() const;
     AVRational timebase() const;
     AVRational framebase() const;
@@ -81,6 +83,7 @@ public:
     void cache_raw_packet(const AVPacket* packet);
     void cache_raw_packet_image(const std::shared_ptr<LMFFImage>& image);
     std::shared_ptr<LMFFImage> popFirstRawPacket();
+    std::shared_ptr<LMFFImage> firstRawPacket() const { return m_rawPackets.empty() ? nullptr : m_rawPackets.front(); }
     bool hasPacket() const { return !m_rawPackets.empty(); }
     std::vector<std::shared_ptr<LMFFImage>> rawPackets() const { return {m_rawPackets.begin(), m_rawPackets.end()}; }
     void removeAllCachePackets();

@@ -115,6 +115,31 @@ AuthorResult runDvdauthor(const QString& folder, const QString& xml, bool pal)
     return result;
 }
 
+AuthorResult runSpumux(const QString& folder, const QString& xml, int stream, const QString& input,
+                       const QString& output)
+{
+    AuthorResult result;
+    const QString xmlPath = folder + QStringLiteral("/spumux-%1.xml").arg(stream);
+    QFile out(xmlPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(xml.toUtf8()) < 0)
+        return result;
+    out.close();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("NTSC"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(input);
+    process.setStandardOutputFile(output);
+    process.start(QStringLiteral("spumux"), {QStringLiteral("-s"), QString::number(stream), xmlPath});
+    if (!process.waitForStarted(10000))
+        return result;
+    process.waitForFinished(-1);
+    result.output = QString::fromLocal8Bit(process.readAllStandardError());
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
 QStringList problemLines(const QString& output)
 {
     QStringList lines;

@@ -26,6 +26,10 @@ struct AuthorResult {
 };
 // Runs dvdauthor in `folder` with VIDEO_FORMAT set, on the XML text.
 AuthorResult runDvdauthor(const QString& folder, const QString& xml, bool pal);
+// Runs spumux in `folder` on the description, muxing subpicture stream `stream` into `input`
+// and writing `output`; answers its exit code and messages.
+AuthorResult runSpumux(const QString& folder, const QString& xml, int stream, const QString& input,
+                       const QString& output);
 // Lines of the output that start with "WARN:" or "ERR:".
 QStringList problemLines(const QString& output);
 
