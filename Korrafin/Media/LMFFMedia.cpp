@@ -355,13 +355,16 @@ bool LMFFMedia::forwardStream(const std::shared_ptr<LMFFMediaStream>& s)
     limit = limit == kLMNoTime ? kLMNoTime : limit + kForwardReadAhead;
     s->setHasFrame(false);
     bool answer = true;
+    // Callers loop while forwarding answers YES: a stop before anything was read or decoded
+    // answers NO, or they would spin.
+    bool progressed = false;
     // With its video switched off (audio-only export reading) the media has no video.
     const bool mediaHasVideo = hasVideo();
     while (true) {
         if (!s->isVideo() && mediaHasVideo && m_disableCacheVideo)
-            return answer;
+            return answer && progressed;
         if (limit != kLMNoTime && m_lastPts != kLMNoTime && m_lastPts >= limit)
-            return answer;
+            return answer && progressed;
         if (copying) {
             if (s->hasPacket())
                 return true;
@@ -370,6 +373,7 @@ bool LMFFMedia::forwardStream(const std::shared_ptr<LMFFMediaStream>& s)
             continue;
         }
         if (s->receivePendingFrame()) {
+            progressed = true;
             if (s->hasFrame())
                 return answer;
             continue;
@@ -379,10 +383,13 @@ bool LMFFMedia::forwardStream(const std::shared_ptr<LMFFMediaStream>& s)
         if (!packet) {
             answer = cacheNextFramePacket();
             readFailed = !answer;
+            progressed = progressed || answer;
             packet = s->popFirstRawPacket();
         }
-        if (packet)
+        if (packet) {
             s->decodePacket(packet->getPacket());
+            progressed = true;
+        }
         if (readFailed && !packet) {
             // The end of the file: the decoder still holds the last pictures (reordering,
             // frame threads); take them before answering that nothing is left.
