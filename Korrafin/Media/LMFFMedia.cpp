@@ -95,6 +95,15 @@ void LMFFMedia::updateSelectStreams()
     }
 }
 
+void LMFFMedia::setIsCurrentSynced(bool v)
+{
+    // It is sought afresh when it becomes current again, so the decoder's state may go.
+    if (m_isCurrentSynced && !v)
+        for (const auto& s : m_streams)
+            s->releaseDecoderThreads();
+    m_isCurrentSynced = v;
+}
+
 bool LMFFMedia::isOpen() const
 {
     return m_source && m_source->isOpen();

@@ -48,7 +48,8 @@ public:
     fftime last_pts() const { return m_lastPts; }
     const std::vector<std::shared_ptr<LMFFMediaStream>>& streams() const { return m_streams; }
     bool isCurrentSynced() const { return m_isCurrentSynced; }
-    void setIsCurrentSynced(bool v) { m_isCurrentSynced = v; }
+    // A media that stops being current gives its video decoder's threads back.
+    void setIsCurrentSynced(bool v);
     LMIndexSet selectStreams() const { return m_selectStreams; }
     void setSelectStreams(LMIndexSet s) { m_selectStreams = std::move(s); }
     LMIndexSet selectAudios() const { return m_selectAudios; }

@@ -223,31 +223,11 @@ bool LMFFMediaStream::open()
         return true;
     if (!m_stream)
         return false;
-    const AVCodec* codec = avcodec_find_decoder(m_stream->codecpar->codec_id);
-    if (!codec)
+    // A DVD title opens a media per cell run at once: a video decoder takes its threads only
+    // when its media decodes, so that the runs not playing hold none.
+    if (!openDecoder(false))
         return false;
-    {
-        std::lock_guard guard(lm_codec_lock());
-        lmff::CodecContextPtr owner(avcodec_alloc_context3(codec));
-        AVCodecContext* context = owner.get();
-        if (!context || avcodec_parameters_to_context(context, m_stream->codecpar) < 0)
-            return false;
-        if (!m_paletteExtradata.empty()) {
-            av_freep(&context->extradata);
-            context->extradata = static_cast<uint8_t*>(av_mallocz(m_paletteExtradata.size()));
-            if (context->extradata) {
-                std::memcpy(context->extradata, m_paletteExtradata.data(), m_paletteExtradata.size());
-                context->extradata_size = 256;
-            }
-        }
-        context->pkt_timebase = m_stream->time_base;
-        // Every title would be slow on one thread.
-        if (codec->type == AVMEDIA_TYPE_VIDEO)
-            context->thread_count = 0;
-        if (avcodec_open2(context, codec, nullptr) < 0)
-            return false;
-        m_codecContext = std::move(owner);
-    }
+    m_waitsForThreads = isVideo();
     m_outputPending = false;
     m_draining = false;
     if (isAudio())
@@ -256,6 +236,68 @@ bool LMFFMediaStream::open()
     if (m_stream->disposition == AV_DISPOSITION_ATTACHED_PIC)
         close();
     return isOpen();
+}
+
+bool LMFFMediaStream::openDecoder(bool threaded)
+{
+    const AVCodec* codec = avcodec_find_decoder(m_stream->codecpar->codec_id);
+    if (!codec)
+        return false;
+    std::lock_guard guard(lm_codec_lock());
+    lmff::CodecContextPtr owner(avcodec_alloc_context3(codec));
+    AVCodecContext* context = owner.get();
+    if (!context || avcodec_parameters_to_context(context, m_stream->codecpar) < 0)
+        return false;
+    if (!m_paletteExtradata.empty()) {
+        av_freep(&context->extradata);
+        context->extradata = static_cast<uint8_t*>(av_mallocz(m_paletteExtradata.size()));
+        if (context->extradata) {
+            std::memcpy(context->extradata, m_paletteExtradata.data(), m_paletteExtradata.size());
+            context->extradata_size = 256;
+        }
+    }
+    context->pkt_timebase = m_stream->time_base;
+    // Every title would be slow on one thread.
+    if (threaded && codec->type == AVMEDIA_TYPE_VIDEO)
+        context->thread_count = 0;
+    if (avcodec_open2(context, codec, nullptr) < 0)
+        return false;
+    m_codecContext = std::move(owner);
+    return true;
+}
+
+void LMFFMediaStream::takeDecoderThreads()
+{
+    if (!m_waitsForThreads || !isOpen())
+        return;
+    m_waitsForThreads = false;
+    // Nothing was sent to the one-thread decoder since it opened or was flushed: swapping it
+    // loses no state.
+    lmff::CodecContextPtr single = std::move(m_codecContext);
+    if (!openDecoder(true)) {
+        m_codecContext = std::move(single);
+        return;
+    }
+    std::lock_guard guard(lm_codec_lock());
+    single.reset();
+}
+
+void LMFFMediaStream::releaseDecoderThreads()
+{
+    if (!isVideo() || !isOpen() || m_waitsForThreads)
+        return;
+    lmff::CodecContextPtr threaded = std::move(m_codecContext);
+    if (!openDecoder(false)) {
+        m_codecContext = std::move(threaded);
+        return;
+    }
+    {
+        std::lock_guard guard(lm_codec_lock());
+        threaded.reset();
+    }
+    m_waitsForThreads = true;
+    m_outputPending = false;
+    m_draining = false;
 }
 
 void LMFFMediaStream::close()
@@ -391,6 +433,7 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet)
         return false;
     if (isSubtitle())
         return decodeSubtitlePacket(packet);
+    takeDecoderThreads();
     int rc = avcodec_send_packet(m_codecContext.get(), packet);
     if (rc == AVERROR(EAGAIN)) {
         // Output left from earlier input must go first.
@@ -416,6 +459,8 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet, AVFrame* frame)
 {
     if (!isOpen() || !frame || isSubtitle())
         return false;
+    if (packet)
+        takeDecoderThreads();
     if (packet && avcodec_send_packet(m_codecContext.get(), packet) < 0)
         return false;
     return avcodec_receive_frame(m_codecContext.get(), frame) >= 0;

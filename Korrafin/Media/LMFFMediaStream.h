@@ -74,6 +74,10 @@ public:
 
     bool open();
     void close();
+    // A video decoder opens on one thread and takes its threads when it first decodes; this
+    // gives them back (the decoder is reopened on one thread and must be sought before use).
+    void releaseDecoderThreads();
+    bool holdsDecoderThreads() const { return isOpen() && isVideo() && !m_waitsForThreads; }
     void fillPalette(const uint32_t* palette);
 
     // Positions the stream for a target in its time base.
@@ -115,6 +119,8 @@ private:
     void handleAudioFrame(AVFrame* frame, int64_t& packetTime, int64_t& sampleOffset);
     bool decodeSubtitlePacket(const AVPacket* packet);
     void resetCurrentFrame(int64_t time);
+    bool openDecoder(bool threaded);
+    void takeDecoderThreads();
 
     std::weak_ptr<LMFFMedia> m_media;
     AVStream* m_stream = nullptr;
@@ -123,6 +129,7 @@ private:
     bool m_hasFrame = false;
     bool m_outputPending = false;
     bool m_draining = false;
+    bool m_waitsForThreads = false;
     lmff::FramePtr m_frame;
     std::deque<std::shared_ptr<LMFFImage>> m_rawPackets;
     std::vector<std::shared_ptr<LMFFImage>> m_cachedFrames;
