@@ -250,10 +250,13 @@ bool LMFFMediaStream::openDecoder(bool threaded)
         return false;
     if (!m_paletteExtradata.empty()) {
         av_freep(&context->extradata);
-        context->extradata = static_cast<uint8_t*>(av_mallocz(m_paletteExtradata.size()));
+        context->extradata_size = 0;
+        // FFmpeg's readers may look past the end of extradata by up to the padding.
+        context->extradata
+            = static_cast<uint8_t*>(av_mallocz(m_paletteExtradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (context->extradata) {
             std::memcpy(context->extradata, m_paletteExtradata.data(), m_paletteExtradata.size());
-            context->extradata_size = 256;
+            context->extradata_size = int(m_paletteExtradata.size());
         }
     }
     context->pkt_timebase = m_stream->time_base;
@@ -331,7 +334,7 @@ void LMFFMediaStream::fillPalette(const uint32_t* palette)
         text += QByteArray::number(r * 65536 + g * 256 + b, 16) + ',';
     }
     text += "\n\r";
-    m_paletteExtradata.assign(288, 0);
+    m_paletteExtradata.assign(256, 0);
     std::memcpy(m_paletteExtradata.data(), text.constData(), size_t(std::min<qsizetype>(text.size(), 256)));
 }
 

@@ -2,6 +2,7 @@
 // spumux into a plain background, authored by dvdauthor and read back as a DVD title.
 #include "DVDStreamSupport.h"
 
+#include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/DVD/LMDVD.h"
 #include "Korrafin/DVD/LMDVDSource.h"
 #include "Korrafin/Media/LMFFMedia.h"
@@ -168,4 +169,31 @@ TEST(PictureSubtitles, SelectedDVDSubpictureIsDrawnOnTheEditedFrame)
                 << describe(out.pixelColor(other.rect.center()));
         }
     }
+}
+
+// The title's palette reaches the subpicture decoder as text in 256 bytes of extradata,
+// followed by FFmpeg's zeroed padding.
+TEST(PictureSubtitles, PaletteExtradataCarriesFFmpegsPadding)
+{
+    const QString folder = subtitleDisc();
+    ASSERT_FALSE(folder.isEmpty());
+    const auto dvd = LMDVD::open(folder);
+    ASSERT_TRUE(dvd);
+    const auto medias = dvd->titleSources()[0]->createMedias();
+    ASSERT_FALSE(medias.empty());
+    int subtitles = 0;
+    for (const auto& stream : medias[0]->streams()) {
+        if (!stream->isPictureSubtitle())
+            continue;
+        ++subtitles;
+        const AVCodecContext* context = stream->codecContext();
+        ASSERT_TRUE(context && context->extradata);
+        ASSERT_EQ(context->extradata_size, 256);
+        const QByteArray text(reinterpret_cast<const char*>(context->extradata));
+        EXPECT_TRUE(text.startsWith("palette:")) << text.toStdString();
+        EXPECT_EQ(text.count(','), 16) << text.toStdString();
+        for (int i = 0; i < AV_INPUT_BUFFER_PADDING_SIZE; ++i)
+            ASSERT_EQ(context->extradata[256 + i], 0) << i;
+    }
+    EXPECT_EQ(subtitles, 2);
 }
