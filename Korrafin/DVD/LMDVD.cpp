@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -64,6 +65,26 @@ QString languageName(uint16_t code)
     if (low)
         text += QLatin1Char(low);
     return LibMedia::displayStringForLanguage(text);
+}
+
+// Of the first `count` sectors of the title VOBs, how many can be read: all of them when the
+// last one can, else the end of the readable start (a cut image holds a start of its bytes).
+uint64_t readableSectors(dvd_file_t* file, uint64_t count)
+{
+    unsigned char sector[DVD_VIDEO_LB_LEN];
+    auto readable = [&](uint64_t s) { return DVDReadBlocks(file, int(s), 1, sector) == 1; };
+    if (count == 0 || readable(count - 1))
+        return count;
+    uint64_t good = 0; // sectors [0, good) readable
+    uint64_t bad = count - 1;
+    while (good < bad) {
+        const uint64_t middle = good + (bad - good) / 2;
+        if (readable(middle))
+            good = middle + 1;
+        else
+            bad = middle;
+    }
+    return good;
 }
 
 } // namespace
@@ -206,11 +227,19 @@ void LMDVD::readTitleSet(int n)
     set->setTitles(titles);
     ifoClose(ifo);
 
-    // A truncated or missing VOB file shows here, not in the information files.
+    // A truncated or missing VOB file shows here, not in the information files. A disc image
+    // cut short still lists the files at their full size: a probe read tells where its bytes
+    // end.
+    uint64_t needed = 0;
+    for (const auto& title : titles)
+        for (const auto& run : title->medias())
+            needed = std::max(needed, run->end_sector());
     uint32_t blocks = 0;
+    uint64_t readable = 0;
     if (dvd_file_t* file = DVDOpenFile(m_dvd, n, DVD_READ_TITLE_VOBS)) {
         const ssize_t size = DVDFileSize(file);
         blocks = size > 0 ? uint32_t(size) : 0;
+        readable = readableSectors(file, std::min<uint64_t>(needed, blocks));
         DVDCloseFile(file);
     }
     set->setVob_sector_count(blocks);
@@ -226,6 +255,15 @@ void LMDVD::readTitleSet(int n)
                               .arg(title->title_id())
                               .arg(end)
                               .arg(blocks);
+            qCWarning(lcLMMedia) << "DVD" << m_path << "damaged:" << m_problems.last();
+        } else if (end > readable) {
+            title->setDamaged(true);
+            m_problems << QStringLiteral("title set %1, title %2: its cells reach sector %3 but reading stops at "
+                                         "sector %4")
+                              .arg(n)
+                              .arg(title->title_id())
+                              .arg(end)
+                              .arg(readable);
             qCWarning(lcLMMedia) << "DVD" << m_path << "damaged:" << m_problems.last();
         }
     }

@@ -39,7 +39,7 @@ public:
     bool split_by_vob() const { return m_splitByVob; }
     void setSplit_by_vob(bool v) { m_splitByVob = v; }
     // What could not be read: missing information files, titles that reach past their
-    // VOB files. Empty for a sound structure.
+    // VOB files or past the bytes a cut disc image holds. Empty for a sound structure.
     QStringList problems() const { return m_problems; }
 
     std::vector<std::shared_ptr<LMDVDSource>> titleSources();

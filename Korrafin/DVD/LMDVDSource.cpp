@@ -192,6 +192,18 @@ std::vector<std::shared_ptr<LMFFMedia>> LMDVDSource::createMediasWithStreams(con
     return medias;
 }
 
+void LMDVDSource::reportShortRead(int64_t sector, int64_t missing)
+{
+    // Once per run of failures: the demuxer retries the same read.
+    if (m_errorCount == 0)
+        qCWarning(lcLMMedia).noquote() << QStringLiteral("DVD %1: title set %2: reading stops at sector %3, %4 sectors short")
+                                              .arg(m_dvd ? m_dvd->path() : QString())
+                                              .arg(m_titleSet ? m_titleSet->title_set() : 0)
+                                              .arg(sector)
+                                              .arg(missing);
+    countFailedRead();
+}
+
 void LMDVDSource::countFailedRead()
 {
     m_errorCount = m_errorCount == INT32_MAX ? 1 : m_errorCount + 1;
@@ -228,7 +240,7 @@ int LMDVDSource::readBlock(int64_t first, int count, uint8_t* buffer)
         done += delivered;
         if (delivered < take) {
             // A short read inside the runs: the files end before the title does.
-            countFailedRead();
+            reportShortRead(int64_t(run->start_sector()) + position + delivered, take - delivered);
             return int(done);
         }
         position = 0;

@@ -82,6 +82,8 @@ public:
 private:
     bool openReader();
     void countFailedRead();
+    // Logs a read that ended before the runs did (the first of a run of failures) and counts it.
+    void reportShortRead(int64_t sector, int64_t missing);
 
     std::shared_ptr<LMDVD> m_dvd;
     std::shared_ptr<LMDVDTitleSet> m_titleSet;

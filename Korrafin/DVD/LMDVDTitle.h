@@ -30,8 +30,8 @@ public:
     void setPalette(const uint32_t* entries);
 
     int64_t sector_count() const;
-    // Its runs reach past the end of the title set's VOB files: the title cannot be read
-    // whole.
+    // Its runs reach past the end of the title set's VOB files, or past what can be read
+    // of them: the title cannot be read whole.
     bool isDamaged() const { return m_damaged; }
     void setDamaged(bool v) { m_damaged = v; }
 

@@ -324,8 +324,30 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"MissingManagerInformation", "VIDEO_TS.IFO,VIDEO_TS.BUP", 0, false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
-// A cut disc image: the file system still promises the sectors, the reads come up short.
-TEST(DVDDamage, TruncatedImageFailsToReadTheTitle)
+// Collects the media log's warnings while it lives.
+class MediaWarnings {
+public:
+    MediaWarnings()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&MediaWarnings::handler);
+    }
+    ~MediaWarnings() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "korrafin.media")
+            s_lines << message;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A cut disc image: its file system still promises the sectors. Opening tells that the title
+// is damaged, and reading it fails with the short read logged.
+TEST(DVDDamage, TruncatedImageIsReportedAndFailsToReadTheTitle)
 {
     const Disc disc = authoredDisc();
     QTemporaryDir dir;
@@ -333,8 +355,14 @@ TEST(DVDDamage, TruncatedImageFailsToReadTheTitle)
     ASSERT_TRUE(QFile::copy(disc.iso, iso));
     QFile f(iso);
     ASSERT_TRUE(f.resize(f.size() * 7 / 10 / 2048 * 2048));
-    const auto dvd = LMDVD::open(iso);
+    MediaWarnings warnings;
+    QString reason;
+    const auto dvd = LMDVD::open(iso, &reason);
     ASSERT_TRUE(dvd);
+    EXPECT_FALSE(dvd->problems().isEmpty());
+    EXPECT_TRUE(reason.contains(QLatin1String("title 2"))) << reason.toStdString();
+    ASSERT_TRUE(titleAt(dvd, 1));
+    EXPECT_TRUE(titleAt(dvd, 1)->isDamaged());
     const auto sources = dvd->titleSources();
     ASSERT_EQ(sources.size(), 2u);
     const auto source = sources[1];
@@ -348,6 +376,8 @@ TEST(DVDDamage, TruncatedImageFailsToReadTheTitle)
     }
     EXPECT_EQ(result, AVERROR(EIO));
     EXPECT_TRUE(source->has_read_error());
+    EXPECT_EQ(warnings.lines().filter(QStringLiteral("sectors short")).size(), 1)
+        << warnings.lines().join('\n').toStdString();
 }
 
 TEST(DVDDamage, PathThatIsNoDiscGivesNilWithAReason)
