@@ -196,11 +196,12 @@ void LMDVDSource::reportShortRead(int64_t sector, int64_t missing)
 {
     // Once per run of failures: the demuxer retries the same read.
     if (m_errorCount == 0)
-        qCWarning(lcLMMedia).noquote() << QStringLiteral("DVD %1: title set %2: reading stops at sector %3, %4 sectors short")
-                                              .arg(m_dvd ? m_dvd->path() : QString())
-                                              .arg(m_titleSet ? m_titleSet->title_set() : 0)
-                                              .arg(sector)
-                                              .arg(missing);
+        qCWarning(lcLMMedia).noquote()
+            << QStringLiteral("DVD %1: title set %2: reading stops at sector %3, %4 sectors short")
+                   .arg(m_dvd ? m_dvd->path() : QString())
+                   .arg(m_titleSet ? m_titleSet->title_set() : 0)
+                   .arg(sector)
+                   .arg(missing);
     countFailedRead();
 }
 

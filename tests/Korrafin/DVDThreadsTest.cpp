@@ -102,7 +102,9 @@ TEST(DVDThreads, OnlyThePlayingRunHoldsDecoderThreads)
         const fftime t = fftime(seconds * 1e6);
         movie->seek(t);
         image.reset();
-        movie->decodeImageAtTime(t, [&](const auto& handed) { image = std::dynamic_pointer_cast<LMMovieImage>(handed); });
+        movie->decodeImageAtTime(t, [&](const auto& handed) {
+            image = std::dynamic_pointer_cast<LMMovieImage>(handed);
+        });
         ASSERT_TRUE(image);
         ASSERT_TRUE(image->originFFImage());
     };
