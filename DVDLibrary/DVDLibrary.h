@@ -113,6 +113,11 @@ public:
 private:
     bool isWarning(const pf::ObjectRef& title) const;
     pf::ObjectRef firstChapterIfTitleVideo(const pf::ObjectRef& title) const;
+    // The commands of a page's button and of its end as the description writes them: a
+    // command that goes nowhere shows the page again.
+    static QString stayOnPage(const QString& command, size_t pageIndex);
+    QString menuButtonCommand(size_t pageIndex, const pf::ObjectRef& item) const;
+    QString menuEndCommand(size_t pageIndex, const pf::ObjectRef& page) const;
     void updateDVDMenuJump(const pf::ObjectRef& element, std::set<const pf::Object*>& visited);
     void collectSubmenus(const pf::ObjectRef& menu, std::vector<pf::ObjectRef>& out, std::set<const pf::Object*>& seen) const;
 

@@ -29,6 +29,8 @@ QString number(int64_t n)
     return QString::number(n);
 }
 
+const QString kNothing = QStringLiteral("g3=0;");
+
 } // namespace
 
 pf::ObjectRef DVDLibrary::firstChapterIfTitleVideo(const pf::ObjectRef& title) const
@@ -107,7 +109,7 @@ pf::ObjectRef DVDLibrary::jumpForAutoPlayVideoPostItem(const pf::ObjectRef& titl
 
 QString DVDLibrary::actionForDVDElement(const pf::ObjectRef& target) const
 {
-    static const QString nothing = QStringLiteral("g3=0;");
+    const QString& nothing = kNothing;
     if (!target)
         return nothing;
     if (dl::adopts<DVDMenuPage>(target)) {
@@ -157,6 +159,27 @@ QString DVDLibrary::dvdCellTimeString(double seconds)
     const int32_t m = int32_t(seconds * 1000);
     const int32_t s = m / 1000;
     return QString::asprintf("%02d:%02d:%02d.%02d", s / 3600, (s / 60) % 60, s % 60, (m % 1000) / 10);
+}
+
+QString DVDLibrary::stayOnPage(const QString& command, size_t pageIndex)
+{
+    // dvdauthor compiles every button's commands into the menu's post section one after
+    // another, with the page's own end after the dispatch: a command that does not jump runs
+    // on into the next button's. Doing nothing on a page means showing it again; its pre
+    // commands keep the highlighted button.
+    if (command != kNothing)
+        return command;
+    return command + QStringLiteral("jump menu %1;").arg(number(int64_t(pageIndex) + 1));
+}
+
+QString DVDLibrary::menuButtonCommand(size_t pageIndex, const pf::ObjectRef& item) const
+{
+    return stayOnPage(actionForJumpButton(item), pageIndex);
+}
+
+QString DVDLibrary::menuEndCommand(size_t pageIndex, const pf::ObjectRef& page) const
+{
+    return stayOnPage(actionForMenuPostItem(page), pageIndex);
 }
 
 QString DVDLibrary::customDVDMenuVideoOptions() const
@@ -242,9 +265,9 @@ QString DVDLibrary::authorContent() const
             if (!e || !e->jump())
                 continue;
             menusText += QStringLiteral("<button name=\"b%1%2\"> g4=0;%3 </button>")
-                             .arg(number(int64_t(k)), number(int64_t(j)), actionForJumpButton(items[j]));
+                             .arg(number(int64_t(k)), number(int64_t(j)), menuButtonCommand(k, items[j]));
         }
-        menusText += QStringLiteral("<post>%1</post>").arg(actionForMenuPostItem(pages[k]));
+        menusText += QStringLiteral("<post>%1</post>").arg(menuEndCommand(k, pages[k]));
         menusText += QStringLiteral("</pgc>\n");
     }
     menusText += QStringLiteral("<pgc entry=\"root\"><pre> if (g2 == 0) g1=0; g2=0; %1").arg(guard);

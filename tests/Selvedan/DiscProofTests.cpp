@@ -52,12 +52,46 @@ void prepareStreams(const Disc& d, const QString& work)
     const QString menuSource = makers::menuStream();
     ASSERT_FALSE(titleSource.isEmpty());
     ASSERT_FALSE(menuSource.isEmpty());
-    for (int k = 0; k < 2; ++k)
+    for (size_t k = 0; k < d.dvd->titles().size(); ++k)
         ASSERT_TRUE(QFile::copy(titleSource, work + QStringLiteral("/title%1.dvd").arg(k)));
     auto menuMake = std::make_shared<DVDMenuMake>();
     menuMake->makeMenu(d.menu, d.dvd, work + QStringLiteral("/menu0.dvd"), menuSource, work);
     ASSERT_TRUE(menuMake->start()) << menuMake->failureText().toStdString();
     EXPECT_GT(QFileInfo(work + QStringLiteral("/menu0.dvd")).size(), QFileInfo(menuSource).size());
+}
+
+// Authors the disc into the work folder's dvd.dvdmedia.
+void author(const Disc& d, const QString& work)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareStreams(d, work));
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(d.dvd, work);
+    ASSERT_TRUE(fsMake->start()) << fsMake->failureText().toStdString();
+}
+
+// What a player went through: menus, activations, waits and the titles played (the cells in
+// between are the menu's loop).
+QStringList playedPath(const QString& disc, const QString& script)
+{
+    const makers::ProbeResult played = makers::probeDisc(disc, script);
+    EXPECT_EQ(played.exitCode, 0) << played.lines.join(QLatin1Char('\n')).toStdString();
+    if (qEnvironmentVariableIsSet("SELVEDAN_SHOW_PROBE"))
+        std::cout << played.lines.join(QLatin1Char('\n')).toStdString() << std::endl;
+    QStringList path;
+    for (const QString& line : played.lines)
+        if (line.startsWith(QLatin1String("MENU")) || line.startsWith(QLatin1String("ACTIVATE")) || line.startsWith(QLatin1String("WAIT"))
+            || line.startsWith(QLatin1String("DONE")) || line.startsWith(QLatin1String("STOP")) || line.startsWith(QLatin1String("CELL domain=VTS ")))
+            path << line;
+    return path;
+}
+
+// A title item whose media went missing: it leads to itself, no chapter lists it, and its
+// title has no chapters (what the disc builder makes of it).
+std::shared_ptr<DVDMenuItem> deadItem(const QRectF& frame, std::shared_ptr<TitleDouble>& itsTitle)
+{
+    auto item = titleItem(frame);
+    itsTitle = title({});
+    return item;
 }
 
 QStringList buttonLines(const QString& xml)
@@ -154,4 +188,63 @@ TEST(DiscProof, ButtonToAChapterMergedIntoTheOneBeforeFailsWithDvdauthorsLine)
     EXPECT_TRUE(reason.contains(QLatin1String("ERR:  Cannot jump to chapter 3 of title 1, only 2 exist"))) << reason.toStdString();
     EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/dvd.dvdmedia")));
     EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/author.xml")));
+}
+
+TEST(DiscProof, ADeadButtonLeavesThePageAsItWasBetweenTwoLiveOnes)
+{
+    auto a = titleItem(QRectF(20, 200, 180, 140));
+    std::shared_ptr<TitleDouble> deadTitle;
+    auto dead = deadItem(QRectF(230, 200, 180, 140), deadTitle);
+    auto c = titleItem(QRectF(440, 200, 180, 140));
+    auto menu = page({a, dead, c});
+    menu->setDuration(3);
+    auto dvd = std::make_shared<DVDLibrary>();
+    dvd->setMenuLoop(true);
+    dvd->setMenus({menu});
+    dvd->setTitles({title({chapter(3.0, {a})}), deadTitle, title({chapter(3.0, {c})})});
+    const QString text = dvd->authorContent();
+    EXPECT_TRUE(text.contains(QStringLiteral("<button name=\"b00\"> g4=0;jump title 1 chapter 1; </button>"
+                                             "<button name=\"b01\"> g4=0;g3=0;jump menu 1; </button>"
+                                             "<button name=\"b02\"> g4=0;jump title 3 chapter 1; </button><post>jump menu 1;</post>")))
+        << text.toStdString();
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_NO_FATAL_FAILURE(author({dvd, menu}, work.path()));
+    // The dead button shows the same page with the same button highlighted and plays
+    // nothing; the live one after it still plays its own title.
+    const QStringList expected{QStringLiteral("MENU domain=VTSM buttons=3 highlighted=1"), QStringLiteral("ACTIVATE 2"),
+                               QStringLiteral("MENU domain=VTSM buttons=3 highlighted=2"), QStringLiteral("ACTIVATE 3"),
+                               QStringLiteral("CELL domain=VTS title=3 part=1"), QStringLiteral("MENU domain=VTSM buttons=3 highlighted=3"),
+                               QStringLiteral("DONE")};
+    EXPECT_EQ(playedPath(work.filePath(QStringLiteral("dvd.dvdmedia")), QStringLiteral("2,3")).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST(DiscProof, APageEndWhoseFirstItemIsDeadShowsThePageAgain)
+{
+    std::shared_ptr<TitleDouble> deadTitle;
+    auto dead = deadItem(QRectF(40, 200, 240, 180), deadTitle);
+    auto b = titleItem(QRectF(360, 200, 240, 180));
+    auto menu = page({dead, b});
+    menu->setDuration(3);
+    auto dvd = std::make_shared<DVDLibrary>();
+    dvd->setMenuAutoJumpVideo(true);
+    dvd->setMenus({menu});
+    dvd->setTitles({deadTitle, title({chapter(3.0, {b})})});
+    const QString text = dvd->authorContent();
+    EXPECT_TRUE(text.contains(QStringLiteral("<button name=\"b01\"> g4=0;jump title 2 chapter 1; </button><post>g3=0;jump menu 1;</post>")))
+        << text.toStdString();
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_NO_FATAL_FAILURE(author({dvd, menu}, work.path()));
+    // The page runs out with nothing to play: the same page again, no title; its live
+    // button still plays.
+    const QStringList expected{QStringLiteral("MENU domain=VTSM buttons=2 highlighted=1"), QStringLiteral("WAIT"),
+                               QStringLiteral("MENU domain=VTSM buttons=2 highlighted=1"), QStringLiteral("ACTIVATE 2"),
+                               QStringLiteral("CELL domain=VTS title=2 part=1"), QStringLiteral("MENU domain=VTSM buttons=2 highlighted=2"),
+                               QStringLiteral("DONE")};
+    EXPECT_EQ(playedPath(work.filePath(QStringLiteral("dvd.dvdmedia")), QStringLiteral("0,2")).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
 }

@@ -220,7 +220,7 @@ TEST(Navigation, DescriptionEdgeCases)
         EXPECT_TRUE(text.contains(QStringLiteral("if ( g3 lt 1 || g3 gt 2 )")));
         // A jump to a title that is no title resource resolves through the chapters that list
         // the button, and none does.
-        EXPECT_TRUE(text.contains(QStringLiteral("<button name=\"b01\"> g4=0;jump title 1 chapter 1; </button><button name=\"b02\"> g4=0;g3=0; </button>")));
+        EXPECT_TRUE(text.contains(QStringLiteral("<button name=\"b01\"> g4=0;jump title 1 chapter 1; </button><button name=\"b02\"> g4=0;g3=0;jump menu 1; </button>")));
         EXPECT_FALSE(text.contains(QStringLiteral("b00")));
     }
     // Two top-level pages, no loop: each ends on the other.

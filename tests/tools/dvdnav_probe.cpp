@@ -4,12 +4,14 @@
 //   dvdnav_probe <disc> [button,button,...]
 //
 // From first play it follows the program; at each menu it prints the menu, its buttons and the
-// highlighted one, then selects and activates the next scripted button. When the script is
-// used up it stops at the following menu. Output lines:
+// highlighted one, then selects and activates the next scripted button; a scripted 0 presses
+// nothing and lets the menu play to its end. When the script is used up it stops at the
+// following menu. Output lines:
 //   CELL domain=<FP|VMGM|VTSM|VTS> title=<n> part=<n>
 //   MENU domain=<VMGM|VTSM> buttons=<n> highlighted=<n>
 //   BUTTON <n> x0=<x> y0=<y> x1=<x> y1=<y>
 //   ACTIVATE <n>
+//   WAIT (for the menu's end)
 //   STOP | DONE | LIMIT
 #include <dvdnav/dvdnav.h>
 
@@ -119,6 +121,10 @@ int main(int argc, char** argv)
                 break;
             }
             const int wanted = script[next++];
+            if (wanted == 0) {
+                std::printf("WAIT\n");
+                continue;
+            }
             std::printf("ACTIVATE %d\n", wanted);
             if (dvdnav_button_select_and_activate(nav, pci, wanted) != DVDNAV_STATUS_OK) {
                 std::printf("ERROR %s\n", dvdnav_err_to_string(nav));
