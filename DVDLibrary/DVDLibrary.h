@@ -101,8 +101,28 @@ public:
     QString actionForTitlePostJump(const pf::ObjectRef& target) const;
     QString actionForChapterVideo(const pf::ObjectRef& chapter) const;
     static QString dvdCellTimeString(double seconds);
+    // The largest time a chapter time string can hold (milliseconds in 32 bits).
+    static constexpr double kMaxCellSeconds = 2147483.0;
+    // The milliseconds a chapter time string is written from.
+    static int32_t cellTimeMilliseconds(double seconds);
     QString customDVDMenuVideoOptions() const;
     QString authorContent() const;
+
+    // DVD limits. The shortest distance between chapter marks: one GOP of the title
+    // streams (18 frames of NTSC, 15 of PAL).
+    static constexpr double kDefaultGopSeconds = 0.6;
+    // Every reason the disc cannot be authored as described, each naming its title, page or
+    // chapter: the first title of a disc that starts with it, at most 99 titles and 99
+    // chapters per title, buttons per page for the menus' aspect, chapter marks inside their
+    // stream and at least one GOP apart, at most 128 navigation commands per menu. Empty
+    // when there is none. Asked before anything is encoded.
+    QStringList limitProblems(double gopSeconds = kDefaultGopSeconds) const;
+    // Buttons a menu page may hold: 36 at 4:3; 12 at 16:9, 18 with use_more_titles.
+    int64_t buttonLimit() const;
+    // The navigation commands dvdauthor writes for a page's chain (pre and post).
+    int64_t menuCommandCount(size_t pageIndex) const;
+    // The chapters a title has on the disc when authored as described.
+    static int64_t askedChapterCount(const pf::ObjectRef& title);
 
     // A configured, not yet started child process for one authoring tool: found beside the
     // executable or on PATH, the arguments as given, the working folder, an environment

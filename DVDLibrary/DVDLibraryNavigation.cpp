@@ -154,9 +154,20 @@ QString DVDLibrary::actionForChapterVideo(const pf::ObjectRef&) const
     return QStringLiteral("g3=0;");
 }
 
+int32_t DVDLibrary::cellTimeMilliseconds(double seconds)
+{
+    // A NaN or out-of-range double converted to an integer is undefined: NaN and negative
+    // times count as 0, times past the largest writable one as that one.
+    if (!(seconds > 0))
+        return 0;
+    if (seconds >= kMaxCellSeconds)
+        return int32_t(kMaxCellSeconds * 1000);
+    return int32_t(seconds * 1000);
+}
+
 QString DVDLibrary::dvdCellTimeString(double seconds)
 {
-    const int32_t m = int32_t(seconds * 1000);
+    const int32_t m = cellTimeMilliseconds(seconds);
     const int32_t s = m / 1000;
     return QString::asprintf("%02d:%02d:%02d.%02d", s / 3600, (s / 60) % 60, s % 60, (m % 1000) / 10);
 }

@@ -26,6 +26,8 @@ const pf::KeyTable& TitleDouble::staticKeyTable()
 
 double TitleDouble::duration() const
 {
+    if (streamSeconds >= 0)
+        return streamSeconds;
     double sum = 0;
     for (const auto& c : chapterList)
         if (auto* chapter = dynamic_cast<DVDChapterVideo*>(c.get()))

@@ -38,6 +38,8 @@ public:
 
     std::vector<pf::ObjectRef> chapterList;
     bool warning = false;
+    // The length of the title's stream; the sum of its chapters when negative.
+    double streamSeconds = -1;
 };
 
 // A title made of plain video, drawing a solid colour into the element it feeds.

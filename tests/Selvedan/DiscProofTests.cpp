@@ -46,9 +46,9 @@ Disc workedExample(double firstChapter = 2.0, std::vector<double> moreChapters =
 }
 
 // Lays the encoded title streams into the work folder and multiplexes the menu.
-void prepareStreams(const Disc& d, const QString& work)
+void prepareStreams(const Disc& d, const QString& work, const QString& titleStream = makers::titleStream())
 {
-    const QString titleSource = makers::titleStream();
+    const QString titleSource = titleStream;
     const QString menuSource = makers::menuStream();
     ASSERT_FALSE(titleSource.isEmpty());
     ASSERT_FALSE(menuSource.isEmpty());
@@ -170,7 +170,7 @@ TEST(DiscProof, MenuButtonsPlayTheirTitleAndReturnToTheMenuOnFolderAndImage)
     }
 }
 
-TEST(DiscProof, ButtonToAChapterMergedIntoTheOneBeforeFailsWithDvdauthorsLine)
+TEST(DiscProof, MarksDvdauthorWouldMergeAreRefusedBeforeAnyToolRuns)
 {
     // Marks at 1.0 s and 1.1 s fall into one VOBU; the button leads to the third chapter.
     const Disc d = workedExample(1.0, {0.1, 1.9}, 2);
@@ -179,13 +179,34 @@ TEST(DiscProof, ButtonToAChapterMergedIntoTheOneBeforeFailsWithDvdauthorsLine)
     ASSERT_TRUE(work.isValid());
     const QString w = work.path();
     ASSERT_NO_FATAL_FAILURE(prepareStreams(d, w));
+    const QStringList before = QDir(w).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     auto fsMake = std::make_shared<DVDFSMake>();
     fsMake->dvd(d.dvd, w);
     EXPECT_FALSE(fsMake->start());
     const QString reason = fsMake->failureText();
-    EXPECT_TRUE(reason.startsWith(QLatin1String("dvdauthor exited with status 1"))) << reason.toStdString();
-    EXPECT_TRUE(reason.contains(QLatin1String("ERR:  Cannot jump to chapter 3 of title 1, only 2 exist"))) << reason.toStdString();
+    EXPECT_EQ(reason.toStdString(), std::string("dvdauthor was not run:\nchapter 3 of title 1 starts 0.10 s after chapter 2; chapter marks must be at "
+                                     "least 0.60 s (one GOP) apart"));
+    EXPECT_EQ(QDir(w).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+TEST(DiscProof, ATitleAuthoredWithFewerChaptersThanAskedFailsTheRun)
+{
+    // Marks 0.7 s apart pass the check for the usual GOP, but this stream's VOBUs are 1.5 s
+    // long: dvdauthor merges the two marks without an error, libdvdread finds two chapters.
+    const Disc d = workedExample(1.0, {0.7, 1.3});
+    ASSERT_TRUE(d.dvd->limitProblems().isEmpty());
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString w = work.path();
+    const QString longGop = makers::longGopTitleStream();
+    ASSERT_FALSE(longGop.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(prepareStreams(d, w, longGop));
+
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(d.dvd, w);
+    EXPECT_FALSE(fsMake->start());
+    EXPECT_EQ(fsMake->failureText().toStdString(), "dvdauthor authored another disc than asked: title 1 holds 2 chapters on the disc, 3 were asked");
     EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/dvd.dvdmedia")));
     EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/author.xml")));
 }
@@ -217,6 +238,11 @@ TEST(DiscProof, ADeadButtonLeavesThePageAsItWasBetweenTwoLiveOnes)
                                QStringLiteral("MENU domain=VTSM buttons=3 highlighted=2"), QStringLiteral("ACTIVATE 3"),
                                QStringLiteral("CELL domain=VTS title=3 part=1"), QStringLiteral("MENU domain=VTSM buttons=3 highlighted=3"),
                                QStringLiteral("DONE")};
+    // The command count the limits are checked with is what dvdauthor wrote: three two-command
+    // buttons behind the dispatch, the dead one a command longer.
+    const std::vector<int> commands = makers::readMenuCommandCounts(work.filePath(QStringLiteral("dvd.dvdmedia")));
+    ASSERT_EQ(commands.size(), 2u); // the page and the root chain
+    EXPECT_EQ(commands[0], dvd->menuCommandCount(0));
     EXPECT_EQ(playedPath(work.filePath(QStringLiteral("dvd.dvdmedia")), QStringLiteral("2,3")).join(QLatin1Char('\n')).toStdString(),
               expected.join(QLatin1Char('\n')).toStdString());
 }

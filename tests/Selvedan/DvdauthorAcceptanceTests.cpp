@@ -175,6 +175,13 @@ TEST_P(DvdauthorAcceptance, AuthorsTheDescriptionAndReadsBackTitlesAndChapters)
     ASSERT_NE(vts->pgci_ut, nullptr);
     // Two menu chains and the root chain.
     EXPECT_EQ(vts->pgci_ut->lu[0].pgcit->nr_of_pgci_srp, 3);
+    // The command count the limits are checked with is what dvdauthor wrote; a button to
+    // another page is one command kept in the button itself.
+    for (int k = 0; k < 2; ++k) {
+        const pgc_command_tbl_t* commands = vts->pgci_ut->lu[0].pgcit->pgci_srp[k].pgc->command_tbl;
+        ASSERT_NE(commands, nullptr);
+        EXPECT_EQ(commands->nr_of_pre + commands->nr_of_post + commands->nr_of_cell, dvd->menuCommandCount(size_t(k))) << "page " << k + 1;
+    }
     EXPECT_EQ(vts->vtsi_mat->vts_video_attr.video_format, f.format == 1 ? 1 : 0);
     ifoClose(vts);
     ifoClose(vmg);

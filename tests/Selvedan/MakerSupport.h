@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -40,6 +41,76 @@ inline QString titleStream()
          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=3"),
          QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-target"), QStringLiteral("ntsc-dvd"), QStringLiteral("-aspect"),
          QStringLiteral("4:3")});
+}
+
+inline void quietLog(void*, dvd_logger_level_t, const char*, va_list);
+
+// The same 3 s title with a GOP of 45 frames (1.5 s per VOBU): chapter marks more than the
+// usual GOP apart can still fall into one VOBU.
+inline QString longGopTitleStream()
+{
+    return testsupport::ffmpegFixture(
+        QStringLiteral("selvedan-makers-title-ntsc-gop45.dvd"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=720x480:rate=30000/1001:duration=3"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=3"),
+         QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-target"), QStringLiteral("ntsc-dvd"), QStringLiteral("-g"),
+         QStringLiteral("45"), QStringLiteral("-aspect"), QStringLiteral("4:3")});
+}
+
+// A real VIDEO_TS of one title with one chapter and no menu, made once per build tree by
+// dvdauthor, for fake tools that must leave a readable disc behind. Answers the folder
+// holding VIDEO_TS.
+inline QString oneTitleDisc()
+{
+    const QString target = testsupport::fixtureDirectory() + QStringLiteral("/selvedan-one-title.dvdmedia");
+    if (QFileInfo::exists(target + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO")))
+        return target;
+    const QString title = titleStream();
+    if (title.isEmpty())
+        return {};
+    QTemporaryDir work(testsupport::fixtureDirectory() + QStringLiteral("/.partial-disc-XXXXXX"));
+    work.setAutoRemove(true);
+    QFile xml(work.filePath(QStringLiteral("author.xml")));
+    if (!xml.open(QIODevice::WriteOnly))
+        return {};
+    xml.write("<dvdauthor><vmgm><menus><video format=\"ntsc\" /></menus></vmgm><titleset><titles><video format=\"ntsc\" "
+              "aspect=\"4:3\" resolution=\"720x480\" /><pgc><vob file=\""
+              + QFile::encodeName(title) + "\" /></pgc></titles></titleset></dvdauthor>");
+    xml.close();
+    QString err;
+    if (testsupport::runTool(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), QStringLiteral("author.xml"), QStringLiteral("-o"),
+                                                           QStringLiteral("disc")},
+                             nullptr, &err, work.path())
+        != 0) {
+        ADD_FAILURE() << "dvdauthor failed: " << err.toStdString();
+        return {};
+    }
+    // Several test processes may ask at once: the first rename wins.
+    QDir().rename(work.filePath(QStringLiteral("disc")), target);
+    return QFileInfo::exists(target + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO")) ? target : QString();
+}
+
+// The navigation commands of each menu chain of the first title set, as dvdauthor wrote them.
+inline std::vector<int> readMenuCommandCounts(const QString& disc)
+{
+    std::vector<int> counts;
+    dvd_logger_cb logger{quietLog};
+    dvd_reader_t* reader = DVDOpen2(nullptr, &logger, QFile::encodeName(disc).constData());
+    if (!reader)
+        return counts;
+    if (ifo_handle_t* vts = ifoOpen(reader, 1)) {
+        if (vts->pgci_ut && vts->pgci_ut->nr_of_lus > 0) {
+            const pgcit_t* menus = vts->pgci_ut->lu[0].pgcit;
+            for (int i = 0; i < menus->nr_of_pgci_srp; ++i) {
+                const pgc_t* pgc = menus->pgci_srp[i].pgc;
+                const pgc_command_tbl_t* table = pgc ? pgc->command_tbl : nullptr;
+                counts.push_back(table ? table->nr_of_pre + table->nr_of_post + table->nr_of_cell : 0);
+            }
+        }
+        ifoClose(vts);
+    }
+    DVDClose(reader);
+    return counts;
 }
 
 // Puts a folder of fake tools in front of PATH (or makes it the whole PATH) for one test.

@@ -90,12 +90,16 @@ TEST(ToolRunner, RunnerFindsTheToolAndGivesOnlyTheVideoFormat)
 
 TEST(ToolRunner, EachToolGetsTheFileNamesArgumentsAndEnvironmentOfItsMaker)
 {
+    // The authored disc is read back, so the fake leaves a real one of one title behind.
+    const QString realDisc = makers::oneTitleDisc();
+    ASSERT_FALSE(realDisc.isEmpty());
+    const int64_t discSize = DVDMaker::fileSizeForItem(realDisc + QStringLiteral("/VIDEO_TS"));
     makers::FakeTools tools;
     // Each fake records what it got; the work folder is its current directory.
     tools.add(QStringLiteral("dvdauthor"),
               "printf '%s\\n' \"$@\" > dvdauthor-args.txt\n/usr/bin/env > dvdauthor-env.txt\n"
-              "/bin/cp author.xml author-seen.xml\n/bin/mkdir -p dvd.dvdmedia/VIDEO_TS\n"
-              "printf 'IFO' > dvd.dvdmedia/VIDEO_TS/VIDEO_TS.IFO\n"
+              "/bin/cp author.xml author-seen.xml\n/bin/mkdir -p dvd.dvdmedia\n"
+              "/bin/cp -R '" + QFile::encodeName(realDisc) + "/VIDEO_TS' dvd.dvdmedia/\n"
               "echo 'WARN: First cell is not marked as a chapter in PGC 0, setting chapter flag' >&2\n");
     tools.add(QStringLiteral("spumux"),
               "printf '%s\\n' \"$@\" > spumux-args.txt\n/usr/bin/env > spumux-env.txt\n/bin/cp \"$1\" spumux-seen.xml\n"
@@ -143,7 +147,7 @@ TEST(ToolRunner, EachToolGetsTheFileNamesArgumentsAndEnvironmentOfItsMaker)
     EXPECT_EQ(fsMake->output(), w + QStringLiteral("/dvd.dvdmedia/VIDEO_TS"));
     // The input streams are the files directly in the work folder (10000 bytes and the records).
     EXPECT_GT(fsMake->totalSize(), 10000);
-    EXPECT_DOUBLE_EQ(fsMake->progress(), 3.0 / double(fsMake->totalSize()));
+    EXPECT_DOUBLE_EQ(fsMake->progress(), double(discSize) / double(fsMake->totalSize()));
 
     auto imageMake = std::make_shared<DVDImageMake>();
     imageMake->volume(QStringLiteral("MY DISC"), w);
@@ -155,8 +159,8 @@ TEST(ToolRunner, EachToolGetsTheFileNamesArgumentsAndEnvironmentOfItsMaker)
     EXPECT_TRUE(env.contains(QLatin1String("PLENWICK_MAKER_MARK=inherited")));
     EXPECT_FALSE(env.contains(QLatin1String("VIDEO_FORMAT=")));
     EXPECT_EQ(imageMake->output(), w + QStringLiteral("/dvd.iso"));
-    EXPECT_EQ(imageMake->totalSize(), 3);
-    EXPECT_DOUBLE_EQ(imageMake->progress(), 1.0);
+    EXPECT_EQ(imageMake->totalSize(), discSize);
+    EXPECT_DOUBLE_EQ(imageMake->progress(), 3.0 / double(discSize));
 
     // An empty input path means the work folder's dvd.dvdmedia too; another is used as given.
     auto other = std::make_shared<DVDImageMake>();
