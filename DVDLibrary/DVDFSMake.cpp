@@ -80,8 +80,9 @@ void DVDFSMake::dvd(const std::shared_ptr<DVDLibrary>& dvd, const QString& work)
     setAction([this, dvd, work] { return dvdHelper(dvd, work); });
 }
 
-bool DVDFSMake::dvdHelper(const std::shared_ptr<DVDLibrary>& dvd, const QString& work)
+bool DVDFSMake::dvdHelper(const std::shared_ptr<DVDLibrary>& dvd, const QString& givenWork)
 {
+    const QString work = absolutePath(givenWork);
     const QDir workDir(work);
     m_totalSize.store(fileSizeForItem(work));
     {
@@ -99,12 +100,15 @@ bool DVDFSMake::dvdHelper(const std::shared_ptr<DVDLibrary>& dvd, const QString&
     // dvdauthor adds a second title set to an existing folder instead of replacing it.
     QDir(workDir.filePath(kMediaFolder)).removeRecursively();
 
+    // A description left by a crashed run must never be authored in place of this one.
     const QString authorPath = workDir.filePath(kAuthorFile);
+    QFile::remove(authorPath);
     {
         QSaveFile file(authorPath);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(dvd->authorContent().toUtf8());
-            file.commit();
+        const QByteArray content = dvd->authorContent().toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+            setFailureText(QStringLiteral("dvdauthor was not run: cannot write %1: %2").arg(authorPath, file.errorString()));
+            return false;
         }
     }
 

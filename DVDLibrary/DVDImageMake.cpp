@@ -38,13 +38,14 @@ void DVDImageMake::volume(const QString& name, const QString& work)
     setAction([this, name, work] { return volumeHelper(name, work); });
 }
 
-bool DVDImageMake::volumeHelper(const QString& name, const QString& work)
+bool DVDImageMake::volumeHelper(const QString& name, const QString& givenWork)
 {
-    QString input = inputPath();
+    // mkisofs runs in the work folder: it sees absolute paths only (never one taken for an
+    // option either).
+    const QString work = absolutePath(givenWork);
+    QString input = absolutePath(inputPath());
     if (input.isEmpty())
         input = work + QStringLiteral("/dvd.dvdmedia");
-    else if (input.startsWith(QLatin1Char('-')))
-        input.prepend(QStringLiteral("./")); // a folder name, never an option
     m_totalSize.store(fileSizeForItem(input + QStringLiteral("/VIDEO_TS")));
     const QString image = QDir(work).filePath(QStringLiteral("dvd.iso"));
     {

@@ -89,6 +89,17 @@ QString DVDMaker::failureText() const
     return m_failureText;
 }
 
+QStringList DVDMaker::warnings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_warnings;
+}
+
+QString DVDMaker::absolutePath(const QString& path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
 void DVDMaker::setFailureText(const QString& text)
 {
     std::lock_guard lock(m_mutex);
@@ -127,6 +138,8 @@ void DVDMaker::runTask(QProcess& task, const QString& tool, ToolRun& run)
     auto takeLine = [&run](const QString& line) {
         if (line.startsWith(QLatin1String("ERR:")))
             run.errorLines.append(line);
+        else if (line.startsWith(QLatin1String("WARN:")))
+            run.warningLines.append(line);
         run.tailLines.append(line);
         if (run.tailLines.size() > kTailLines)
             run.tailLines.removeFirst();
@@ -176,6 +189,8 @@ void DVDMaker::runTask(QProcess& task, const QString& tool, ToolRun& run)
         run.cancelled = true;
     run.normalExit = task.exitStatus() == QProcess::NormalExit;
     run.exitCode = task.exitCode();
+    std::lock_guard lock(m_mutex);
+    m_warnings = run.warningLines;
 }
 
 QString DVDMaker::describeFailure(const QString& tool, const ToolRun& run)

@@ -37,6 +37,8 @@ public:
     bool hasFinished() const { return m_finished.load(); }
     // The tool's name, its exit status or signal and its last lines of standard error.
     QString failureText() const;
+    // The tool's "WARN:" lines, kept when it succeeds too.
+    QStringList warnings() const;
 
     virtual double progress() const = 0;
 
@@ -49,14 +51,18 @@ public:
 protected:
     void setAction(std::function<bool()> action);
     void setFailureText(const QString& text);
+    // A folder or file path as the tools must see it: absolute, since they run in the work
+    // folder.
+    static QString absolutePath(const QString& path);
 
     struct ToolRun {
         bool launched = false;
         bool cancelled = false;
         bool normalExit = false;
         int exitCode = -1;
-        QStringList errorLines; // every line starting with "ERR:"
-        QStringList tailLines;  // the last lines of standard error
+        QStringList errorLines;   // every line starting with "ERR:"
+        QStringList warningLines; // every line starting with "WARN:"
+        QStringList tailLines;    // the last lines of standard error
         std::function<void(const QString&)> onLine;
         bool succeededByStatus() const { return launched && !cancelled && normalExit && exitCode == 0; }
     };
@@ -70,6 +76,7 @@ private:
     std::function<bool()> m_action;
     mutable std::mutex m_mutex;
     QString m_failureText;
+    QStringList m_warnings;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_finished{false};

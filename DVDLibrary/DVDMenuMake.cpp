@@ -118,6 +118,15 @@ QRectF DVDMenuMake::removeRect(const QRectF& r, const QRectF& f)
 
 QString DVDMenuMake::xmlConfigForMenu(const pf::ObjectRef& menu, const std::shared_ptr<DVDLibrary>& dvd) const
 {
+    QStringList masks;
+    for (const char* name : kMaskNames)
+        masks.append(QLatin1String(name) + QStringLiteral(".png"));
+    return xmlConfigForMenu(menu, dvd, masks);
+}
+
+QString DVDMenuMake::xmlConfigForMenu(const pf::ObjectRef& menu, const std::shared_ptr<DVDLibrary>& dvd,
+                                      const QStringList& masks) const
+{
     auto* page = dl::as<DVDMenuPage>(menu);
     const int64_t pageIndex = dvd ? dvd->indexOfMenu(menu) : -1;
     const QSizeF frameSize = getDVDVideoFormatSize(dvd);
@@ -153,8 +162,9 @@ QString DVDMenuMake::xmlConfigForMenu(const pf::ObjectRef& menu, const std::shar
     }
 
     QString xml = QStringLiteral("<subpictures><stream>");
-    xml += QStringLiteral("<spu start=\"00:00:00.00\" highlight=\"menu_highlight.png\" select=\"menu_select.png\" "
-                          "image=\"menu_image.png\" force=\"yes\" >\n");
+    // The mask names are our own generated names: nothing to escape.
+    xml += QStringLiteral("<spu start=\"00:00:00.00\" highlight=\"%1\" select=\"%2\" image=\"%3\" force=\"yes\" >\n")
+               .arg(masks.value(0), masks.value(1), masks.value(2));
     for (const Button& button : buttons) {
         // The same scaled rectangle that the masks clear, turned to top-left pixels once.
         const QRectF scaled = scaleRect(button.rect, page->menuSize(), frameSize);
@@ -174,34 +184,71 @@ void DVDMenuMake::makeMenu(const pf::ObjectRef& menu, const std::shared_ptr<DVDL
     setAction([this, menu, dvd, path, video, work] { return makeMenuHelper(menu, dvd, path, video, work); });
 }
 
-bool DVDMenuMake::makeMenuHelper(const pf::ObjectRef& menu, const std::shared_ptr<DVDLibrary>& dvd, const QString& path,
-                                 const QString& video, const QString& work)
-{
-    const QDir workDir(work);
-    const QString xmlPath = work + QString::asprintf("/menu%f.xml", referenceDateSeconds());
-    QFile::remove(xmlPath);
-    {
-        QSaveFile file(xmlPath);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(xmlConfigForMenu(menu, dvd).toUtf8());
-            file.commit();
-        }
-    }
+namespace {
+
+// The files of one menu run in the work folder. Each run reserves its own description name
+// and derives its masks' names from it, so runs in one folder at once never share a file.
+struct RunFiles {
+    QString description;
+    QStringList masks; // highlight, select, image: names relative to the work folder
     QStringList maskPaths;
+
+    void remove() const
     {
-        auto generator = DVDMenuImageGenerator::create();
-        generator->setMenu(menu);
-        generator->setDvd(dvd);
-        for (const char* name : kMaskNames) {
-            const QString maskName = QLatin1String(name);
-            maskPaths.append(workDir.filePath(maskName + QStringLiteral(".png")));
-            generator->generatorImageForName(maskName, maskPaths.last());
-        }
+        QFile::remove(description);
+        for (const QString& mask : maskPaths)
+            QFile::remove(mask);
     }
+};
+
+} // namespace
+
+bool DVDMenuMake::makeMenuHelper(const pf::ObjectRef& menu, const std::shared_ptr<DVDLibrary>& dvd, const QString& givenPath,
+                                 const QString& givenVideo, const QString& givenWork)
+{
+    // spumux runs in the work folder: the tools see absolute paths only.
+    const QString work = absolutePath(givenWork);
+    const QString path = absolutePath(givenPath);
+    const QString video = absolutePath(givenVideo);
+    const QDir workDir(work);
     {
         std::lock_guard lock(m_pathMutex);
         m_input = video;
         m_output = path;
+    }
+
+    RunFiles files;
+    QFile description;
+    QString problem;
+    double stamp = referenceDateSeconds();
+    for (int attempt = 0; attempt < 1000; ++attempt, stamp += 0.000001) {
+        description.setFileName(work + QString::asprintf("/menu%f.xml", stamp));
+        if (description.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !workDir.exists())
+            break;
+    }
+    if (!description.isOpen()) {
+        problem = QStringLiteral("spumux was not run: cannot write its description in %1: %2").arg(work, description.errorString());
+    } else {
+        files.description = description.fileName();
+        const QString base = QFileInfo(files.description).completeBaseName();
+        for (const char* name : kMaskNames) {
+            const QString suffix = QLatin1String(name).mid(4); // "_highlight" and so on
+            files.masks.append(base + suffix + QStringLiteral(".png"));
+            files.maskPaths.append(workDir.filePath(files.masks.last()));
+        }
+        const QByteArray xml = xmlConfigForMenu(menu, dvd, files.masks).toUtf8();
+        const bool written = description.write(xml) == xml.size() && description.flush();
+        description.close();
+        if (!written || description.error() != QFileDevice::NoError)
+            problem = QStringLiteral("spumux was not run: cannot write %1: %2").arg(files.description, description.errorString());
+    }
+    if (problem.isEmpty()) {
+        auto generator = DVDMenuImageGenerator::create();
+        generator->setMenu(menu);
+        generator->setDvd(dvd);
+        for (int i = 0; i < files.maskPaths.size() && problem.isEmpty(); ++i)
+            if (!generator->generatorImageForName(QLatin1String(kMaskNames[i]), files.maskPaths[i]))
+                problem = QStringLiteral("spumux was not run: cannot write the mask %1").arg(files.maskPaths[i]);
     }
 
     ToolRun run;
@@ -211,29 +258,28 @@ bool DVDMenuMake::makeMenuHelper(const pf::ObjectRef& menu, const std::shared_pt
         if (const auto match = addedLine.match(line); match.hasMatch())
             added = match.captured(1).toInt();
     };
-    QString problem;
-    if (!dvd) {
-        problem = QStringLiteral("spumux: no disc");
-    } else if (!QFileInfo(video).isFile()) {
-        problem = QStringLiteral("spumux was not run: the menu stream %1 is missing").arg(video);
-    } else {
-        QFile::remove(path);
-        QFile created(path);
-        if (!created.open(QIODevice::WriteOnly)) {
-            problem = QStringLiteral("spumux was not run: cannot create %1").arg(path);
+    if (problem.isEmpty()) {
+        if (!dvd) {
+            problem = QStringLiteral("spumux: no disc");
+        } else if (!QFileInfo(video).isFile()) {
+            problem = QStringLiteral("spumux was not run: the menu stream %1 is missing").arg(video);
         } else {
-            created.close();
-            std::unique_ptr<QProcess> task = dvd->task(QStringLiteral("spumux"), work, {xmlPath});
-            task->setStandardInputFile(video);
-            task->setStandardOutputFile(path, QIODevice::Truncate);
-            runTask(*task, QStringLiteral("spumux"), run);
-            syncFile(path);
+            QFile::remove(path);
+            QFile created(path);
+            if (!created.open(QIODevice::WriteOnly)) {
+                problem = QStringLiteral("spumux was not run: cannot create %1").arg(path);
+            } else {
+                created.close();
+                std::unique_ptr<QProcess> task = dvd->task(QStringLiteral("spumux"), work, {files.description});
+                task->setStandardInputFile(video);
+                task->setStandardOutputFile(path, QIODevice::Truncate);
+                runTask(*task, QStringLiteral("spumux"), run);
+                syncFile(path);
+            }
         }
     }
 
-    QFile::remove(xmlPath);
-    for (const QString& mask : maskPaths)
-        QFile::remove(mask);
+    files.remove();
 
     // spumux exits 0 on many failures: an "ERR:" line or a missing subtitle tell them.
     if (problem.isEmpty() && run.succeededByStatus() && run.errorLines.isEmpty() && added == 1)

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -37,6 +38,8 @@ public:
     // The spumux description of a page: one button per element with a jump, named
     // "b<page><item>", its rectangle in coded-frame pixels from the top left.
     QString xmlConfigForMenu(const pf::ObjectRef& menu, const std::shared_ptr<DVDLibrary>& dvd) const;
+    // The same with the three masks (highlight, select, image) under other file names.
+    QString xmlConfigForMenu(const pf::ObjectRef& menu, const std::shared_ptr<DVDLibrary>& dvd, const QStringList& masks) const;
     QSizeF getDVDVideoFormatSize(const std::shared_ptr<DVDLibrary>& dvd) const;
     // A menu-canvas rectangle on the coded frame: scaled, made integral, clipped to the frame
     // and each figure made even. Both keep the origin at the lower left.

@@ -6,6 +6,7 @@
 
 #include "DVDLibrary/DVDFSMake.h"
 #include "DVDLibrary/DVDImageMake.h"
+#include "DVDLibrary/DVDMenuImageGenerator.h"
 #include "DVDLibrary/DVDMenuMake.h"
 
 #include <QDir>
@@ -103,7 +104,8 @@ TEST(ToolRunner, EachToolGetsTheFileNamesArgumentsAndEnvironmentOfItsMaker)
               "echo 'WARN: First cell is not marked as a chapter in PGC 0, setting chapter flag' >&2\n");
     tools.add(QStringLiteral("spumux"),
               "printf '%s\\n' \"$@\" > spumux-args.txt\n/usr/bin/env > spumux-env.txt\n/bin/cp \"$1\" spumux-seen.xml\n"
-              "/bin/ls menu_highlight.png menu_select.png menu_image.png > spumux-masks.txt\n/bin/cat\n"
+              "for m in $(/bin/sed -n 's/.*highlight=\"\\([^\"]*\\)\" select=\"\\([^\"]*\\)\" image=\"\\([^\"]*\\)\".*/\\1 \\2 \\3/p' \"$1\"); "
+              "do /bin/ls \"$m\"; done > spumux-masks.txt\n/bin/cat\n"
               "echo 'INFO: 1 subtitles added, 0 subtitles skipped, stream: 32, offset: 0.53' >&2\n");
     tools.add(QStringLiteral("mkisofs"), "printf '%s\\n' \"$@\" > mkisofs-args.txt\n/usr/bin/env > mkisofs-env.txt\nprintf 'ISO' > dvd.iso\n");
     qputenv("PLENWICK_MAKER_MARK", "inherited");
@@ -121,15 +123,19 @@ TEST(ToolRunner, EachToolGetsTheFileNamesArgumentsAndEnvironmentOfItsMaker)
     ASSERT_EQ(spumuxArgs.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/menu\\d+\\.\\d{6}\\.xml$").arg(QRegularExpression::escape(w))).match(spumuxArgs[0]).hasMatch())
         << spumuxArgs[0].toStdString();
-    EXPECT_EQ(readText(w + QStringLiteral("/spumux-seen.xml")), DVDMenuMake().xmlConfigForMenu(d.menu, d.dvd));
-    EXPECT_EQ(lines(readText(w + QStringLiteral("/spumux-masks.txt"))).size(), 3);
+    // The description names this run's own masks, after its own name.
+    const QString stem = QFileInfo(spumuxArgs[0]).completeBaseName();
+    const QStringList masks{stem + QStringLiteral("_highlight.png"), stem + QStringLiteral("_select.png"), stem + QStringLiteral("_image.png")};
+    EXPECT_EQ(readText(w + QStringLiteral("/spumux-seen.xml")), DVDMenuMake().xmlConfigForMenu(d.menu, d.dvd, masks));
+    EXPECT_EQ(lines(readText(w + QStringLiteral("/spumux-masks.txt"))), masks);
     EXPECT_EQ(environmentSeen(w + QStringLiteral("/spumux-env.txt")), QStringList{QStringLiteral("VIDEO_FORMAT=PAL")});
     // The stream went through standard input and output; description and masks are gone.
     EXPECT_EQ(QFileInfo(w + QStringLiteral("/menu0.dvd")).size(), 5000);
     EXPECT_DOUBLE_EQ(menuMake->progress(), 1.0);
     EXPECT_FALSE(QFileInfo::exists(spumuxArgs[0]));
-    for (const char* mask : {"menu_highlight.png", "menu_select.png", "menu_image.png"})
-        EXPECT_FALSE(QFileInfo::exists(w + QLatin1Char('/') + QLatin1String(mask))) << mask;
+    for (const QString& mask : masks)
+        EXPECT_FALSE(QFileInfo::exists(w + QLatin1Char('/') + mask)) << mask.toStdString();
+    EXPECT_TRUE(menuMake->warnings().isEmpty());
 
     auto fsMake = std::make_shared<DVDFSMake>();
     fsMake->dvd(d.dvd, w);
@@ -144,6 +150,8 @@ TEST(ToolRunner, EachToolGetsTheFileNamesArgumentsAndEnvironmentOfItsMaker)
     EXPECT_EQ(readText(w + QStringLiteral("/author-seen.xml")), d.dvd->authorContent());
     EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/author.xml")));
     EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("/dvd.dvdmedia/VIDEO_TS/VTS_09_0.IFO")));
+    // A successful run keeps the tool's warnings for the caller to show.
+    EXPECT_EQ(fsMake->warnings(), QStringList{QStringLiteral("WARN: First cell is not marked as a chapter in PGC 0, setting chapter flag")});
     EXPECT_EQ(fsMake->output(), w + QStringLiteral("/dvd.dvdmedia/VIDEO_TS"));
     // The input streams are the files directly in the work folder (10000 bytes and the records).
     EXPECT_GT(fsMake->totalSize(), 10000);
@@ -367,4 +375,152 @@ TEST(ToolRunner, CancelDuringTheRunEndsTheToolAndLeavesNoPartialProduct)
         EXPECT_FALSE(QFileInfo::exists(partial));
         EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("input.dvd")});
     }
+}
+
+namespace {
+
+// Runs a test body in another current folder and comes back however it ends.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& path) : m_saved(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(m_saved); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString m_saved;
+};
+
+} // namespace
+
+TEST(ToolRunner, ARelativeWorkFolderReachesEveryToolAsAnAbsolutePath)
+{
+    const QString titleSource = makers::titleStream();
+    const QString menuSource = makers::menuStream();
+    ASSERT_FALSE(titleSource.isEmpty());
+    ASSERT_FALSE(menuSource.isEmpty());
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    CurrentFolder inBase(base.path());
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("work")));
+    ASSERT_TRUE(QFile::copy(titleSource, QStringLiteral("work/title0.dvd")));
+    ASSERT_TRUE(QFile::copy(menuSource, QStringLiteral("menu-input.dvd")));
+    const SmallDisc d = smallDisc();
+
+    // The real tools, each running in the work folder, given relative paths by the caller.
+    auto menuMake = std::make_shared<DVDMenuMake>();
+    menuMake->makeMenu(d.menu, d.dvd, QStringLiteral("work/menu0.dvd"), QStringLiteral("menu-input.dvd"), QStringLiteral("work"));
+    ASSERT_TRUE(menuMake->start()) << menuMake->failureText().toStdString();
+    EXPECT_EQ(menuMake->output(), base.path() + QStringLiteral("/work/menu0.dvd"));
+    EXPECT_EQ(menuMake->input(), base.path() + QStringLiteral("/menu-input.dvd"));
+
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(d.dvd, QStringLiteral("work"));
+    ASSERT_TRUE(fsMake->start()) << fsMake->failureText().toStdString();
+    EXPECT_EQ(fsMake->output(), base.path() + QStringLiteral("/work/dvd.dvdmedia/VIDEO_TS"));
+
+    auto imageMake = std::make_shared<DVDImageMake>();
+    imageMake->volume(QStringLiteral("RELATIVE"), QStringLiteral("work"));
+    ASSERT_TRUE(imageMake->start()) << imageMake->failureText().toStdString();
+    EXPECT_EQ(imageMake->output(), base.path() + QStringLiteral("/work/dvd.iso"));
+    EXPECT_EQ(makers::readChapterStarts(base.path() + QStringLiteral("/work/dvd.iso")).size(), 1u);
+
+    // An input folder given relative to the caller's folder, too.
+    auto other = std::make_shared<DVDImageMake>();
+    other->setInputPath(QStringLiteral("work/dvd.dvdmedia"));
+    other->volume(QStringLiteral("AGAIN"), QStringLiteral("work"));
+    EXPECT_TRUE(other->start()) << other->failureText().toStdString();
+}
+
+TEST(ToolRunner, AFailedWriteOfADescriptionRunsNoTool)
+{
+    makers::FakeTools tools(true);
+    tools.add(QStringLiteral("dvdauthor"), "/bin/touch ran-dvdauthor\n/bin/mkdir -p dvd.dvdmedia/VIDEO_TS\n");
+    tools.add(QStringLiteral("spumux"), "/bin/touch ran-spumux\n/bin/cat\n");
+    const SmallDisc d = smallDisc();
+
+    // Something that cannot be replaced stands where the description goes.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("author.xml/left-over")));
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(d.dvd, work.path());
+    EXPECT_FALSE(fsMake->start());
+    EXPECT_TRUE(fsMake->failureText().startsWith(QStringLiteral("dvdauthor was not run: cannot write %1/author.xml").arg(work.path())))
+        << fsMake->failureText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("ran-dvdauthor"))));
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("dvd.dvdmedia"))));
+
+    // A work folder that is not there: neither the description nor a mask can be written.
+    QTemporaryDir outside;
+    writeBytes(outside.filePath(QStringLiteral("input.dvd")), 100);
+    auto menuMake = std::make_shared<DVDMenuMake>();
+    menuMake->makeMenu(d.menu, d.dvd, outside.filePath(QStringLiteral("menu0.dvd")), outside.filePath(QStringLiteral("input.dvd")),
+                       outside.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(menuMake->start());
+    EXPECT_TRUE(menuMake->failureText().startsWith(QStringLiteral("spumux was not run: cannot write its description in %1").arg(outside.filePath(QStringLiteral("missing")))))
+        << menuMake->failureText().toStdString();
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("input.dvd")});
+}
+
+TEST(ToolRunner, TwoMenuRunsInOneFolderAtOnceKeepTheirOwnFiles)
+{
+    // The fake holds its files for a while so that the two runs overlap, then keeps a copy of
+    // the highlight mask its description names.
+    makers::FakeTools tools;
+    tools.add(QStringLiteral("spumux"),
+              "mask=$(/bin/sed -n 's/.*highlight=\"\\([^\"]*\\)\".*/\\1/p' \"$1\")\n/bin/sleep 0.5\n"
+              "/bin/cp \"$mask\" \"$(/usr/bin/basename \"$1\" .xml)-seen.png\"\n/bin/cat\n"
+              "echo 'INFO: 1 subtitles added, 0 subtitles skipped' >&2\n");
+    auto left = titleItem(QRectF(40, 200, 240, 180));
+    auto right = titleItem(QRectF(360, 60, 200, 120));
+    auto first = page({left});
+    auto second = page({right});
+    auto dvd = std::make_shared<DVDLibrary>();
+    dvd->setMenus({first, second});
+    dvd->setTitles({title({chapter(2.0, {left})}), title({chapter(2.0, {right})})});
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString w = work.path();
+    writeBytes(w + QStringLiteral("/input0.dvd"), 3000);
+    writeBytes(w + QStringLiteral("/input1.dvd"), 4000);
+    std::shared_ptr<DVDMenuMake> makers[2];
+    for (int k = 0; k < 2; ++k) {
+        makers[k] = std::make_shared<DVDMenuMake>();
+        makers[k]->makeMenu(dvd->menus()[size_t(k)], dvd, w + QStringLiteral("/menu%1.dvd").arg(k), w + QStringLiteral("/input%1.dvd").arg(k), w);
+    }
+    std::atomic<bool> ok[2] = {false, false};
+    std::thread runs[2];
+    for (int k = 0; k < 2; ++k)
+        runs[k] = std::thread([&, k] { ok[k] = makers[k]->start(); });
+    for (std::thread& run : runs)
+        run.join();
+
+    QStringList seen;
+    for (const QString& name : QDir(w).entryList({QStringLiteral("*-seen.png")}, QDir::Files, QDir::Name))
+        seen << w + QLatin1Char('/') + name;
+    ASSERT_EQ(seen.size(), 2) << "a run lost its mask to the other";
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_TRUE(ok[k].load()) << makers[k]->failureText().toStdString();
+        EXPECT_EQ(QFileInfo(w + QStringLiteral("/menu%1.dvd").arg(k)).size(), 3000 + 1000 * k);
+    }
+    // Each run's spumux read the mask of its own page.
+    auto generator = DVDMenuImageGenerator::create();
+    generator->setDvd(dvd);
+    QList<QImage> expected;
+    for (const auto& menu : {first, second}) {
+        generator->setMenu(menu);
+        expected << generator->generatorImageForName(QStringLiteral("menu_highlight")).convertToFormat(QImage::Format_ARGB32);
+    }
+    ASSERT_NE(expected[0], expected[1]);
+    QList<QImage> read;
+    for (const QString& path : seen)
+        read << QImage(path).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE((read[0] == expected[0] && read[1] == expected[1]) || (read[0] == expected[1] && read[1] == expected[0]));
+    // Nothing of either run is left behind.
+    for (const QString& name : QDir(w).entryList(QDir::Files))
+        EXPECT_TRUE(name.startsWith(QLatin1String("input")) || (name.startsWith(QLatin1String("menu")) && name.endsWith(QLatin1String(".dvd")))
+                    || name.endsWith(QLatin1String("-seen.png")))
+            << name.toStdString();
 }
