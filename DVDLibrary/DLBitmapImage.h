@@ -18,8 +18,15 @@ public:
     ~DLBitmapImage() override;
 
     // Pixel size is the given size rounded to the nearest whole number; nil when either
-    // side rounds below 1.
+    // side rounds below 1 or the size is beyond the bound below (logged).
     static std::shared_ptr<DLBitmapImage> imageWithSize(const QSizeF& size);
+
+    // The largest bitmap a page, an element or a mask may ask for: sizes come from archives
+    // too, and a DVD menu is 854 x 480 at most.
+    static constexpr double kMaxSide = 8192;
+    static constexpr double kMaxPixels = 4096.0 * 4096.0;
+    // A finite, non-negative size within the bound.
+    static bool isAcceptableSize(const QSizeF& size);
 
     // Makes a painter on the bitmap the current context of this thread until unlockFocus.
     void lockFocus();

@@ -6,6 +6,7 @@
 #include "DVDLibrary/DLCustomDrawer.h"
 #include "DVDLibrary/DLDrawing.h"
 #include "DVDLibrary/DLInterfaceCast.h"
+#include "DVDLibrary/DLLog.h"
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 #include "DVDLibrary/DVDMenuBackgroundResource.h"
 #include "DVDLibrary/DVDMenuElement.h"
@@ -92,7 +93,14 @@ QString DVDMenu::menuSizeObject() const
 
 void DVDMenu::setMenuSizeObject(const QString& text)
 {
-    m_menuSize = pf::sizeFromString(text);
+    // The text comes from archives and templates: a damaged one must not ask for a huge canvas.
+    const QSizeF size = pf::sizeFromString(text);
+    if (!DLBitmapImage::isAcceptableSize(size)) {
+        qCWarning(lcSelvedan) << "refused the menu size" << text << "beyond" << DLBitmapImage::kMaxSide << "on a side or"
+                              << qint64(DLBitmapImage::kMaxPixels) << "pixels";
+        return;
+    }
+    m_menuSize = size;
 }
 
 QString DVDMenu::backgroundImageRectObject() const

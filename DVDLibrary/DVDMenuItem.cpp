@@ -82,7 +82,14 @@ QString DVDMenuItem::frameObject() const
 
 void DVDMenuItem::setFrameObject(const QString& text)
 {
-    m_frame = pf::rectFromString(text);
+    // The text comes from archives and templates: a damaged one must not ask for a huge bitmap.
+    const QRectF frame = pf::rectFromString(text);
+    if (!std::isfinite(frame.x()) || !std::isfinite(frame.y()) || !DLBitmapImage::isAcceptableSize(frame.size())) {
+        qCWarning(lcSelvedan) << "refused the item frame" << text << "beyond" << DLBitmapImage::kMaxSide << "on a side or"
+                              << qint64(DLBitmapImage::kMaxPixels) << "pixels";
+        return;
+    }
+    m_frame = frame;
 }
 
 bool DVDMenuItem::isButtonItem() const

@@ -15,7 +15,9 @@ TEST(DLBitmapImage, RoundsItsSizeAndRefusesLessThanAPixel)
         QSize expected; // empty: nil
     };
     const Case cases[] = {{{0.4, 100}, {}}, {{100, 0.4}, {}}, {{0.5, 100}, {1, 100}}, {{639.6, 479.4}, {640, 479}},
-                          {{-5, 10}, {}}, {{640, 480}, {640, 480}}};
+                          {{-5, 10}, {}}, {{640, 480}, {640, 480}},
+                          // Bounded: at most 8192 on a side and 4096 x 4096 pixels in all.
+                          {{8192, 16}, {8192, 16}}, {{8193, 16}, {}}, {{5000, 4000}, {}}};
     for (const Case& c : cases) {
         auto bitmap = DLBitmapImage::imageWithSize(c.asked);
         if (c.expected.isEmpty()) {

@@ -235,3 +235,23 @@ TEST(DVDMenuItemModel, ArchiveWithTheLegacyKeyAndTextSource)
     plain->setLevel(5);
     EXPECT_EQ(roundTrip<DVDMenuItem>(plain)->level(), 5);
 }
+
+TEST(DVDMenuModel, AnArchiveAskingForAHugeCanvasIsRefused)
+{
+    // A damaged or crafted archive: sizes that would need gigabytes of bitmap.
+    auto huge = titleItem(QRectF(10, 10, 65536, 65536));
+    auto sane = titleItem(QRectF(10, 10, 200, 150));
+    auto m = page({huge, sane});
+    m->setMenuSize(QSizeF(65536, 65536));
+    auto back = roundTrip<DVDMenu>(m);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->menuSize(), DVDMenu().menuSize()) << "the size is refused, the default kept";
+    EXPECT_TRUE(back->imageAtTime(0).isNull());
+    const auto items = back->items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(std::dynamic_pointer_cast<DVDMenuItem>(items[0])->frame(), QRectF());
+    EXPECT_EQ(std::dynamic_pointer_cast<DVDMenuItem>(items[1])->frame(), QRectF(10, 10, 200, 150));
+    // The largest canvas still loads.
+    m->setMenuSize(QSizeF(4096, 4096));
+    EXPECT_EQ(roundTrip<DVDMenu>(m)->menuSize(), QSizeF(4096, 4096));
+}
