@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/GeometryText.h"
+#include "Core/PropertyList.h"
 #include "DVDLibrary/DLLog.h"
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 #include "DVDLibrary/DVDLibraryFrameResource.h"
@@ -14,86 +15,15 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <plist/plist.h>
-
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// A property list node as a plain value (dictionaries, arrays, strings, numbers, truth values).
-pf::Value valueFromPlist(plist_t node, int depth = 0)
-{
-    if (!node || depth > 64)
-        return {};
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return pf::Value(b != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t u = 0;
-        plist_get_uint_val(node, &u);
-        // Negative integers come back as their two's complement.
-        return pf::Value::integer(int64_t(u));
-    }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        return pf::Value(d);
-    }
-    case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        QString text = QString::fromUtf8(s ? s : "");
-        free(s);
-        return pf::Value(text);
-    }
-    case PLIST_ARRAY: {
-        pf::ValueArray array;
-        const uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i)
-            array.push_back(valueFromPlist(plist_array_get_item(node, i), depth + 1));
-        return pf::Value(std::move(array));
-    }
-    case PLIST_DICT: {
-        pf::ValueDictionary dict;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!key)
-                break;
-            dict[QString::fromUtf8(key)] = valueFromPlist(value, depth + 1);
-            free(key);
-        }
-        free(it);
-        return pf::Value(std::move(dict));
-    }
-    default:
-        return {};
-    }
-}
-
 bool readDictionary(const QString& path, pf::ValueDictionary& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    if (data.isEmpty())
-        return false;
-    plist_t root = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
-    if (!root)
-        return false;
-    pf::Value v = valueFromPlist(root);
-    plist_free(root);
     bool ok = false;
-    out = v.toDictionary(&ok);
+    out = pf::readPropertyListDictionary(path, &ok);
     return ok;
 }
 
