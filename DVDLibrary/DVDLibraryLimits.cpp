@@ -9,6 +9,7 @@
 #include "DVDLibrary/DVDMenuPage.h"
 #include "DVDLibrary/DVDTitleVideo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
