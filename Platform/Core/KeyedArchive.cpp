@@ -86,6 +86,9 @@ struct KeyedArchiver::Impl : StickyFailure {
     PlistTree top{plist_new_dict()};
     std::vector<plist_t> scopes;
     std::unordered_map<const Object*, uint64_t> objectUIDs;
+    // Objects are told apart by address, so every archived one stays alive until the archive
+    // is done: a getter's fresh object, freed at once, would hand its address to the next.
+    std::vector<ObjectRef> archivedObjects;
     QHash<QString, uint64_t> classUIDs;
     QHash<QString, uint64_t> stringUIDs;
     int depth = 0;
@@ -242,6 +245,7 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
         plist_t dict = newObjectDict(name, chain);
         uint64_t uid = append(dict);
         objectUIDs.emplace(object.get(), uid);
+        archivedObjects.push_back(object);
         scopes.push_back(dict);
         object->encodeWithCoder(owner);
         scopes.pop_back();

@@ -108,6 +108,21 @@ TEST(KeyedArchive, StrongCycleRoundTrips)
     back->setShared(nullptr);
 }
 
+TEST(KeyedArchive, FreshObjectsFromGettersStayApart)
+{
+    // Each getter's object is freed as soon as it is written unless the archiver holds it, and
+    // the next one would then take its address.
+    auto parts = std::make_shared<FreshParts>();
+    QString error;
+    auto back = pf::KeyedUnarchiver::unarchivedObject<FreshParts>(pf::KeyedArchiver::archivedData(pf::Value(parts), &error), &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    ASSERT_TRUE(back->readFirst());
+    ASSERT_TRUE(back->readSecond());
+    EXPECT_NE(back->readFirst().get(), back->readSecond().get());
+    EXPECT_EQ(back->readFirst()->name(), QStringLiteral("first"));
+    EXPECT_EQ(back->readSecond()->name(), QStringLiteral("second"));
+}
+
 TEST(KeyedArchive, StandardReaderSeesTheKeyedArchiverLayout)
 {
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 
 PF_REGISTER_CLASS(TestNode)
 PF_REGISTER_CLASS(LenientNode)
+PF_REGISTER_CLASS(FreshParts)
 
 const pf::KeyTable& TestNode::staticKeyTable()
 {
@@ -56,4 +57,26 @@ bool LenientNode::setNilValueForKey(const QString& key)
         return true;
     }
     return pf::Object::setNilValueForKey(key);
+}
+
+const pf::KeyTable& FreshParts::staticKeyTable()
+{
+    static const pf::KeyTable table = pf::KeyTableBuilder<FreshParts>(Super::staticKeyTable())
+                                          .property("first", &FreshParts::first, &FreshParts::setFirst)
+                                          .property("second", &FreshParts::second, &FreshParts::setSecond)
+                                          .build();
+    return table;
+}
+
+void FreshParts::encodeWithCoder(pf::KeyedArchiver& coder) const
+{
+    for (const QString& key : keyTable().keys())
+        encoder(coder, key);
+}
+
+bool FreshParts::initWithCoder(pf::KeyedUnarchiver& coder)
+{
+    for (const QString& key : keyTable().keys())
+        decoder(coder, key);
+    return !coder.failed();
 }

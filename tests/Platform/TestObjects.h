@@ -79,3 +79,29 @@ public:
 private:
     int64_t m_number = 7;
 };
+
+// Answers a new object from each getter, made only for the write, as computed properties do.
+class FreshParts : public pf::Object {
+    PF_OBJECT(FreshParts, pf::Object)
+
+public:
+    std::shared_ptr<TestNode> first() const { return made(QStringLiteral("first")); }
+    void setFirst(const std::shared_ptr<TestNode>& v) { m_first = v; }
+    std::shared_ptr<TestNode> second() const { return made(QStringLiteral("second")); }
+    void setSecond(const std::shared_ptr<TestNode>& v) { m_second = v; }
+    std::shared_ptr<TestNode> readFirst() const { return m_first; }
+    std::shared_ptr<TestNode> readSecond() const { return m_second; }
+
+    void encodeWithCoder(pf::KeyedArchiver& coder) const override;
+    bool initWithCoder(pf::KeyedUnarchiver& coder) override;
+
+private:
+    static std::shared_ptr<TestNode> made(const QString& name)
+    {
+        auto node = std::make_shared<TestNode>();
+        node->setName(name);
+        return node;
+    }
+    std::shared_ptr<TestNode> m_first;
+    std::shared_ptr<TestNode> m_second;
+};
