@@ -1,5 +1,7 @@
 #include "Core/ClassRegistry.h"
 
+#include "Core/Log.h"
+
 #include <QHash>
 
 #include <mutex>
@@ -28,6 +30,8 @@ struct ClassRegistry::Impl {
         }
         return &it.value();
     }
+
+    bool taken(const QString& name) const { return classes.contains(name) || aliases.contains(name); }
 };
 
 ClassRegistry::ClassRegistry() : d(std::make_unique<Impl>()) {}
@@ -38,18 +42,28 @@ ClassRegistry& ClassRegistry::shared()
     return registry;
 }
 
-void ClassRegistry::add(const QStringList& chain, Factory factory)
+bool ClassRegistry::add(const QStringList& chain, Factory factory)
 {
-    if (chain.isEmpty())
-        return;
+    if (chain.isEmpty() || !factory)
+        return false;
     std::lock_guard lock(d->mutex);
+    if (d->taken(chain.first())) {
+        qCWarning(lcObject).noquote() << "the class name" << chain.first() << "is already registered; the second class is refused";
+        return false;
+    }
     d->classes.insert(chain.first(), {chain, std::move(factory)});
+    return true;
 }
 
-void ClassRegistry::addAlias(const QString& oldName, const QString& name)
+bool ClassRegistry::addAlias(const QString& oldName, const QString& name)
 {
     std::lock_guard lock(d->mutex);
+    if (d->taken(oldName)) {
+        qCWarning(lcObject).noquote() << "the class name" << oldName << "is already registered; the alias for" << name << "is refused";
+        return false;
+    }
     d->aliases.insert(oldName, name);
+    return true;
 }
 
 bool ClassRegistry::contains(const QString& name) const

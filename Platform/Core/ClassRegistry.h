@@ -18,10 +18,11 @@ public:
 
     static ClassRegistry& shared();
 
-    // chain: the class name first, then its super classes up to "NSObject".
-    void add(const QStringList& chain, Factory factory);
-    // Another name under which old archives stored a registered class.
-    void addAlias(const QString& oldName, const QString& name);
+    // chain: the class name first, then its super classes up to "NSObject". A name that is
+    // already taken, by a class or an alias, is refused and logged: the first one stays.
+    bool add(const QStringList& chain, Factory factory);
+    // Another name under which old archives stored a registered class; refused like add.
+    bool addAlias(const QString& oldName, const QString& name);
 
     bool contains(const QString& name) const;
     // A new instance, or nil for an unknown class.
@@ -42,9 +43,9 @@ public:
     }
 
     template <class T>
-    void add()
+    bool add()
     {
-        add(chainOf<T>(), [] { return std::static_pointer_cast<Object>(std::make_shared<T>()); });
+        return add(chainOf<T>(), [] { return std::static_pointer_cast<Object>(std::make_shared<T>()); });
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "TestObjects.h"
 
 #include "Core/GeometryText.h"
+#include "Core/KeyedArchive.h"
 #include "Core/GraphicsContext.h"
 
 #include <QDir>
@@ -77,6 +78,48 @@ TEST(TryBlock, CatchesLogsAndRunsTheCatchBlockFirst)
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_TRUE(logged[0].startsWith(QStringLiteral("tryBlock <TestNode"))) << logged[0].toStdString();
     EXPECT_TRUE(logged[0].contains(QStringLiteral("boom")));
+}
+
+TEST(ClassRegistry, ATakenNameIsRefusedAndAliasesReadOldArchives)
+{
+    auto& registry = pf::ClassRegistry::shared();
+    static std::vector<QString>* messages = nullptr;
+    std::vector<QString> logged;
+    messages = &logged;
+    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
+        if (messages)
+            messages->push_back(msg);
+    });
+    const bool secondClass = registry.add(pf::ClassRegistry::chainOf<TestNode>(),
+                                          [] { return std::static_pointer_cast<pf::Object>(std::make_shared<LenientNode>()); });
+    const bool alias = registry.addAlias(QStringLiteral("OldTestNode"), QStringLiteral("TestNode"));
+    const bool aliasAgain = registry.addAlias(QStringLiteral("OldTestNode"), QStringLiteral("LenientNode"));
+    const bool aliasOverClass = registry.addAlias(QStringLiteral("TestNode"), QStringLiteral("LenientNode"));
+    qInstallMessageHandler(previous);
+    messages = nullptr;
+
+    EXPECT_FALSE(secondClass);
+    EXPECT_TRUE(alias);
+    EXPECT_FALSE(aliasAgain);
+    EXPECT_FALSE(aliasOverClass);
+    ASSERT_EQ(logged.size(), 3u);
+    for (const QString& line : logged)
+        EXPECT_TRUE(line.contains(QStringLiteral("already registered"))) << line.toStdString();
+    // The first registrations stand.
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestNode>(registry.create(QStringLiteral("TestNode"))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestNode>(registry.create(QStringLiteral("OldTestNode"))));
+    EXPECT_EQ(registry.classChain(QStringLiteral("OldTestNode")), pf::ClassRegistry::chainOf<TestNode>());
+
+    // An archive that stored the old name reads as the registered class.
+    auto node = std::make_shared<TestNode>();
+    node->setName(QStringLiteral("renamed"));
+    QByteArray xml = pf::KeyedArchiver::archivedData(pf::Value(node), nullptr, pf::KeyedArchiver::Format::Xml);
+    xml.replace("<string>TestNode</string>", "<string>OldTestNode</string>");
+    ASSERT_TRUE(xml.contains("OldTestNode"));
+    QString error;
+    auto back = pf::KeyedUnarchiver::unarchivedObject<TestNode>(xml, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->name(), QStringLiteral("renamed"));
 }
 
 TEST(GeometryText, FormsAndLenientReading)
