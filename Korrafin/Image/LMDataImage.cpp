@@ -6,6 +6,7 @@
 #include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Base/LMLog.h"
 
+#include <climits>
 #include <cstring>
 #include <exception>
 
@@ -141,19 +142,51 @@ QImage LMDataImage::cgImageForData(const QByteArray& data, int32_t width, int32_
     return image;
 }
 
-void LMDataImage::fillAVFrame(AVFrame* frame) const
+int LMDataImage::frameLayout(int linesizes[4]) const
 {
-    if (!frame || m_data.isEmpty() || m_width <= 0 || m_height <= 0)
-        return;
+    const AVPixelFormat format = AVPixelFormat(m_format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor || (descriptor->flags & AV_PIX_FMT_FLAG_HWACCEL) || m_width <= 0 || m_height <= 0
+        || av_image_check_size(unsigned(m_width), unsigned(m_height), 0, nullptr) < 0)
+        return -1;
+    if (av_image_fill_linesizes(linesizes, format, m_width) < 0)
+        return -1;
+    if (av_pix_fmt_count_planes(format) == 1) {
+        if (m_bytesPerRow < linesizes[0])
+            return -1;
+        linesizes[0] = m_bytesPerRow;
+    }
+    const ptrdiff_t strides[4] = {linesizes[0], linesizes[1], linesizes[2], linesizes[3]};
+    size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, format, m_height, strides) < 0)
+        return -1;
+    int64_t needed = 0;
+    for (size_t size : sizes) {
+        if (size > size_t(INT_MAX) || needed + int64_t(size) > INT_MAX)
+            return -1;
+        needed += int64_t(size);
+    }
+    if (int64_t(m_data.size()) < needed)
+        return -1;
+    return int(needed);
+}
+
+bool LMDataImage::fillAVFrame(AVFrame* frame) const
+{
+    if (!frame)
+        return false;
     av_frame_unref(frame);
+    int linesizes[4] = {};
+    if (frameLayout(linesizes) < 0)
+        return false;
     frame->width = m_width;
     frame->height = m_height;
     frame->format = m_format;
-    int linesizes[4] = {m_bytesPerRow, 0, 0, 0};
     for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i)
         frame->linesize[i] = i < 4 ? linesizes[i] : 0;
     auto* bytes = reinterpret_cast<uint8_t*>(const_cast<char*>(m_data.constData()));
     av_image_fill_pointers(frame->data, AVPixelFormat(m_format), m_height, bytes, linesizes);
+    return true;
 }
 
 void LMDataImage::cacheFromDataImage(const LMDataImage& other)

@@ -70,9 +70,15 @@ public:
     // the block throws is caught and dropped. Nothing is drawn without a surface or block.
     void drawInImage(const std::function<void()>& block);
 
+    // The row length of each plane and the byte count of the picture the numbers describe:
+    // a packed picture takes bytes_per_row, which must hold a whole row of its format; planar
+    // ones lie plane after plane at their natural row lengths. -1 when the numbers describe
+    // no picture of a known format or the bytes are too few for it, as the scaler would then
+    // read past them.
+    int frameLayout(int linesizes[4]) const;
     // Points the frame's planes into the bytes; the frame borrows them and must not outlive
-    // this image.
-    void fillAVFrame(AVFrame* frame) const;
+    // this image. False, and the frame left empty, when frameLayout() refuses the numbers.
+    bool fillAVFrame(AVFrame* frame) const;
     // Takes over another image's bytes and numbers, reusing the buffer when the sizes match.
     void cacheFromDataImage(const LMDataImage& other);
 

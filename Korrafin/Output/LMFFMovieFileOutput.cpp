@@ -552,12 +552,11 @@ void LMFFMovieFileOutput::writeImage(const std::shared_ptr<pf::Object>& image)
     }
     if (auto bitmap = std::dynamic_pointer_cast<LMBitmapImage>(image)) {
         const auto data = bitmap->getDataImage();
-        if (!data || !data->isImageValid() || !canEncodeVideo())
+        if (!data || !canEncodeVideo())
             return;
         lmff::FramePtr frame = lmff::makeFrame();
-        if (!frame)
+        if (!frame || !data->fillAVFrame(frame.get()))
             return;
-        data->fillAVFrame(frame.get());
         m_videoConverter->convertFrame(frame.get());
         writeVideoFrameDuration(movieFrameDuration());
         return;
@@ -606,28 +605,14 @@ void LMFFMovieFileOutput::writeCGContext(const QImage& context, int duration)
 
 void LMFFMovieFileOutput::writeLMDataImage(const std::shared_ptr<LMDataImage>& image)
 {
-    if (!image || image->data().isEmpty() || !canEncodeVideo())
+    if (!image || !canEncodeVideo())
+        return;
+    lmff::FramePtr frame = lmff::makeFrame();
+    if (!frame || !image->fillAVFrame(frame.get()))
         return;
     const AVPixelFormat format = AVPixelFormat(image->format());
     const int width = image->width();
     const int height = image->height();
-    if (width <= 0 || height <= 0 || !av_pix_fmt_desc_get(format))
-        return;
-    lmff::FramePtr frame = lmff::makeFrame();
-    if (!frame || av_image_fill_linesizes(frame->linesize, format, width) < 0)
-        return;
-    // One row length describes packed pictures; planar ones are laid plane after plane.
-    if (av_pix_fmt_count_planes(format) == 1)
-        frame->linesize[0] = image->bytes_per_row();
-    const QByteArray bytes = image->data();
-    const int needed = av_image_fill_pointers(frame->data, format, height,
-                                              reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.constData())),
-                                              frame->linesize);
-    if (needed < 0 || bytes.size() < needed)
-        return;
-    frame->width = width;
-    frame->height = height;
-    frame->format = format;
     const AVRational duration{image->duration(), movieFormat().framerate};
     const LMFFVideoFormat out = m_videoConverter->outputFormat();
     if (out.pix_fmt == format && out.width == width && out.height == height && isAllowRawDataImageFrame()) {

@@ -114,6 +114,59 @@ TEST(DataImage, LendsBytesToFramesAndRefills)
     EXPECT_EQ(shortRows->data(), before);
 }
 
+// The numbers may come from an archive: a picture the bytes do not hold, or whose rows are
+// shorter than its format's, is refused before the scaler reads a byte.
+TEST(DataImage, ShortRowsAndShortBytesAreRefused)
+{
+    struct Case {
+        const char* name;
+        AVPixelFormat format;
+        int width, height, bytesPerRow, length;
+        int needed; // -1: refused
+    };
+    const Case cases[] = {
+        {"rgba", AV_PIX_FMT_RGBA, 4, 3, 16, 48, 48},
+        {"rgba padded rows", AV_PIX_FMT_RGBA, 4, 3, 20, 60, 60},
+        {"rgba short rows", AV_PIX_FMT_RGBA, 4, 3, 12, 48, -1},
+        {"rgba rows of 0", AV_PIX_FMT_RGBA, 4, 3, 0, 48, -1},
+        {"rgba negative rows", AV_PIX_FMT_RGBA, 4, 3, -16, 48, -1},
+        {"rgba short bytes", AV_PIX_FMT_RGBA, 4, 3, 16, 47, -1},
+        {"rgb24", AV_PIX_FMT_RGB24, 5, 2, 15, 30, 30},
+        {"rgb24 short rows", AV_PIX_FMT_RGB24, 5, 2, 14, 100, -1},
+        {"gray", AV_PIX_FMT_GRAY8, 5, 2, 5, 10, 10},
+        {"yuv420p", AV_PIX_FMT_YUV420P, 4, 4, 4, 24, 24},
+        {"yuv420p short bytes", AV_PIX_FMT_YUV420P, 4, 4, 4, 23, -1},
+        {"no format", AV_PIX_FMT_NONE, 4, 3, 16, 48, -1},
+        {"format past the table", AVPixelFormat(100000), 4, 3, 16, 48, -1},
+        {"no width", AV_PIX_FMT_RGBA, 0, 3, 16, 48, -1},
+        {"huge", AV_PIX_FMT_RGBA, 100000, 100000, 400000, 48, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = rgbaImage(c.width, c.height, c.bytesPerRow, c.length);
+        image->setFormat(c.format);
+        int linesizes[4] = {};
+        EXPECT_EQ(image->frameLayout(linesizes), c.needed);
+        lmff::FramePtr frame = lmff::makeFrame();
+        EXPECT_EQ(image->fillAVFrame(frame.get()), c.needed >= 0);
+        if (c.needed < 0) {
+            EXPECT_EQ(frame->data[0], nullptr);
+            continue;
+        }
+        EXPECT_EQ(frame->data[0], reinterpret_cast<const uint8_t*>(image->data().constData()));
+        if (av_pix_fmt_count_planes(c.format) == 1) {
+            EXPECT_EQ(frame->linesize[0], c.bytesPerRow);
+        }
+        // The planes end inside the bytes.
+        lmff::FramePtr copy = lmff::makeFrame();
+        copy->width = c.width;
+        copy->height = c.height;
+        copy->format = c.format;
+        ASSERT_EQ(av_frame_get_buffer(copy.get(), 0), 0);
+        EXPECT_GE(av_frame_copy(copy.get(), frame.get()), 0);
+    }
+}
+
 TEST(DataImage, YuvFrameCopiesAndConvertsToRgba)
 {
     lmff::FramePtr frame = lmff::makeFrame();

@@ -228,6 +228,16 @@ TEST(MovieFileOutput, FrameTimingAndContainerChoices)
         raw->setData(QByteArray(100, char(16)));
         writer.writeLMDataImage(raw);
         EXPECT_EQ(writer.video_pts(), 50);
+        // Rows shorter than a packed picture's: refused, as the scaler would read past the end.
+        auto shortRows = std::make_shared<LMDataImage>();
+        shortRows->setWidth(160);
+        shortRows->setHeight(120);
+        shortRows->setFormat(AV_PIX_FMT_RGBA);
+        shortRows->setBytes_per_row(160 * 4 - 4);
+        shortRows->setDuration(1);
+        shortRows->setData(QByteArray(shortRows->bytes_per_row() * 120, char(16)));
+        writer.writeLMDataImage(shortRows);
+        EXPECT_EQ(writer.video_pts(), 50);
         QImage context = writer.createCGContext();
         ASSERT_EQ(context.size(), QSize(720, 576));
         context.fill(Qt::red);
