@@ -450,33 +450,44 @@ bool LMFFMovieFileOutput::writeFrame(const AVFrame* frame, AVStream* stream)
     if (codec->codec_type != AVMEDIA_TYPE_AUDIO && codec->codec_type != AVMEDIA_TYPE_VIDEO)
         return false;
     bool& draining = stream == m_audioStream ? m_audioDraining : m_videoDraining;
+    bool produced = false;
+    // Moves every packet the encoder has ready into the file; false on an encoder failure.
+    auto receive = [&] {
+        while (m_writeError == 0) {
+            const int rc = avcodec_receive_packet(codec, m_packet.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return true;
+            if (rc < 0) {
+                fail(rc, "encode");
+                return false;
+            }
+            produced = true;
+            av_packet_rescale_ts(m_packet.get(), codec->time_base, stream->time_base);
+            writePacket(m_packet.get(), stream);
+            av_packet_unref(m_packet.get());
+        }
+        return false;
+    };
     if (frame) {
         if (draining)
             return false;
-        const int rc = avcodec_send_frame(codec, frame);
+        int rc = avcodec_send_frame(codec, frame);
+        if (rc == AVERROR(EAGAIN) && receive())
+            rc = avcodec_send_frame(codec, frame);
+        // A refused frame would leave a hole in the file that is reported as made.
         if (rc < 0) {
-            // A frame the encoder refuses gives no packet; the file goes on without it.
-            qCDebug(lcLMMedia) << "encoder refused a frame:" << errorText(rc);
+            fail(rc, "encode a frame");
             return false;
         }
     } else if (!draining) {
         draining = true;
-        avcodec_send_frame(codec, nullptr);
-    }
-    bool produced = false;
-    while (m_writeError == 0) {
-        const int rc = avcodec_receive_packet(codec, m_packet.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            break;
-        if (rc < 0) {
-            qCDebug(lcLMMedia) << "encoder failed:" << errorText(rc);
-            break;
+        const int rc = avcodec_send_frame(codec, nullptr);
+        if (rc < 0 && rc != AVERROR_EOF) {
+            fail(rc, "drain the encoder");
+            return false;
         }
-        produced = true;
-        av_packet_rescale_ts(m_packet.get(), codec->time_base, stream->time_base);
-        writePacket(m_packet.get(), stream);
-        av_packet_unref(m_packet.get());
     }
+    receive();
     return produced;
 }
 

@@ -3,8 +3,8 @@
 // samples or copied packet by packet from an opened media. Paths ending ".dvd" get the DVD
 // program-stream settings (MPEG-2 video for DVD-Video authoring).
 //
-// Every write is checked: the first failure (a refused packet, a full disk) sticks, later
-// writes do nothing, and stopOutput() still closes everything and answers false.
+// Every write is checked: the first failure (an encoder error, a refused packet, a full disk)
+// sticks, later writes do nothing, and stopOutput() still closes everything and answers false.
 //
 // Calling order: setPath, setMovieFormat (setAudioInputFormat), openVideo / copyVideoMedia,
 // openAudio / copyAudioMedia, openSubtitle, startOutput, writes, stopOutput.

@@ -344,6 +344,52 @@ TEST(MovieFileOutput, FullDiskIsReportedAndStopsTheWrites)
     EXPECT_TRUE(writer.hasWriteError());
 }
 
+namespace {
+
+// Reaches the encoding step itself, to hand an encoder a frame it refuses.
+class RawFrameWriter : public LMFFMovieFileOutput {
+public:
+    using LMFFMovieFileOutput::writeFrame;
+};
+
+} // namespace
+
+// An encoder's refusal is a failed file like a failed write, not a frame quietly left out.
+TEST(MovieFileOutput, EncoderFailureIsReportedAndStopsTheWrites)
+{
+    QTemporaryDir dir;
+    RawFrameWriter writer;
+    writer.setPath(dir.filePath(QStringLiteral("title0.dvd")));
+    writer.setMovieFormat(titleFormat(true, false));
+    writer.openVideo();
+    writer.openAudio();
+    ASSERT_TRUE(writer.startOutput());
+    writer.writeImage(std::shared_ptr<pf::Object>());
+    std::vector<float> silence(2 * 1536, 0.0f);
+    writer.writeSample(silence.data(), 1536);
+    ASSERT_FALSE(writer.hasWriteError());
+
+    // AC-3 takes exactly 1536 samples a frame: more is refused by the encoder.
+    const AVCodecContext* codec = writer.audioCodecContext();
+    lmff::FramePtr frame = lmff::makeFrame();
+    frame->format = codec->sample_fmt;
+    frame->sample_rate = codec->sample_rate;
+    ASSERT_EQ(av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout), 0);
+    frame->nb_samples = codec->frame_size + 100;
+    frame->pts = writer.audio_pts();
+    ASSERT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+    av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, frame->ch_layout.nb_channels,
+                           AVSampleFormat(frame->format));
+    EXPECT_FALSE(writer.writeFrame(frame.get(), writer.audioStream()));
+
+    ASSERT_TRUE(writer.hasWriteError());
+    EXPECT_TRUE(writer.writeErrorReason().startsWith(QStringLiteral("encode"))) << writer.writeErrorReason().toStdString();
+    const int64_t pts = writer.video_pts();
+    writer.writeImage(std::shared_ptr<pf::Object>());
+    EXPECT_EQ(writer.video_pts(), pts); // writes do nothing after the failure
+    EXPECT_FALSE(writer.stopOutput());
+}
+
 // Copied packets: times move forward only, the first video packet is at 0.
 TEST(MovieFileOutput, StreamCopyKeepsTimesMonotonic)
 {
