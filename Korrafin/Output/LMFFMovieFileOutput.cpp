@@ -572,7 +572,18 @@ void LMFFMovieFileOutput::writeImage(const std::shared_ptr<pf::Object>& image)
         writeVideoFrameDuration(movieFrameDuration());
         return;
     }
-    // Movie images and other engine objects are rendered into a bitmap by the caller first.
+    // Any other picture is drawn over the converter's surface, as a platform picture is.
+    if (auto data = std::dynamic_pointer_cast<LMDataImage>(image)) {
+        const QImage picture = data->cgImageRef();
+        if (picture.isNull()) {
+            qCWarning(lcLMMedia) << "movie output: a data image of format" << data->format() << "and size"
+                                 << data->width() << "x" << data->height() << "cannot be drawn";
+            return;
+        }
+        writePicture(picture);
+        return;
+    }
+    // A movie image is rendered into a bitmap by the caller first; other objects hold no picture.
 }
 
 // A picture of either kind: a null one is a black frame, anything else is drawn by the

@@ -83,8 +83,9 @@ public:
     QString writeErrorReason() const { return m_writeErrorReason; }
 
     // Video.
-    // An LMFFImage (frame or packet) or an LMBitmapImage; a movie image writes nothing (its
-    // frame is rendered first); nil a black frame unless the video is copied.
+    // An LMFFImage (frame or packet), an LMBitmapImage, or another picture (an LMDataImage in
+    // a packed RGB format) drawn over the output size; a movie image writes nothing (its frame
+    // is rendered first); nil a black frame unless the video is copied.
     void writeImage(const std::shared_ptr<pf::Object>& image);
     // Any picture, drawn over the output size; a null picture writes a black frame.
     void writeImage(const QImage& image);

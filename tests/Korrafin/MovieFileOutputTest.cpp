@@ -1,5 +1,6 @@
 #include "DVDStreamSupport.h"
 #include "MediaFixtures.h"
+#include "support/TestSupport.h"
 
 #include "Korrafin/Audio/LMFFAudioResample.h"
 #include "Korrafin/Base/FFmpeg.h"
@@ -210,7 +211,7 @@ TEST(MovieFileOutput, FrameTimingAndContainerChoices)
         for (int i = 0; i < 49; ++i)
             writer.writeImage(std::shared_ptr<pf::Object>()); // a black frame each
         EXPECT_EQ(writer.video_pts(), 49);
-        // An engine object the writer does not draw itself writes nothing.
+        // An engine object with no picture in it writes nothing.
         writer.writeImage(std::static_pointer_cast<pf::Object>(std::make_shared<LMDataImage>()));
         EXPECT_EQ(writer.video_pts(), 49);
         // A raw picture already in the encoder's format goes straight in, for its duration.
@@ -308,6 +309,95 @@ TEST(MovieFileOutput, FilterLayerImagesAreWritten)
     EXPECT_EQ(writer.video_pts(), 2);
     EXPECT_TRUE(writer.stopOutput());
     EXPECT_EQ(mediafixtures::ffprobeFrameCount(path), 2);
+}
+
+namespace {
+
+std::shared_ptr<LMDataImage> filledDataImage(int width, int height, AVPixelFormat format, const uchar (&pixel)[4])
+{
+    auto image = std::make_shared<LMDataImage>();
+    image->setWidth(width);
+    image->setHeight(height);
+    image->setFormat(format);
+    image->setBytes_per_row(width * 4);
+    QByteArray bytes(width * height * 4, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(pixel[i % 4]);
+    image->setData(bytes);
+    return image;
+}
+
+// The file's frames as pictures, decoded by the ffmpeg program.
+std::vector<QImage> decodedFrames(const QString& path, const QString& folder)
+{
+    std::vector<QImage> frames;
+    QString err;
+    if (testsupport::runTool(QStringLiteral("ffmpeg"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                              QDir(folder).filePath(QStringLiteral("frame%02d.png"))},
+                             nullptr, &err)
+        != 0) {
+        ADD_FAILURE() << err.toStdString();
+        return frames;
+    }
+    for (int i = 1;; ++i) {
+        QImage frame(QDir(folder).filePath(QStringLiteral("frame%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+        if (frame.isNull())
+            break;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+void expectNear(const QColor& seen, const QColor& wanted)
+{
+    EXPECT_NEAR(seen.red(), wanted.red(), 12) << seen.name().toStdString();
+    EXPECT_NEAR(seen.green(), wanted.green(), 12) << seen.name().toStdString();
+    EXPECT_NEAR(seen.blue(), wanted.blue(), 12) << seen.name().toStdString();
+}
+
+} // namespace
+
+// A picture handed over as an engine object is drawn over the output and encoded.
+TEST(MovieFileOutput, DataImagePicturesAreDrawnAndEncoded)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pictures.mpg"));
+    LMFFMovieFileOutput writer;
+    writer.setPath(path);
+    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
+    format.width = 160;
+    format.height = 120;
+    format.framerate = 25;
+    format.frameTime = 1;
+    writer.setMovieFormat(format);
+    writer.openVideo();
+    ASSERT_TRUE(writer.startOutput());
+    const uchar red[4] = {220, 30, 30, 255};     // R, G, B, A
+    const uchar blue[4] = {200, 40, 40, 255};    // B, G, R, A: blue
+    writer.writeImage(std::static_pointer_cast<pf::Object>(filledDataImage(80, 60, AV_PIX_FMT_RGBA, red)));
+    writer.writeImage(std::static_pointer_cast<pf::Object>(filledDataImage(40, 30, AV_PIX_FMT_BGRA, blue)));
+    EXPECT_EQ(writer.video_pts(), 2);
+    // A data image the drawing cannot read (planar YUV) is left out.
+    auto yuv = std::make_shared<LMDataImage>();
+    yuv->setWidth(16);
+    yuv->setHeight(16);
+    yuv->setFormat(AV_PIX_FMT_YUV420P);
+    yuv->setBytes_per_row(16);
+    yuv->setData(QByteArray(16 * 16 * 3 / 2, char(128)));
+    writer.writeImage(std::static_pointer_cast<pf::Object>(yuv));
+    EXPECT_EQ(writer.video_pts(), 2);
+    ASSERT_TRUE(writer.stopOutput());
+
+    const std::vector<QImage> frames = decodedFrames(path, dir.path());
+    ASSERT_EQ(frames.size(), 2u);
+    for (const QImage& frame : frames)
+        EXPECT_EQ(frame.size(), QSize(160, 120));
+    // Scaled over the whole output: the corners hold the picture as well as the middle.
+    for (const QPoint at : {QPoint(80, 60), QPoint(8, 8), QPoint(150, 110)}) {
+        expectNear(frames[0].pixelColor(at), QColor(220, 30, 30));
+        expectNear(frames[1].pixelColor(at), QColor(40, 40, 200));
+    }
 }
 
 // A full disk must not pass for a written file.
