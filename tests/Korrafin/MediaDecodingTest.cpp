@@ -13,6 +13,7 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -275,11 +276,22 @@ TEST(MediaDecoding, MixingAddsToTheCallersBuffer)
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_FLOAT_EQ(offset[i], plain[i] + 1.0f);
 
-    // Separate blocks per stream: one stream here, its block first.
+    // Separate blocks per stream: one stream here, so the first block holds what the plain
+    // read gives at the same place and the second is left as it was.
+    auto third = mediasOf(audioOnly())[0];
+    third->seek(0);
+    for (int i = 0; i < 20; ++i)
+        third->readSample(plain.data(), 1024);
+    std::vector<float> expected(2 * 256, 0.0f);
+    third->readSample(expected.data(), 256);
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](float v) { return v != 0.0f; }));
     std::vector<float> blocks(2 * 2 * 256, 5.0f);
     std::fill(blocks.begin(), blocks.begin() + 512, 0.0f);
     EXPECT_TRUE(again->readSample(blocks.data(), 2, 256));
-    EXPECT_FLOAT_EQ(blocks[600], 5.0f);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_FLOAT_EQ(blocks[i], expected[i]) << "sample " << i;
+    for (size_t i = expected.size(); i < blocks.size(); ++i)
+        ASSERT_FLOAT_EQ(blocks[i], 5.0f) << "sample " << i;
 }
 
 TEST(MediaDecoding, TextSubtitlesWithCommasComeThroughWhole)

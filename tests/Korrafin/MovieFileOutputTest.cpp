@@ -572,13 +572,31 @@ TEST(ImageColorspaceConverter, KeepsTheFirstOutputSize)
     const QImage out = converter.outputImage();
     ASSERT_EQ(out.size(), QSize(64, 48));
     EXPECT_EQ(out.pixelColor(10, 10), QColor(0, 0, 255));
+    // A later format does not resize the output: a frame of a new colour still lands in 64x48.
     converter.setOutputFormat({AV_PIX_FMT_RGBA, 128, 96});
-    converter.convertImage(picture);
+    lmff::FramePtr red = lmff::makeFrame();
+    red->width = 32;
+    red->height = 32;
+    red->format = AV_PIX_FMT_RGBA;
+    ASSERT_EQ(av_frame_get_buffer(red.get(), 0), 0);
+    for (int y = 0; y < 32; ++y) {
+        uint8_t* row = red->data[0] + y * red->linesize[0];
+        for (int x = 0; x < 32; ++x) {
+            row[4 * x] = 255;
+            row[4 * x + 1] = 0;
+            row[4 * x + 2] = 0;
+            row[4 * x + 3] = 255;
+        }
+    }
+    converter.convertFrame(red.get());
     EXPECT_EQ(converter.outputFrame()->width, 64);
-    EXPECT_EQ(converter.outputImage().size(), QSize(64, 48));
+    EXPECT_EQ(converter.outputFrame()->height, 48);
+    ASSERT_EQ(converter.outputImage().size(), QSize(64, 48));
+    for (const QPoint at : {QPoint(10, 10), QPoint(0, 0), QPoint(63, 47)})
+        EXPECT_EQ(converter.outputImage().pixelColor(at), QColor(255, 0, 0));
     // A surface of another size is not converted.
     QImage wrong(10, 10, QImage::Format_RGBX8888);
     wrong.fill(Qt::white);
     converter.convertContext(wrong);
-    EXPECT_EQ(converter.outputImage().pixelColor(10, 10), QColor(0, 0, 255));
+    EXPECT_EQ(converter.outputImage().pixelColor(10, 10), QColor(255, 0, 0));
 }

@@ -106,21 +106,23 @@ TEST(KZLastOperateQueue, FreedQueueWaitsForTheRunningRequest)
 {
     Recorder recorder;
     auto queue = std::make_unique<KZLastOperateQueue>();
-    std::atomic<bool> destroyed{false};
-    std::atomic<bool> destroyedBeforeFirstEnded{false};
-    queue->add([&, first = recorder.blockingRequest(1)] {
-        first();
-        destroyedBeforeFirstEnded = destroyed.load();
-    });
+    queue->add(recorder.blockingRequest(1));
     recorder.waitUntilStarted();
+    std::promise<void> freeing;
+    std::promise<std::vector<int>> ranWhenFreed;
     std::thread owner([&] {
+        freeing.set_value();
         queue.reset();
-        destroyed = true;
+        ranWhenFreed.set_value(recorder.ran());
     });
+    freeing.get_future().wait();
+    // The request is held: freeing must not end while it runs. A destructor that does not
+    // wait returns here at once.
+    auto freed = ranWhenFreed.get_future();
+    EXPECT_EQ(freed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     recorder.release();
     owner.join();
-    EXPECT_FALSE(destroyedBeforeFirstEnded);
-    EXPECT_EQ(recorder.ran(), std::vector<int>{1});
+    EXPECT_EQ(freed.get(), std::vector<int>{1});
 }
 
 TEST(KZLastOperateQueue, PendingRequestsOfAFreedQueueDoNothing)
