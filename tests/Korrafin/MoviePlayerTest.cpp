@@ -1,3 +1,4 @@
+#include "HeldAudioDevice.h"
 #include "MediaFixtures.h"
 
 #include "Korrafin/Image/LMBitmapImage.h"
@@ -89,15 +90,20 @@ TEST(MoviePlayer, IdsCountUpAndTheTimerTicksEveryFiftyMilliseconds)
     EXPECT_EQ(first.timer()->interval(), 50);
 }
 
+// The playing tests hold the device and move the clock themselves, through the playback
+// graph's render as the device does; the movie tests keep one run on the real device.
 TEST(MoviePlayer, PreviewKeepsPlaybackInsideTheSegment)
 {
     const auto segment = LMSegmentMovie::movieWithPath(longClip());
     ASSERT_TRUE(segment);
     segment->setStart(10 * kSecond);
     segment->setStop(20 * kSecond);
+    const auto movie = segment->engineMovie();
     const auto player = playerOver(segment, true);
     player->play();
     ASSERT_TRUE(player->isPlay());
+    heldaudio::HeldAudioDevices held;
+    ASSERT_EQ(held.count(), 1u);
 
     struct Case {
         fftime at;
@@ -114,12 +120,19 @@ TEST(MoviePlayer, PreviewKeepsPlaybackInsideTheSegment)
         player->last = RecordingPlayer::Hook::None;
         player->timerUpdateImageMethod();
         EXPECT_EQ(player->last, c.hook) << "at " << c.at;
-        const fftime now = player->currentTime();
         const fftime expected = c.hook == RecordingPlayer::Hook::None ? c.at : 10 * kSecond;
-        // The clock follows the sound: allow for what plays, or is dropped, around the seek.
-        EXPECT_NEAR(double(now), double(expected), kSecond / 10.0) << "at " << c.at;
+        EXPECT_EQ(player->currentTime(), expected) << "at " << c.at;
         EXPECT_TRUE(player->isPlay()) << "playback goes on";
     }
+
+    // Played past the segment's end, the next tick takes it back to the start.
+    player->setCurrentTime(19'950'000);
+    heldaudio::renderSlices(*movie, 4);
+    EXPECT_GT(player->currentTime(), 20 * kSecond);
+    player->last = RecordingPlayer::Hook::None;
+    player->timerUpdateImageMethod();
+    EXPECT_EQ(player->last, RecordingPlayer::Hook::After);
+    EXPECT_EQ(player->currentTime(), 10 * kSecond);
     player->pause();
     EXPECT_FALSE(player->isPlay());
 }
@@ -130,19 +143,25 @@ TEST(MoviePlayer, PlainPlaybackLoopsAtTheMoviesEnd)
     ASSERT_TRUE(segment);
     segment->setStart(10 * kSecond);
     segment->setStop(20 * kSecond);
+    const auto movie = segment->engineMovie();
     const auto player = playerOver(segment, false);
     player->play();
+    heldaudio::HeldAudioDevices held;
+    ASSERT_EQ(held.count(), 1u);
 
     // Outside the segment but inside the movie: nothing happens without preview mode.
     player->setCurrentTime(21 * kSecond);
     player->timerUpdateImageMethod();
     EXPECT_EQ(player->last, RecordingPlayer::Hook::None);
-    EXPECT_NEAR(double(player->currentTime()), 21.0 * kSecond, kSecond / 10.0);
+    EXPECT_EQ(player->currentTime(), 21 * kSecond);
 
-    player->setCurrentTime(player->duration() + kSecond / 10);
+    // Played past the movie's end, the next tick starts it again.
+    player->setCurrentTime(player->duration() - kSecond / 20);
+    heldaudio::renderSlices(*movie, 4);
+    EXPECT_GT(player->currentTime(), player->duration());
     player->timerUpdateImageMethod();
     EXPECT_EQ(player->last, RecordingPlayer::Hook::End);
-    EXPECT_LT(player->currentTime(), kSecond / 10);
+    EXPECT_EQ(player->currentTime(), 0);
     EXPECT_TRUE(player->isPlay());
     player->pause();
 }
@@ -157,9 +176,17 @@ TEST(MoviePlayer, VolumeFollowsTheFadesOnlyInPreview)
     const auto engine = segment->engineMovie();
     const auto player = playerOver(segment, true);
     player->play();
+    heldaudio::HeldAudioDevices held;
     player->setCurrentTime(11 * kSecond);
     player->timerUpdateImageMethod();
-    EXPECT_NEAR(engine->playVolume(), 0.5, 0.05);
+    EXPECT_NEAR(engine->playVolume(), 0.5, 1e-6);
+    // Half a second of sound later (the first slice finds the queue empty after the seek),
+    // three quarters of the fade are done.
+    heldaudio::renderSlices(*engine, 23, 1002);
+    const fftime now = engine->currentTime();
+    ASSERT_NEAR(double(now), 11.5 * kSecond, 1000.0);
+    player->timerUpdateImageMethod();
+    EXPECT_NEAR(engine->playVolume(), (double(now) / kSecond - 10.0) / 2.0, 1e-5);
 
     player->setIsApplyEffect(false);
     player->timerUpdateImageMethod();

@@ -301,10 +301,10 @@ TEST(Movie, MediasThatFailToOpenGiveAnEmptySilentMovie)
     EXPECT_TRUE(allNear(block.data(), block.size(), 0.0f, 0.0f));
     EXPECT_EQ(movie->currentTime(), framesToTime(1024));
 
-    // Playing silence and then going away while playing.
+    // Playing silence and then going away while playing, once the device has pulled.
     movie->play();
     EXPECT_TRUE(movie->isPlay());
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(testsupport::processEventsUntil([&] { return movie->currentTime() > framesToTime(1024); }));
     movie.reset();
 }
 
@@ -321,8 +321,10 @@ TEST(Movie, FreedWithWorkQueuedOrWhilePlaying)
         }
         if (round > 0)
             movie->play();
-        if (round == 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        if (round == 2) {
+            // Freed after the device has pulled sound, not only opened.
+            ASSERT_TRUE(testsupport::processEventsUntil([&] { return movie->currentTime() > 9 * 300000; }));
+        }
         movie.reset();
         // A decode in progress may finish first; the movie then goes on the decode queue
         // and what is still queued is dropped.
