@@ -48,7 +48,8 @@ bool ClassRegistry::add(const QStringList& chain, Factory factory)
         return false;
     std::lock_guard lock(d->mutex);
     if (d->taken(chain.first())) {
-        qCWarning(lcObject).noquote() << "the class name" << chain.first() << "is already registered; the second class is refused";
+        qCWarning(lcObject).noquote() << "the class name" << chain.first()
+                                      << "is already registered; the second class is refused";
         return false;
     }
     d->classes.insert(chain.first(), {chain, std::move(factory)});
@@ -59,7 +60,8 @@ bool ClassRegistry::addAlias(const QString& oldName, const QString& name)
 {
     std::lock_guard lock(d->mutex);
     if (d->taken(oldName)) {
-        qCWarning(lcObject).noquote() << "the class name" << oldName << "is already registered; the alias for" << name << "is refused";
+        qCWarning(lcObject).noquote() << "the class name" << oldName << "is already registered; the alias for" << name
+                                      << "is refused";
         return false;
     }
     d->aliases.insert(oldName, name);

@@ -473,7 +473,8 @@ TEST(MovieFileOutput, EncoderFailureIsReportedAndStopsTheWrites)
     EXPECT_FALSE(writer.writeFrame(frame.get(), writer.audioStream()));
 
     ASSERT_TRUE(writer.hasWriteError());
-    EXPECT_TRUE(writer.writeErrorReason().startsWith(QStringLiteral("encode"))) << writer.writeErrorReason().toStdString();
+    EXPECT_TRUE(writer.writeErrorReason().startsWith(QStringLiteral("encode")))
+        << writer.writeErrorReason().toStdString();
     const int64_t pts = writer.video_pts();
     writer.writeImage(std::shared_ptr<pf::Object>());
     EXPECT_EQ(writer.video_pts(), pts); // writes do nothing after the failure

@@ -114,7 +114,8 @@ TEST(KeyedArchive, FreshObjectsFromGettersStayApart)
     // the next one would then take its address.
     auto parts = std::make_shared<FreshParts>();
     QString error;
-    auto back = pf::KeyedUnarchiver::unarchivedObject<FreshParts>(pf::KeyedArchiver::archivedData(pf::Value(parts), &error), &error);
+    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(parts), &error);
+    auto back = pf::KeyedUnarchiver::unarchivedObject<FreshParts>(data, &error);
     ASSERT_TRUE(back) << error.toStdString();
     ASSERT_TRUE(back->readFirst());
     ASSERT_TRUE(back->readSecond());

@@ -90,8 +90,8 @@ TEST(ClassRegistry, ATakenNameIsRefusedAndAliasesReadOldArchives)
         if (messages)
             messages->push_back(msg);
     });
-    const bool secondClass = registry.add(pf::ClassRegistry::chainOf<TestNode>(),
-                                          [] { return std::static_pointer_cast<pf::Object>(std::make_shared<LenientNode>()); });
+    const auto stranger = [] { return std::static_pointer_cast<pf::Object>(std::make_shared<LenientNode>()); };
+    const bool secondClass = registry.add(pf::ClassRegistry::chainOf<TestNode>(), stranger);
     const bool alias = registry.addAlias(QStringLiteral("OldTestNode"), QStringLiteral("TestNode"));
     const bool aliasAgain = registry.addAlias(QStringLiteral("OldTestNode"), QStringLiteral("LenientNode"));
     const bool aliasOverClass = registry.addAlias(QStringLiteral("TestNode"), QStringLiteral("LenientNode"));
