@@ -144,6 +144,9 @@ QImage LMDataImage::cgImageForData(const QByteArray& data, int32_t width, int32_
 
 int LMDataImage::frameLayout(int linesizes[4]) const
 {
+    // The number may come from an archive: only FFmpeg's own formats are formats.
+    if (m_format < 0 || m_format >= AV_PIX_FMT_NB)
+        return -1;
     const AVPixelFormat format = AVPixelFormat(m_format);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (!descriptor || (descriptor->flags & AV_PIX_FMT_FLAG_HWACCEL) || m_width <= 0 || m_height <= 0

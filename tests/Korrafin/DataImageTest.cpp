@@ -120,7 +120,7 @@ TEST(DataImage, ShortRowsAndShortBytesAreRefused)
 {
     struct Case {
         const char* name;
-        AVPixelFormat format;
+        int format; // a number, as an archive holds it
         int width, height, bytesPerRow, length;
         int needed; // -1: refused
     };
@@ -137,7 +137,8 @@ TEST(DataImage, ShortRowsAndShortBytesAreRefused)
         {"yuv420p", AV_PIX_FMT_YUV420P, 4, 4, 4, 24, 24},
         {"yuv420p short bytes", AV_PIX_FMT_YUV420P, 4, 4, 4, 23, -1},
         {"no format", AV_PIX_FMT_NONE, 4, 3, 16, 48, -1},
-        {"format past the table", AVPixelFormat(100000), 4, 3, 16, 48, -1},
+        {"format past the table", 100000, 4, 3, 16, 48, -1},
+        {"negative format", -5, 4, 3, 16, 48, -1},
         {"no width", AV_PIX_FMT_RGBA, 0, 3, 16, 48, -1},
         {"huge", AV_PIX_FMT_RGBA, 100000, 100000, 400000, 48, -1},
     };
@@ -154,7 +155,7 @@ TEST(DataImage, ShortRowsAndShortBytesAreRefused)
             continue;
         }
         EXPECT_EQ(frame->data[0], reinterpret_cast<const uint8_t*>(image->data().constData()));
-        if (av_pix_fmt_count_planes(c.format) == 1) {
+        if (av_pix_fmt_count_planes(AVPixelFormat(c.format)) == 1) {
             EXPECT_EQ(frame->linesize[0], c.bytesPerRow);
         }
         // The planes end inside the bytes.
