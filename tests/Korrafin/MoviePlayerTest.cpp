@@ -67,6 +67,17 @@ public:
     }
 };
 
+// Lets the movie's decode queue finish, then turns the main loop until everything posted so
+// far has run: every frame note on its way has then arrived.
+void settle(const std::shared_ptr<LMSegmentMovie>& segment)
+{
+    if (const auto movie = segment->engineMovie())
+        movie->flushOperation();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    pf::MainThread::post([done] { *done = true; });
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return done->load(); }));
+}
+
 // A player over the segment whose ticks the test drives.
 std::shared_ptr<RecordingPlayer> playerOver(const std::shared_ptr<LMSegmentMovie>& segment, bool preview)
 {
@@ -180,11 +191,12 @@ TEST(MoviePlayer, VolumeFollowsTheFadesOnlyInPreview)
     player->setCurrentTime(11 * kSecond);
     player->timerUpdateImageMethod();
     EXPECT_NEAR(engine->playVolume(), 0.5, 1e-6);
-    // Half a second of sound later (the first slice finds the queue empty after the seek),
-    // three quarters of the fade are done.
+    // About half a second of sound later (a slice that finds the queue empty plays silence and
+    // moves nothing), the fade has gone on with the clock.
     heldaudio::renderSlices(*engine, 23, 1002);
     const fftime now = engine->currentTime();
-    ASSERT_NEAR(double(now), 11.5 * kSecond, 1000.0);
+    ASSERT_GT(now, 11'450'000);
+    ASSERT_LT(now, 11'550'000);
     player->timerUpdateImageMethod();
     EXPECT_NEAR(engine->playVolume(), (double(now) / kSecond - 10.0) / 2.0, 1e-5);
 
@@ -235,7 +247,7 @@ TEST(MoviePlayer, TellsItsDelegateOnTheMainThread)
 
     // Idle: a tick does nothing.
     player->timerUpdateImageMethod();
-    testsupport::processEventsFor(std::chrono::milliseconds(20));
+    settle(segment);
     EXPECT_EQ(delegate->calls, 0);
     EXPECT_FALSE(player->currentMovieImage());
 
@@ -244,8 +256,7 @@ TEST(MoviePlayer, TellsItsDelegateOnTheMainThread)
     player->timerUpdateImageMethod();
     EXPECT_EQ(delegate->calls, 1);
     EXPECT_EQ(delegate->lastPlayer, player.get());
-    EXPECT_TRUE(testsupport::processEventsUntil([&] { return delegate->calls == 2; }));
-    testsupport::processEventsFor(std::chrono::milliseconds(20));
+    settle(segment);
     EXPECT_EQ(delegate->calls, 2);
     EXPECT_FALSE(delegate->offMainThread);
     EXPECT_FALSE(player->need_update());
@@ -268,7 +279,7 @@ TEST(MoviePlayer, TellsItsDelegateOnTheMainThread)
             player->imageDidFlushInPlayerInDecodeQueue();
     });
     other.join();
-    testsupport::processEventsFor(std::chrono::milliseconds(30));
+    settle(segment);
     EXPECT_EQ(delegate->calls, before + 2); // the refill's note and one of the five
 
     player->clearPlayer();
@@ -306,7 +317,7 @@ TEST(MoviePlayer, GoneAnswerersAreNeverCalled)
         player->timerUpdateImageMethod();
         EXPECT_EQ(delegate->calls, 1);
     }
-    testsupport::processEventsFor(std::chrono::milliseconds(30));
+    settle(segment);
     EXPECT_EQ(delegate->calls, 1);
 
     // A delegate gone before the note arrives is not called.
@@ -317,7 +328,7 @@ TEST(MoviePlayer, GoneAnswerersAreNeverCalled)
     }
     player->setCurrentTime(3 * kSecond);
     player->timerUpdateImageMethod();
-    testsupport::processEventsFor(std::chrono::milliseconds(30));
+    settle(segment);
     EXPECT_FALSE(player->delegate());
 
     // A player made and dropped with the real timer running leaves nothing behind.
