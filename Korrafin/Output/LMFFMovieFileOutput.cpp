@@ -511,7 +511,9 @@ void LMFFMovieFileOutput::writeRawVideoFrame(const AVFrame* frame, AVRational du
 {
     if (!m_videoStream || m_copyVideoStream || !m_videoCodec || !frame || !frame->data[0] || m_writeError != 0)
         return;
-    const int64_t ticks = av_rescale_q(1, duration, m_videoCodec->time_base);
+    // At least one tick: a picture of no length would share its time with the next one, which
+    // the encoder refuses, failing the whole file.
+    const int64_t ticks = std::max<int64_t>(1, av_rescale_q(1, duration, m_videoCodec->time_base));
     // A shallow copy: only the timestamp differs; the encoder copies the pixels it keeps.
     lmff::FramePtr copy = lmff::makeFrame();
     if (!copy)

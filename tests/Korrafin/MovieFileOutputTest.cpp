@@ -244,13 +244,16 @@ TEST(MovieFileOutput, FrameTimingAndContainerChoices)
         context.fill(Qt::red);
         writer.writeCGContext(context, 2); // two frames long
         EXPECT_EQ(writer.video_pts(), 52);
+        // A picture of no length still takes a tick: two pictures at one time would fail the file.
+        writer.writeCGContext(context, 0);
+        EXPECT_EQ(writer.video_pts(), 53);
         // A bitmap goes in through its raw pixels.
         QImage drawn(200, 100, QImage::Format_RGBA8888);
         drawn.fill(Qt::green);
         writer.writeImage(std::static_pointer_cast<pf::Object>(LMBitmapImage::imageWithCGContext(drawn)));
-        EXPECT_EQ(writer.video_pts(), 53);
+        EXPECT_EQ(writer.video_pts(), 54);
         EXPECT_TRUE(writer.stopOutput());
-        EXPECT_EQ(mediafixtures::ffprobeFrameCount(dir.filePath(QStringLiteral("pal.dvd"))), 52);
+        EXPECT_EQ(mediafixtures::ffprobeFrameCount(dir.filePath(QStringLiteral("pal.dvd"))), 53);
     }
     {
         // "m4r" is written as ".m4a" would be.
