@@ -500,7 +500,11 @@ void LMFFMovie::decodeImageAtTime(fftime time, const LMMovieImageAction& action,
                 cacheSize
                     = get_fast_cache_size_with_width(frameImage->getFrame()->width, frameImage->getFrame()->height);
             const auto image = cached_movie_image();
-            image->cache_frame_image_from_ffimage(frameImage, cacheSize);
+            // Export takes the decoder's frame as it is: no conversion, no copy per frame.
+            if (m_exportMovie)
+                image->cache_frame_image_reference(frameImage);
+            else
+                image->cache_frame_image_from_ffimage(frameImage, cacheSize);
             image->setMediaSubtitleImage(vm ? vm->subtitleAtTime(mediaTime) : LMPlacedImage {});
             const auto sub = subtitle();
             image->setSubtitleCurrentString(sub ? sub->subtitleStringAtTime(t - sub->movie_position()) : QString());

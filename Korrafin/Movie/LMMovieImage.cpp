@@ -189,18 +189,23 @@ Image LMMovieImage::currentCIImage() const
 {
     std::shared_ptr<LMFFImage> image;
     bool own = false;
+    bool fixed = false;
     {
         std::lock_guard guard(m_lock);
         image = m_avframeImage ? m_avframeImage : m_referencedImage;
         own = image && image == m_avframeImage;
+        fixed = !own && m_referenceIsFixed;
     }
     if (!hasPixels(image))
         return ci_frame_image();
     const AVFrame* frame = image->getFrame();
+    // A decoder's reference is never rewritten: taken as it is, converted only where needed.
+    if (fixed && frame->format != AV_PIX_FMT_RGBA)
+        return Image::fromFrame(frame);
     if (frame->format == AV_PIX_FMT_RGBA) {
         // Only this image writes its own buffer; a shared frame may be rewritten by the
         // decoder, so it is copied under its lock.
-        if (own)
+        if (own || fixed)
             return Image::fromQImage(wrapRGBAFrame(image));
         std::lock_guard pixels(lockForFrameImage(image.get()));
         auto copy = allocFrameImage(frame->width, frame->height, AV_PIX_FMT_RGBA);
@@ -539,6 +544,7 @@ void LMMovieImage::loadReferencedMovieImage(const LMMovieImage& other)
     const auto frame = other.originFFImage();
     std::scoped_lock guard(m_lock, other.m_lock);
     m_referencedImage = frame;
+    m_referenceIsFixed = !other.m_avframeImage && other.m_referenceIsFixed;
     m_ciFrameImage = other.m_ciFrameImage;
     m_settings = other.m_settings;
     // The subtitle cache goes over as a pair: an image kept with another text's mark would
@@ -579,6 +585,7 @@ void LMMovieImage::cache_frame_image_from_ffimage(const std::shared_ptr<LMFFImag
     {
         std::lock_guard guard(m_lock);
         m_referencedImage.reset();
+        m_referenceIsFixed = false;
     }
     int width = int(std::lround(cacheSize.width()));
     int height = int(std::lround(cacheSize.height()));
@@ -601,10 +608,25 @@ void LMMovieImage::cache_frame_image_to_new_rgb_data(const std::shared_ptr<LMFFI
     {
         std::lock_guard guard(m_lock);
         m_referencedImage.reset();
+        m_referenceIsFixed = false;
     }
     if (!hasPixels(image))
         return;
     convertIntoOwnBuffer(image, image->getFrame()->width, image->getFrame()->height, false);
+}
+
+void LMMovieImage::cache_frame_image_reference(const std::shared_ptr<LMFFImage>& image)
+{
+    // Without a picture the last one stays, as a converted frame would.
+    if (!hasPixels(image))
+        return;
+    auto reference = LMFFImage::imageWithEmptyFrame();
+    if (!reference->getFrame() || av_frame_ref(reference->getFrame(), image->getFrame()) < 0)
+        return;
+    std::lock_guard guard(m_lock);
+    m_avframeImage.reset();
+    m_referencedImage = std::move(reference);
+    m_referenceIsFixed = true;
 }
 
 void LMMovieImage::cache_data_image_from_referenced()
@@ -614,6 +636,7 @@ void LMMovieImage::cache_data_image_from_referenced()
         std::lock_guard guard(m_lock);
         shared = std::move(m_referencedImage);
         m_referencedImage.reset();
+        m_referenceIsFixed = false;
     }
     if (!hasPixels(shared))
         return;

@@ -158,6 +158,10 @@ public:
     void cache_frame_image_from_ffimage(const std::shared_ptr<LMFFImage>& image, QSizeF cacheSize);
     void cache_frame_image_from_ffimage(const std::shared_ptr<LMFFImage>& image);
     void cache_frame_image_to_new_rgb_data(const std::shared_ptr<LMFFImage>& image);
+    // Export: keeps a new reference of the decoded frame itself, in its own format, instead of
+    // converting it. Nobody writes such a frame again, so referenced images share it without a
+    // copy, and an edited frame can be scaled straight from its planes.
+    void cache_frame_image_reference(const std::shared_ptr<LMFFImage>& image);
     // Turns a shared frame into an own copy, so the decoder may reuse its buffer.
     void cache_data_image_from_referenced();
     void alloc_cached_frame_image_buffer(int width, int height, int format);
@@ -211,6 +215,8 @@ private:
     pf::image::Image m_ciFrameImage;
     std::shared_ptr<LMFFImage> m_referencedImage;
     std::shared_ptr<LMFFImage> m_avframeImage;
+    // The shared frame is a decoder's reference that nobody rewrites (export).
+    bool m_referenceIsFixed = false;
     // The pixel converter (no frame of its own), made on first use: most images are
     // per-frame copies that never convert. Only the writing thread uses it.
     std::shared_ptr<LMFFImage> m_cachedColorspaceImage;

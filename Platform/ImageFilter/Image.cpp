@@ -53,6 +53,18 @@ Image Image::fromQImage(const QImage& picture)
     return Image(std::make_shared<SourceNode>(std::move(pixels), 0, 0));
 }
 
+Image Image::fromFrame(const AVFrame* frame)
+{
+    if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
+        return {};
+    AVFrame* reference = av_frame_alloc();
+    if (!reference || av_frame_ref(reference, frame) < 0) {
+        av_frame_free(&reference);
+        return {};
+    }
+    return Image(std::make_shared<FrameNode>(reference));
+}
+
 Image Image::withColor(const Color& color)
 {
     return Image(std::make_shared<ColorNode>(color));
@@ -359,6 +371,8 @@ bool Image::renderToFrame(AVFrame* frame, const QRectF& region) const
     const IRect r = pixelRect(region);
     if (r.isEmpty() || isInfinite(region))
         return false;
+    if (m_node && renderFrameDirect(*m_node, frame, r))
+        return true;
     if (frame->format == AV_PIX_FMT_RGBA && frame->width == r.w && frame->height == r.h) {
         renderInto(frame->data[0], frame->linesize[0], QRect(r.x, r.y, r.w, r.h));
         return true;

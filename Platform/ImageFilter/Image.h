@@ -50,6 +50,10 @@ public:
     // A picture with its lower-left corner at the origin. Premultiplied RGBA and opaque RGBX
     // pictures are used without a copy; every other format is converted once.
     static Image fromQImage(const QImage& picture);
+    // A decoded frame (any format the scaler reads) with its lower-left corner at the origin,
+    // held by a new reference of its buffers: nothing is copied, and the pixels are converted
+    // only where a render needs them. The frame's buffers must not be written afterwards.
+    static Image fromFrame(const AVFrame* frame);
     // A constant colour over the whole plane.
     static Image withColor(const Color& color);
     // The fully transparent image over the whole plane.
@@ -111,6 +115,8 @@ public:
     bool renderInto(QImage& target, const QPointF& regionOrigin) const;
     // Into an FFmpeg frame with allocated planes: RGBA frames directly, any other format the
     // scaler writes through one conversion. The region is scaled to the frame's size when they differ.
+    // An edited YUV 4:2:0 frame going into a YUV 4:2:0 frame of the region's size skips the RGBA
+    // pixels altogether when its edits are a crop, an axis-aligned fit or flip and per-pixel colour.
     bool renderToFrame(AVFrame* frame, const QRectF& region) const;
 
     const std::shared_ptr<const Node>& node() const { return m_node; }

@@ -114,6 +114,20 @@ private:
     int m_x, m_y;
 };
 
+// A decoded frame held by reference (never copied); its pixels are converted to RGBA only
+// where a render needs them.
+class FrameNode final : public Node {
+public:
+    // Takes over a frame that holds its own reference.
+    explicit FrameNode(AVFrame* frame);
+    ~FrameNode() override;
+    void render(const Target& target) const override;
+    const AVFrame* frame() const { return m_frame; }
+
+private:
+    AVFrame* m_frame;
+};
+
 class ColorNode final : public Node {
 public:
     explicit ColorNode(const Color& color);
@@ -156,6 +170,9 @@ class CompositeNode final : public Node {
 public:
     CompositeNode(CompositeMode mode, std::shared_ptr<const Node> source, std::shared_ptr<const Node> background);
     void render(const Target& target) const override;
+    CompositeMode mode() const { return m_mode; }
+    const std::shared_ptr<const Node>& source() const { return m_source; }
+    const std::shared_ptr<const Node>& background() const { return m_background; }
 
 private:
     CompositeMode m_mode;
@@ -212,6 +229,16 @@ void underColor(const Target& dst, uint32_t packed);
 // dst = dst * other.a (SourceIn) or dst * (1 - other.a) (DestinationOut).
 void multiplyByAlphaOf(const Target& dst, const uchar* otherBits, qsizetype otherStride, bool inverse);
 void runColorProgram(const Target& t, const IRect& area, const std::vector<ColorStage>& stages);
+// The stages over one row of n straight float RGBA pixels (0..1) whose first pixel is at
+// (x0, y), clamped as runColorProgram clamps them.
+void runStagesOnRow(const std::vector<ColorStage>& stages, float* row, int n, int x0, int y);
+bool keepsAlpha(const ColorStage& stage);
 } // namespace kernels
+
+// Renders an edited frame straight from a decoded YUV 4:2:0 frame into a YUV 4:2:0 frame of
+// the region's size when the recipe allows it (a crop and an axis-aligned scale of the frame,
+// per-pixel colour stages, laid over a constant colour): one scaler pass on the YUV planes,
+// the colour stages at the output size. Answers false, touching nothing, otherwise.
+bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region);
 
 } // namespace pf::image

@@ -161,11 +161,15 @@ bool isAlphaScale(const ColorStage& s)
     return true;
 }
 
+} // namespace
+
 bool keepsAlpha(const ColorStage& s)
 {
     return std::fabs(s.m[3][3] - 1.f) < 1e-6f && std::fabs(s.m[3][0]) < 1e-6f && std::fabs(s.m[3][1]) < 1e-6f
         && std::fabs(s.m[3][2]) < 1e-6f && std::fabs(s.m[3][4]) < 1e-6f;
 }
+
+namespace {
 
 // General stages over one row of straight float colour (0..1).
 void applyStage(const ColorStage& s, float* px, int n, int x0, int y)
@@ -258,12 +262,7 @@ void runColorProgram(const Target& t, const IRect& area, const std::vector<Color
             row[4 * i + 2] = p[4 * i + 2] * un;
             row[4 * i + 3] = a;
         }
-        for (const ColorStage& s : stages) {
-            applyStage(s, row.data(), area.w, area.x, y);
-            if (s.kind != ColorStage::Kind::Matrix)
-                for (float& v : row)
-                    v = std::clamp(v, 0.f, 1.f);
-        }
+        runStagesOnRow(stages, row.data(), area.w, area.x, y);
         for (int i = 0; i < area.w; ++i) {
             const float a = std::clamp(row[4 * i + 3], 0.f, 1.f);
             const float scale = a * 255.f;
@@ -272,6 +271,16 @@ void runColorProgram(const Target& t, const IRect& area, const std::vector<Color
             p[4 * i + 2] = toByte(std::clamp(row[4 * i + 2], 0.f, 1.f) * scale);
             p[4 * i + 3] = toByte(scale);
         }
+    }
+}
+
+void runStagesOnRow(const std::vector<ColorStage>& stages, float* row, int n, int x0, int y)
+{
+    for (const ColorStage& s : stages) {
+        applyStage(s, row, n, x0, y);
+        if (s.kind != ColorStage::Kind::Matrix)
+            for (int i = 0; i < 4 * n; ++i)
+                row[i] = std::clamp(row[i], 0.f, 1.f);
     }
 }
 

@@ -10,29 +10,56 @@ namespace pf::image::scaler {
 
 namespace {
 
-struct ContextCache {
+struct Entry {
+    int srcW = 0, srcH = 0, dstW = 0, dstH = 0;
+    AVPixelFormat srcFormat = AV_PIX_FMT_NONE, dstFormat = AV_PIX_FMT_NONE;
     SwsContext* context = nullptr;
-    ~ContextCache() { sws_freeContext(context); }
+    uint64_t used = 0;
 };
 
-SwsContext* cachedContext(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat)
-{
-    // Decode queues and transcoders render on their own threads: one context each.
-    thread_local ContextCache cache;
-    cache.context = sws_getCachedContext(cache.context, srcW, srcH, srcFormat, dstW, dstH, dstFormat,
-                                         SWS_BILINEAR, nullptr, nullptr,
-                                         nullptr);
-    return cache.context;
-}
+// A few contexts per thread, the least recently used one given up: a frame's road (a crop
+// scale, a format conversion) needs two or three at once, and each costs a rebuild when lost.
+struct ContextCache {
+    static constexpr int kSize = 6;
+    Entry entries[kSize];
+    uint64_t clock = 0;
+    ~ContextCache()
+    {
+        for (Entry& e : entries)
+            sws_freeContext(e.context);
+    }
+};
 
 } // namespace
+
+SwsContext* context(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat)
+{
+    // Decode queues and transcoders render on their own threads: contexts are per thread.
+    thread_local ContextCache cache;
+    Entry* oldest = &cache.entries[0];
+    for (Entry& e : cache.entries) {
+        if (e.context && e.srcW == srcW && e.srcH == srcH && e.srcFormat == srcFormat && e.dstW == dstW
+            && e.dstH == dstH && e.dstFormat == dstFormat) {
+            e.used = ++cache.clock;
+            return e.context;
+        }
+        if (e.used < oldest->used)
+            oldest = &e;
+    }
+    sws_freeContext(oldest->context);
+    *oldest = Entry {srcW, srcH, dstW, dstH, srcFormat, dstFormat,
+                     sws_getContext(srcW, srcH, srcFormat, dstW, dstH, dstFormat, SWS_BILINEAR, nullptr, nullptr,
+                                    nullptr),
+                     ++cache.clock};
+    return oldest->context;
+}
 
 bool scaleRGBA(const uchar* src, qsizetype srcStride, int srcW, int srcH, uchar* dst, qsizetype dstStride, int dstW,
                int dstH)
 {
     if (!src || !dst || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
         return false;
-    SwsContext* sws = cachedContext(srcW, srcH, AV_PIX_FMT_RGBA, dstW, dstH, AV_PIX_FMT_RGBA);
+    SwsContext* sws = context(srcW, srcH, AV_PIX_FMT_RGBA, dstW, dstH, AV_PIX_FMT_RGBA);
     if (!sws)
         return false;
     const uint8_t* srcPlanes[4] = {src, nullptr, nullptr, nullptr};
@@ -49,7 +76,7 @@ bool convert(const uchar* rgba, qsizetype stride, int w, int h, AVFrame* frame)
     const auto format = AVPixelFormat(frame->format);
     if (!sws_isSupportedOutput(format))
         return false;
-    SwsContext* sws = cachedContext(w, h, AV_PIX_FMT_RGBA, frame->width, frame->height, format);
+    SwsContext* sws = context(w, h, AV_PIX_FMT_RGBA, frame->width, frame->height, format);
     if (!sws)
         return false;
     const uint8_t* srcPlanes[4] = {rgba, nullptr, nullptr, nullptr};

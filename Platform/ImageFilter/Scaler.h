@@ -1,12 +1,20 @@
-// The FFmpeg scaler behind plain scales and frame conversions, one cached context per thread.
+// The FFmpeg scaler behind plain scales and frame conversions. Contexts are cached per thread
+// by their parameters, so a frame's several conversions do not rebuild each other's context.
 #pragma once
 
 #include <QtGlobal>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 struct AVFrame;
+struct SwsContext;
 
 namespace pf::image::scaler {
 
+// A bilinear context for these sizes and formats, kept for the calling thread.
+SwsContext* context(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat);
 // Scales premultiplied RGBA pixels (a negative stride walks rows upwards).
 bool scaleRGBA(const uchar* src, qsizetype srcStride, int srcW, int srcH, uchar* dst, qsizetype dstStride, int dstW,
                int dstH);

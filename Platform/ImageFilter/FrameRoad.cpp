@@ -1,0 +1,346 @@
+// Decoded frames in the layer: the frame source, and the direct road from a YUV 4:2:0 frame
+// to a YUV 4:2:0 output that edited video frames take when their recipe allows it.
+#include "ImageFilter/ImageNodes.h"
+#include "ImageFilter/Scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace pf::image {
+
+// ---- frame source --------------------------------------------------------------------------
+
+FrameNode::FrameNode(AVFrame* frame)
+    : Node(QRectF(0, 0, frame ? frame->width : 0, frame ? frame->height : 0)), m_frame(frame)
+{
+}
+
+FrameNode::~FrameNode()
+{
+    av_frame_free(&m_frame);
+}
+
+namespace {
+
+// Planar formats of one byte a sample can be entered at any (chroma-aligned) pixel.
+bool isPlainPlanar(const AVPixFmtDescriptor* d)
+{
+    if (!d || !(d->flags & AV_PIX_FMT_FLAG_PLANAR) || (d->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return false;
+    for (int c = 0; c < d->nb_components; ++c)
+        if (d->comp[c].depth > 8 || d->comp[c].step != 1)
+            return false;
+    return true;
+}
+
+void offsetPlanes(const AVFrame* f, const AVPixFmtDescriptor* d, int x, int row, const uint8_t* planes[4])
+{
+    for (int p = 0; p < 4; ++p)
+        planes[p] = f->data[p];
+    for (int c = 0; c < d->nb_components; ++c) {
+        const int p = d->comp[c].plane;
+        const bool chroma = (c == 1 || c == 2) && d->nb_components >= 3;
+        const int px = chroma ? x >> d->log2_chroma_w : x;
+        const int py = chroma ? row >> d->log2_chroma_h : row;
+        planes[p] = f->data[p] + qsizetype(py) * f->linesize[p] + px;
+    }
+}
+
+} // namespace
+
+void FrameNode::render(const Target& target) const
+{
+    const int w = m_frame->width, h = m_frame->height;
+    const IRect inside = target.rect.intersected(IRect {0, 0, w, h});
+    target.clearOutside(inside);
+    if (inside.isEmpty() || !m_frame->data[0])
+        return;
+    const auto format = AVPixelFormat(m_frame->format);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    // Only the rows and columns asked for, widened to whole chroma samples.
+    int x0 = 0, x1 = w, r0 = 0, r1 = h;
+    if (isPlainPlanar(d)) {
+        const int ax = 1 << d->log2_chroma_w, ay = 1 << d->log2_chroma_h;
+        x0 = inside.x / ax * ax;
+        x1 = std::min(w, (inside.right() + ax - 1) / ax * ax);
+        r0 = (h - inside.top()) / ay * ay;
+        r1 = std::min(h, (h - inside.y + ay - 1) / ay * ay);
+    }
+    SwsContext* sws = scaler::context(x1 - x0, r1 - r0, format, x1 - x0, r1 - r0, AV_PIX_FMT_RGBA);
+    if (!sws) {
+        target.sub(inside).clear();
+        return;
+    }
+    const uint8_t* planes[4];
+    if (isPlainPlanar(d))
+        offsetPlanes(m_frame, d, x0, r0, planes);
+    else
+        std::copy(m_frame->data, m_frame->data + 4, planes);
+    Scratch pixels(IRect {0, 0, x1 - x0, r1 - r0});
+    uint8_t* out[4] = {pixels.target().bits, nullptr, nullptr, nullptr};
+    const int outStride[4] = {int(pixels.target().stride), 0, 0, 0};
+    sws_scale(sws, planes, m_frame->linesize, 0, r1 - r0, out, outStride);
+    const uchar* first = pixels.target().bits + qsizetype(h - inside.top() - r0) * pixels.target().stride
+        + qsizetype(inside.x - x0) * 4;
+    const Target part = target.sub(inside);
+    kernels::copyRect(part, first, pixels.target().stride);
+    if (d && (d->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+        // The layer keeps premultiplied pixels.
+        for (int i = 0; i < part.rect.h; ++i) {
+            uchar* p = part.bits + qsizetype(i) * part.stride;
+            for (int x = 0; x < part.rect.w; ++x, p += 4)
+                for (int c = 0; c < 3; ++c)
+                    p[c] = uchar((p[c] * p[3] + 127) / 255);
+        }
+    }
+}
+
+// ---- the direct road -----------------------------------------------------------------------
+
+namespace {
+
+// BT.601 with video levels, as the scaler converts by default.
+constexpr float kYScale = 255.f / 219.f;
+constexpr float kRV = 1.596027f, kGU = -0.391762f, kGV = -0.812968f, kBU = 2.017232f;
+constexpr float kYR = 65.481f / 255.f, kYG = 128.553f / 255.f, kYB = 24.966f / 255.f;
+constexpr float kUR = -37.797f / 255.f, kUG = -74.203f / 255.f, kUB = 112.f / 255.f;
+constexpr float kVR = 112.f / 255.f, kVG = -93.786f / 255.f, kVB = -18.214f / 255.f;
+
+inline uint8_t sample(float v)
+{
+    return uint8_t(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f));
+}
+
+struct Yuv {
+    uint8_t y, u, v;
+};
+
+// Premultiplied RGB bytes, 0..255, as video levels.
+Yuv toYuv(float r, float g, float b)
+{
+    return {sample(16.f + kYR * r + kYG * g + kYB * b), sample(128.f + kUR * r + kUG * g + kUB * b),
+            sample(128.f + kVR * r + kVG * g + kVB * b)};
+}
+
+void fillPlaneRect(uint8_t* plane, int stride, int x, int y, int w, int h, uint8_t value)
+{
+    for (int i = 0; i < h; ++i)
+        std::memset(plane + qsizetype(y + i) * stride + x, value, size_t(w));
+}
+
+// Everything of the frame outside the picture's rectangle (even corners) takes the colour.
+void fillAround(AVFrame* f, const IRect& pic, const Yuv& c)
+{
+    const int W = f->width, H = f->height;
+    const int planes[3] = {0, 1, 2};
+    for (int p : planes) {
+        const int s = p == 0 ? 0 : 1;
+        const int w = p == 0 ? W : (W + 1) / 2, h = p == 0 ? H : (H + 1) / 2;
+        const int x0 = pic.x >> s, y0 = pic.y >> s, x1 = (pic.x + pic.w) >> s, y1 = (pic.y + pic.h) >> s;
+        const uint8_t v = p == 0 ? c.y : p == 1 ? c.u : c.v;
+        fillPlaneRect(f->data[p], f->linesize[p], 0, 0, w, y0, v);
+        fillPlaneRect(f->data[p], f->linesize[p], 0, y1, w, h - y1, v);
+        fillPlaneRect(f->data[p], f->linesize[p], 0, y0, x0, y1 - y0, v);
+        fillPlaneRect(f->data[p], f->linesize[p], x1, y0, w - x1, y1 - y0, v);
+    }
+}
+
+void mirrorRows(uint8_t* plane, int stride, int x, int y, int w, int h)
+{
+    for (int i = 0; i < h; ++i) {
+        uint8_t* row = plane + qsizetype(y + i) * stride + x;
+        std::reverse(row, row + w);
+    }
+}
+
+// One colour matrix that keeps alpha, folded with the YUV conversions: per pixel a few
+// multiplies on the luma, the chroma's part once per 2 x 2 block.
+void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
+{
+    const float c[3][3] = {{kYScale, 0.f, kRV}, {kYScale, kGU, kGV}, {kYScale, kBU, 0.f}};
+    float p[3][3], off[3];
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k)
+            p[r][k] = m[r][0] * c[0][k] + m[r][1] * c[1][k] + m[r][2] * c[2][k];
+        off[r] = 255.f * m[r][4] - (p[r][0] * 16.f + p[r][1] * 128.f + p[r][2] * 128.f);
+    }
+    for (int j = 0; j < pic.h / 2; ++j) {
+        uint8_t* y0 = f->data[0] + qsizetype(pic.y + 2 * j) * f->linesize[0] + pic.x;
+        uint8_t* y1 = y0 + f->linesize[0];
+        uint8_t* u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
+        uint8_t* v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
+        for (int i = 0; i < pic.w / 2; ++i) {
+            const float cu = u[i], cv = v[i];
+            const float cr = p[0][1] * cu + p[0][2] * cv + off[0];
+            const float cg = p[1][1] * cu + p[1][2] * cv + off[1];
+            const float cb = p[2][1] * cu + p[2][2] * cv + off[2];
+            float sr = 0, sg = 0, sb = 0;
+            uint8_t* ys[4] = {y0 + 2 * i, y0 + 2 * i + 1, y1 + 2 * i, y1 + 2 * i + 1};
+            for (uint8_t* yp : ys) {
+                const float yy = *yp;
+                const float r = std::clamp(p[0][0] * yy + cr, 0.f, 255.f);
+                const float g = std::clamp(p[1][0] * yy + cg, 0.f, 255.f);
+                const float b = std::clamp(p[2][0] * yy + cb, 0.f, 255.f);
+                *yp = sample(16.f + kYR * r + kYG * g + kYB * b);
+                sr += r, sg += g, sb += b;
+            }
+            sr *= 0.25f, sg *= 0.25f, sb *= 0.25f;
+            u[i] = sample(128.f + kUR * sr + kUG * sg + kUB * sb);
+            v[i] = sample(128.f + kVR * sr + kVG * sg + kVB * sb);
+        }
+    }
+}
+
+// Any per-pixel stages: rows of straight colour through the layer's own stage code, laid
+// over the background (premultiplied, 0..1), back to YUV.
+void stagesOnYuv(AVFrame* f, const IRect& pic, const std::vector<ColorStage>& stages, const float (&bg)[4], int layerX,
+                 int layerTopRow)
+{
+    thread_local std::vector<float> rows;
+    const int w = pic.w;
+    rows.resize(size_t(w) * 8);
+    float* row[2] = {rows.data(), rows.data() + size_t(w) * 4};
+    for (int j = 0; j < pic.h / 2; ++j) {
+        uint8_t* ys[2];
+        ys[0] = f->data[0] + qsizetype(pic.y + 2 * j) * f->linesize[0] + pic.x;
+        ys[1] = ys[0] + f->linesize[0];
+        uint8_t* u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
+        uint8_t* v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
+        for (int k = 0; k < 2; ++k) {
+            float* px = row[k];
+            for (int x = 0; x < w; ++x, px += 4) {
+                const float yy = kYScale * (float(ys[k][x]) - 16.f);
+                const float cu = float(u[x / 2]) - 128.f, cv = float(v[x / 2]) - 128.f;
+                px[0] = std::clamp((yy + kRV * cv) / 255.f, 0.f, 1.f);
+                px[1] = std::clamp((yy + kGU * cu + kGV * cv) / 255.f, 0.f, 1.f);
+                px[2] = std::clamp((yy + kBU * cu) / 255.f, 0.f, 1.f);
+                px[3] = 1.f;
+            }
+            kernels::runStagesOnRow(stages, row[k], w, layerX, layerTopRow - (2 * j + k));
+            px = row[k];
+            for (int x = 0; x < w; ++x, px += 4) {
+                const float a = std::clamp(px[3], 0.f, 1.f);
+                for (int c = 0; c < 3; ++c)
+                    px[c] = 255.f * (std::clamp(px[c], 0.f, 1.f) * a + bg[c] * (1.f - a));
+                ys[k][x] = sample(16.f + kYR * px[0] + kYG * px[1] + kYB * px[2]);
+            }
+        }
+        for (int i = 0; i < w / 2; ++i) {
+            float s[3];
+            for (int c = 0; c < 3; ++c)
+                s[c] = 0.25f * (row[0][8 * i + c] + row[0][8 * i + 4 + c] + row[1][8 * i + c] + row[1][8 * i + 4 + c]);
+            u[i] = sample(128.f + kUR * s[0] + kUG * s[1] + kUB * s[2]);
+            v[i] = sample(128.f + kVR * s[0] + kVG * s[1] + kVB * s[2]);
+        }
+    }
+}
+
+} // namespace
+
+bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
+{
+    if (!frame || frame->format != AV_PIX_FMT_YUV420P || frame->width != region.w || frame->height != region.h)
+        return false;
+    const Node* n = &node;
+    if (auto* crop = dynamic_cast<const CropNode*>(n)) {
+        if (!crop->crop().contains(region))
+            return false;
+        n = crop->child().get();
+    }
+    // Straight bytes of the background, premultiplied (a clear one leaves black in video).
+    uchar background[4] = {0, 0, 0, 0};
+    if (auto* composite = dynamic_cast<const CompositeNode*>(n)) {
+        auto* color = dynamic_cast<const ColorNode*>(composite->background().get());
+        if (composite->mode() != CompositeMode::SourceOver || !color)
+            return false;
+        const uint32_t packed = color->packed();
+        std::memcpy(background, &packed, 4);
+        n = composite->source().get();
+    }
+    const std::vector<ColorStage>* stages = nullptr;
+    if (auto* program = dynamic_cast<const ColorProgramNode*>(n)) {
+        stages = &program->stages();
+        // Matrices and monochrome commute with a scale; lights and screens hang on the place.
+        for (const ColorStage& stage : *stages)
+            if (stage.kind != ColorStage::Kind::Matrix && stage.kind != ColorStage::Kind::Monochrome)
+                return false;
+        n = program->child().get();
+    }
+    const Node* picture = n;
+    bool hflip = false, vflip = false;
+    if (auto* transform = dynamic_cast<const TransformNode*>(n)) {
+        const QTransform& t = transform->transform();
+        if (std::fabs(t.m12()) > 1e-9 || std::fabs(t.m21()) > 1e-9 || t.type() > QTransform::TxScale)
+            return false;
+        hflip = t.m11() < 0;
+        vflip = t.m22() < 0;
+        n = transform->child().get();
+    }
+    const Node* cropped = n;
+    if (auto* crop = dynamic_cast<const CropNode*>(n))
+        n = crop->child().get();
+    auto* source = dynamic_cast<const FrameNode*>(n);
+    if (!source)
+        return false;
+    const AVFrame* in = source->frame();
+    if (in->format != AV_PIX_FMT_YUV420P && in->format != AV_PIX_FMT_YUVJ420P)
+        return false;
+    const IRect src = pixelRect(cropped->extent());
+    const IRect dst = pixelRect(picture->extent());
+    if (src.isEmpty() || dst.isEmpty() || dst.intersected(region) != dst)
+        return false;
+    // Frame rows count from the top; 4:2:0 planes are entered at even places only.
+    const IRect out {dst.x - region.x, region.top() - dst.top(), dst.w, dst.h};
+    const int srcX = src.x, srcRow = in->height - src.top();
+    if ((out.x | out.y | out.w | out.h | srcX | srcRow) & 1)
+        return false;
+    SwsContext* sws = scaler::context(src.w, src.h, AVPixelFormat(in->format), out.w, out.h, AV_PIX_FMT_YUV420P);
+    if (!sws)
+        return false;
+
+    const float bg[4] = {background[0] / 255.f, background[1] / 255.f, background[2] / 255.f, background[3] / 255.f};
+    if (out.w != frame->width || out.h != frame->height)
+        fillAround(frame, out, toYuv(255.f * bg[0], 255.f * bg[1], 255.f * bg[2]));
+
+    const uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    int strides[4] = {0, 0, 0, 0};
+    const int chromaRows = (src.h + 1) / 2;
+    for (int p = 0; p < 3; ++p) {
+        const int s = p == 0 ? 0 : 1;
+        const int rows = p == 0 ? src.h : chromaRows;
+        planes[p] = in->data[p] + qsizetype(srcRow >> s) * in->linesize[p] + (srcX >> s);
+        strides[p] = in->linesize[p];
+        if (vflip) {
+            planes[p] += qsizetype(rows - 1) * in->linesize[p];
+            strides[p] = -in->linesize[p];
+        }
+    }
+    uint8_t* targets[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int p = 0; p < 3; ++p) {
+        const int s = p == 0 ? 0 : 1;
+        targets[p] = frame->data[p] + qsizetype(out.y >> s) * frame->linesize[p] + (out.x >> s);
+    }
+    sws_scale(sws, planes, strides, 0, src.h, targets, frame->linesize);
+    if (hflip)
+        for (int p = 0; p < 3; ++p) {
+            const int s = p == 0 ? 0 : 1;
+            mirrorRows(frame->data[p], frame->linesize[p], out.x >> s, out.y >> s, out.w >> s, out.h >> s);
+        }
+
+    if (!stages || stages->empty())
+        return true;
+    if (stages->size() == 1 && stages->front().kind == ColorStage::Kind::Matrix && kernels::keepsAlpha(stages->front()))
+        matrixOnYuv(frame, out, stages->front().m);
+    else
+        stagesOnYuv(frame, out, *stages, bg, dst.x, dst.top() - 1);
+    return true;
+}
+
+} // namespace pf::image

@@ -1,0 +1,219 @@
+// The direct road of an edited frame: a decoded YUV 4:2:0 frame cropped and scaled straight to
+// the output's YUV planes, colour applied at the output size. It must match the general road
+// (the edited picture rendered as RGBA, then converted) within 40 dB, and it must be the road
+// actually taken for the edits it covers.
+#include "MediaFixtures.h"
+
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Media/LMFFImage.h"
+#include "Korrafin/Movie/LMFFMovie.h"
+#include "Korrafin/Movie/LMFFMovieEffector.h"
+#include "Korrafin/Movie/LMMovieImage.h"
+
+#include "ImageFilter/ImageNodes.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+using namespace mediafixtures;
+using pf::image::Image;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+lmff::FramePtr yuvFrame(int w, int h)
+{
+    lmff::FramePtr frame = lmff::makeFrame();
+    frame->width = w;
+    frame->height = h;
+    frame->format = AV_PIX_FMT_YUV420P;
+    EXPECT_GE(av_frame_get_buffer(frame.get(), 32), 0);
+    return frame;
+}
+
+void rgbaToYuv(const QImage& rgba, AVFrame* frame)
+{
+    SwsContext* sws = sws_getContext(rgba.width(), rgba.height(), AV_PIX_FMT_RGBA, frame->width, frame->height,
+                                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const uint8_t* planes[4] = {rgba.constBits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(rgba.bytesPerLine()), 0, 0, 0};
+    sws_scale(sws, planes, strides, 0, rgba.height(), frame->data, frame->linesize);
+    sws_freeContext(sws);
+}
+
+// A picture with what video holds: hard colour edges, gradients, fine lines, text.
+lmff::FramePtr decodedLikeFrame()
+{
+    QImage picture(kW, kH, QImage::Format_RGBA8888);
+    QPainter painter(&picture);
+    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
+    for (int i = 0; i < 8; ++i)
+        painter.fillRect(QRect(i * kW / 8, 0, kW / 8, kH / 2), bars[i]);
+    QLinearGradient gradient(0, 0, kW, 0);
+    gradient.setColorAt(0, QColor(20, 40, 200));
+    gradient.setColorAt(0.5, QColor(230, 200, 40));
+    gradient.setColorAt(1, QColor(90, 10, 60));
+    painter.fillRect(QRect(0, kH / 2, kW, kH / 2), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(250, 250, 250), 1));
+    for (int x = 10; x < kW; x += 14)
+        painter.drawLine(x, kH / 2 + 10, x + 40, kH - 10);
+    painter.setBrush(QColor(200, 60, 30));
+    painter.drawEllipse(QPoint(kW * 3 / 4, kH * 3 / 4), 40, 30);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, kH / 2, kW, 40), Qt::AlignCenter, QStringLiteral("Plenwick 0123"));
+    painter.end();
+    lmff::FramePtr frame = yuvFrame(kW, kH);
+    rgbaToYuv(picture, frame.get());
+    return frame;
+}
+
+double psnr(const AVFrame* a, const AVFrame* b)
+{
+    double sum = 0;
+    int64_t count = 0;
+    for (int p = 0; p < 3; ++p) {
+        const int w = p == 0 ? a->width : a->width / 2, h = p == 0 ? a->height : a->height / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double d = double(a->data[p][y * a->linesize[p] + x]) - b->data[p][y * b->linesize[p] + x];
+                sum += d * d;
+                ++count;
+            }
+    }
+    const double mse = sum / double(count);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Case {
+    const char* name;
+    QSize output;
+    std::function<void(LMMovieImage&)> edit;
+    bool direct;
+};
+
+} // namespace
+
+TEST(MovieImageFrameRoad, MatchesTheGeneralRoadWithin40dB)
+{
+    const lmff::FramePtr decoded = decodedLikeFrame();
+    const Case cases[] = {
+        {"crop, fit and colour controls", {352, 240},
+         [](LMMovieImage& i) {
+             i.setCropRect(QRectF(16, 12, 288, 216));
+             i.setZoomType(2);
+             i.setSaturation(0.65f);
+             i.setBrightness(0.525f);
+             i.setContrast(0.3f);
+         },
+         true},
+        {"stretch, both flips and hue", {720, 480},
+         [](LMMovieImage& i) {
+             i.setCropRect(QRectF(40, 20, 200, 180));
+             i.setZoomType(1);
+             i.setHflip(true);
+             i.setVflip(true);
+             i.setHue(0.7f);
+         },
+         true},
+        {"reduced, monochrome effect", {176, 144},
+         [](LMMovieImage& i) { i.setEffectName(QStringLiteral("Monochrome")); }, true},
+        {"monochrome and exposure, clear bars", {320, 320},
+         [](LMMovieImage& i) {
+             i.setEffectName(QStringLiteral("Blackout B&W"));
+             i.setFillBlackBackground(false);
+         },
+         true},
+        {"colour controls effect, 16:9 area", {640, 480},
+         [](LMMovieImage& i) {
+             i.setZoomType(3);
+             i.setEffectName(QStringLiteral("1960"));
+         },
+         true},
+        // A turn is not a scale, a light depends on the place, and a letterbox of odd rows
+        // cannot be entered in 4:2:0 planes: the general road draws these.
+        {"rotation", {320, 240}, [](LMMovieImage& i) { i.setRotate(30); }, false},
+        {"spot light", {640, 480}, [](LMMovieImage& i) { i.setEffectName(QStringLiteral("SpotLight")); }, false},
+        {"16:9 area of odd height", {720, 480}, [](LMMovieImage& i) { i.setZoomType(3); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LMMovieImage image;
+        image.setOriginSize(QSizeF(kW, kH));
+        image.setDisplaySize(QSizeF(kW, kH));
+        image.setCropRect(QRectF(0, 0, kW, kH));
+        image.setOutputSize(QSizeF(c.output));
+        c.edit(image);
+        image.cache_frame_image_reference(LMFFImage::imageWithFrame(decoded.get()));
+        const Image edited = image.currentEffectImage();
+        const QRectF rect(QPointF(0, 0), QSizeF(c.output));
+
+        lmff::FramePtr direct = yuvFrame(c.output.width(), c.output.height());
+        EXPECT_EQ(pf::image::renderFrameDirect(*edited.node(), direct.get(), pf::image::pixelRect(rect)), c.direct);
+        ASSERT_TRUE(edited.renderToFrame(direct.get(), rect));
+
+        lmff::FramePtr general = yuvFrame(c.output.width(), c.output.height());
+        rgbaToYuv(edited.render(rect), general.get());
+        const double db = psnr(direct.get(), general.get());
+        EXPECT_GE(db, 40.0);
+        std::printf("%-40s %.1f dB\n", c.name, db);
+    }
+}
+
+TEST(MovieImageFrameRoad, ExportSharesTheDecodersFrameWithoutACopy)
+{
+    lmff::FramePtr decoded = decodedLikeFrame();
+    LMMovieImage cached;
+    cached.setOriginSize(QSizeF(kW, kH));
+    cached.setCropRect(QRectF(0, 0, kW, kH));
+    cached.setOutputSize(QSizeF(kW, kH));
+    cached.cache_frame_image_reference(LMFFImage::imageWithFrame(decoded.get()));
+    const auto referenced = std::static_pointer_cast<LMMovieImage>(cached.getReferencedMovieImage());
+    ASSERT_TRUE(cached.originFFImage() && referenced->originFFImage());
+    // The same pixels: the decoder's buffer, not a copy.
+    EXPECT_EQ(cached.originFFImage()->getFrame()->data[0], decoded->data[0]);
+    EXPECT_EQ(referenced->originFFImage()->getFrame()->data[0], decoded->data[0]);
+    const QImage before = referenced->currentEffectImage().render(QRectF(0, 0, kW, kH));
+
+    // The decoder moves on (its frame unreferenced and refilled); the shared picture stays.
+    av_frame_unref(decoded.get());
+    decoded = decodedLikeFrame();
+    std::memset(decoded->data[0], 0, size_t(decoded->linesize[0]) * kH);
+    EXPECT_EQ(referenced->currentEffectImage().render(QRectF(0, 0, kW, kH)), before);
+}
+
+TEST(MovieImageFrameRoad, AnExportingMovieShowsTheSamePictureAsPreview)
+{
+    const auto movieOf = [](bool exporting) {
+        auto movie = std::make_shared<LMFFMovie>();
+        movie->openMedias(mediasOf(videoAudioChapters()));
+        movie->effector()->setCropRect(QRectF(32, 24, 256, 192));
+        movie->effector()->setSaturation(0.7f);
+        movie->setExportMovie(exporting);
+        return movie;
+    };
+    QImage pictures[2];
+    for (int exporting = 0; exporting < 2; ++exporting) {
+        const auto movie = movieOf(exporting == 1);
+        movie->decodeImageAtTime(2000000, [&](const std::shared_ptr<LMMovieImageInterface>& image) {
+            pictures[exporting] = image->currentEffectImage().render(QRectF(0, 0, 320, 240));
+        });
+    }
+    ASSERT_FALSE(pictures[0].isNull());
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    double sum = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+        for (int x = 0; x < pictures[0].width() * 4; ++x) {
+            const double d = double(pictures[0].constScanLine(y)[x]) - pictures[1].constScanLine(y)[x];
+            sum += d * d;
+        }
+    EXPECT_LT(sum / (pictures[0].width() * pictures[0].height() * 4.0), 1.0);
+}
