@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -351,9 +352,13 @@ bool Image::renderInto(QImage& target, const QPointF& regionOrigin) const
                        target.height());
     switch (target.format()) {
     case QImage::Format_RGBA8888_Premultiplied:
-    case QImage::Format_RGBA8888:
     case QImage::Format_RGBX8888:
         renderInto(target.bits(), target.bytesPerLine(), region);
+        return true;
+    case QImage::Format_RGBA8888:
+        // Straight alpha: the layer's premultiplied pixels are divided back.
+        renderInto(target.bits(), target.bytesPerLine(), region);
+        kernels::unpremultiply(Target {target.bits(), target.bytesPerLine(), IRect {0, 0, target.width(), target.height()}});
         return true;
     default: {
         QImage pixels(target.size(), QImage::Format_RGBA8888_Premultiplied);
@@ -373,12 +378,18 @@ bool Image::renderToFrame(AVFrame* frame, const QRectF& region) const
         return false;
     if (m_node && renderFrameDirect(*m_node, frame, r))
         return true;
+    // Frames with alpha keep it straight; without, premultiplied pixels are the picture over black.
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    const bool straight = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
     if (frame->format == AV_PIX_FMT_RGBA && frame->width == r.w && frame->height == r.h) {
         renderInto(frame->data[0], frame->linesize[0], QRect(r.x, r.y, r.w, r.h));
+        kernels::unpremultiply(Target {frame->data[0], frame->linesize[0], IRect {0, 0, r.w, r.h}});
         return true;
     }
     Scratch pixels(r);
     renderInto(pixels.target().bits, pixels.target().stride, QRect(r.x, r.y, r.w, r.h));
+    if (straight)
+        kernels::unpremultiply(pixels.target());
     return scaler::convert(pixels.target().bits, pixels.target().stride, r.w, r.h, frame);
 }
 

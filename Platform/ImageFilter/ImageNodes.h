@@ -229,6 +229,8 @@ void underColor(const Target& dst, uint32_t packed);
 // dst = dst * other.a (SourceIn) or dst * (1 - other.a) (DestinationOut).
 void multiplyByAlphaOf(const Target& dst, const uchar* otherBits, qsizetype otherStride, bool inverse);
 void runColorProgram(const Target& t, const IRect& area, const std::vector<ColorStage>& stages);
+// Premultiplied pixels to straight ones, for targets that keep alpha apart.
+void unpremultiply(const Target& t);
 // The stages over one row of n straight float RGBA pixels (0..1) whose first pixel is at
 // (x0, y), clamped as runColorProgram clamps them.
 void runStagesOnRow(const std::vector<ColorStage>& stages, float* row, int n, int x0, int y);

@@ -284,4 +284,18 @@ void runStagesOnRow(const std::vector<ColorStage>& stages, float* row, int n, in
     }
 }
 
+void unpremultiply(const Target& t)
+{
+    for (int i = 0; i < t.rect.h; ++i) {
+        uchar* p = t.bits + qsizetype(i) * t.stride;
+        for (int x = 0; x < t.rect.w; ++x, p += 4) {
+            const uint32_t a = p[3];
+            if (a == 255 || a == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                p[c] = uchar(std::min<uint32_t>(255, (p[c] * 255u + a / 2) / a));
+        }
+    }
+}
+
 } // namespace pf::image::kernels

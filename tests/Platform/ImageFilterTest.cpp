@@ -358,6 +358,47 @@ TEST(ImageFilterRender, IntoFramesAndOtherFormats)
     EXPECT_EQ(argb.pixel(3, 3), qRgb(255, 0, 0));
 }
 
+// Targets that keep alpha apart get straight components: half-transparent red stays red.
+TEST(ImageFilterRender, StraightAlphaTargetsGetUnpremultipliedPixels)
+{
+    const Image red = Image::withColor({1, 0, 0, 0.5f}).cropped(QRectF(0, 0, 4, 4));
+    const QRectF region(0, 0, 4, 4);
+    auto expectRed = [](int r, int g, int b, int a) {
+        EXPECT_NEAR(r, 255, 1);
+        EXPECT_EQ(g, 0);
+        EXPECT_EQ(b, 0);
+        EXPECT_NEAR(a, 128, 1);
+    };
+
+    QImage straight(4, 4, QImage::Format_RGBA8888);
+    ASSERT_TRUE(red.renderInto(straight, QPointF(0, 0)));
+    const Px q = px(straight, 1, 1);
+    expectRed(q.r, q.g, q.b, q.a);
+    const Px rendered = px(red.render(region, QImage::Format_RGBA8888), 1, 1);
+    expectRed(rendered.r, rendered.g, rendered.b, rendered.a);
+    // A premultiplied target keeps the layer's own pixels.
+    QImage premultiplied(4, 4, QImage::Format_RGBA8888_Premultiplied);
+    ASSERT_TRUE(red.renderInto(premultiplied, QPointF(0, 0)));
+    EXPECT_NEAR(px(premultiplied, 1, 1).r, 128, 1);
+
+    // Frames: RGBA directly, BGRA through the scaler; byte order r, g, b, a for both checks.
+    struct FrameCase {
+        AVPixelFormat format;
+        int r, g, b, a;
+    };
+    for (const FrameCase& c : {FrameCase {AV_PIX_FMT_RGBA, 0, 1, 2, 3}, FrameCase {AV_PIX_FMT_BGRA, 2, 1, 0, 3}}) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = c.format;
+        frame->width = 4;
+        frame->height = 4;
+        ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+        ASSERT_TRUE(red.renderToFrame(frame, region));
+        const uint8_t* p = frame->data[0] + frame->linesize[0] + 4;
+        expectRed(p[c.r], p[c.g], p[c.b], p[c.a]);
+        av_frame_free(&frame);
+    }
+}
+
 TEST(ImageFilterRegistry, FiltersByNameCopyAndRunWithDefaults)
 {
     for (const QString& name : pf::image::Filter::builtinFilterNames()) {
