@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -161,7 +166,8 @@ void mirrorRows(uint8_t* plane, int stride, int x, int y, int w, int h)
 }
 
 // One colour matrix that keeps alpha, folded with the YUV conversions: per pixel a few
-// multiplies on the luma, the chroma's part once per 2 x 2 block.
+// multiplies on the luma, the chroma's part once per 2 x 2 block. The loops run over plain
+// arrays so that the compiler can do several pixels at once.
 void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
 {
     const float c[3][3] = {{kYScale, 0.f, kRV}, {kYScale, kGU, kGV}, {kYScale, kBU, 0.f}};
@@ -171,29 +177,72 @@ void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
             p[r][k] = m[r][0] * c[0][k] + m[r][1] * c[1][k] + m[r][2] * c[2][k];
         off[r] = 255.f * m[r][4] - (p[r][0] * 16.f + p[r][1] * 128.f + p[r][2] * 128.f);
     }
+    const int w = pic.w;
+    thread_local std::vector<float> scratch;
+    scratch.resize(size_t(w) * 6);
+    float* __restrict cr = scratch.data();
+    float* __restrict cg = cr + w;
+    float* __restrict cb = cg + w;
+    float* __restrict sr = cb + w;
+    float* __restrict sg = sr + w;
+    float* __restrict sb = sg + w;
+    // Plain locals: stores through byte pointers could otherwise alias the coefficients.
+    const float p00 = p[0][0], p01 = p[0][1], p02 = p[0][2], p10 = p[1][0], p11 = p[1][1], p12 = p[1][2];
+    const float p20 = p[2][0], p21 = p[2][1], p22 = p[2][2], o0 = off[0], o1 = off[1], o2 = off[2];
     for (int j = 0; j < pic.h / 2; ++j) {
-        uint8_t* y0 = f->data[0] + qsizetype(pic.y + 2 * j) * f->linesize[0] + pic.x;
-        uint8_t* y1 = y0 + f->linesize[0];
-        uint8_t* u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
-        uint8_t* v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
-        for (int i = 0; i < pic.w / 2; ++i) {
+        uint8_t* __restrict u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
+        uint8_t* __restrict v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
+        for (int i = 0; i < w / 2; ++i) {
             const float cu = u[i], cv = v[i];
-            const float cr = p[0][1] * cu + p[0][2] * cv + off[0];
-            const float cg = p[1][1] * cu + p[1][2] * cv + off[1];
-            const float cb = p[2][1] * cu + p[2][2] * cv + off[2];
-            float sr = 0, sg = 0, sb = 0;
-            uint8_t* ys[4] = {y0 + 2 * i, y0 + 2 * i + 1, y1 + 2 * i, y1 + 2 * i + 1};
-            for (uint8_t* yp : ys) {
-                const float yy = *yp;
-                const float r = std::clamp(p[0][0] * yy + cr, 0.f, 255.f);
-                const float g = std::clamp(p[1][0] * yy + cg, 0.f, 255.f);
-                const float b = std::clamp(p[2][0] * yy + cb, 0.f, 255.f);
-                *yp = sample(16.f + kYR * r + kYG * g + kYB * b);
-                sr += r, sg += g, sb += b;
+            cr[2 * i] = cr[2 * i + 1] = p01 * cu + p02 * cv + o0;
+            cg[2 * i] = cg[2 * i + 1] = p11 * cu + p12 * cv + o1;
+            cb[2 * i] = cb[2 * i + 1] = p21 * cu + p22 * cv + o2;
+        }
+        for (int k = 0; k < 2; ++k) {
+            uint8_t* __restrict y = f->data[0] + qsizetype(pic.y + 2 * j + k) * f->linesize[0] + pic.x;
+            const float add = k == 0 ? 0.f : 1.f;
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128 vp00 = _mm_set1_ps(p00), vp10 = _mm_set1_ps(p10), vp20 = _mm_set1_ps(p20);
+            const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.f), vadd = _mm_set1_ps(add);
+            const __m128 yr = _mm_set1_ps(kYR), yg = _mm_set1_ps(kYG), yb = _mm_set1_ps(kYB), y0 = _mm_set1_ps(16.5f);
+            for (; x + 4 <= w; x += 4) {
+                int32_t four;
+                std::memcpy(&four, y + x, 4);
+                const __m128i bytes = _mm_cvtsi32_si128(four);
+                const __m128i words = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+                const __m128 yy = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, _mm_setzero_si128()));
+                const __m128 r = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(vp00, yy), _mm_loadu_ps(cr + x)), zero), top);
+                const __m128 g = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(vp10, yy), _mm_loadu_ps(cg + x)), zero), top);
+                const __m128 b = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(vp20, yy), _mm_loadu_ps(cb + x)), zero), top);
+                const __m128 out = _mm_add_ps(_mm_add_ps(y0, _mm_mul_ps(yr, r)), _mm_add_ps(_mm_mul_ps(yg, g), _mm_mul_ps(yb, b)));
+                const __m128i ints = _mm_cvttps_epi32(out);
+                const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(ints, ints), _mm_setzero_si128());
+                four = _mm_cvtsi128_si32(packed);
+                std::memcpy(y + x, &four, 4);
+                _mm_storeu_ps(sr + x, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(sr + x), vadd), r));
+                _mm_storeu_ps(sg + x, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(sg + x), vadd), g));
+                _mm_storeu_ps(sb + x, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(sb + x), vadd), b));
             }
-            sr *= 0.25f, sg *= 0.25f, sb *= 0.25f;
-            u[i] = sample(128.f + kUR * sr + kUG * sg + kUB * sb);
-            v[i] = sample(128.f + kVR * sr + kVG * sg + kVB * sb);
+#endif
+            for (; x < w; ++x) {
+                const float yy = y[x];
+                const float r = std::min(std::max(p00 * yy + cr[x], 0.f), 255.f);
+                const float g = std::min(std::max(p10 * yy + cg[x], 0.f), 255.f);
+                const float b = std::min(std::max(p20 * yy + cb[x], 0.f), 255.f);
+                // Within 16..235 for any r, g, b in 0..255: no clamp needed.
+                y[x] = uint8_t(int(16.5f + kYR * r + kYG * g + kYB * b));
+                sr[x] = sr[x] * add + r;
+                sg[x] = sg[x] * add + g;
+                sb[x] = sb[x] * add + b;
+            }
+        }
+        for (int i = 0; i < w / 2; ++i) {
+            const float r = 0.25f * (sr[2 * i] + sr[2 * i + 1]);
+            const float g = 0.25f * (sg[2 * i] + sg[2 * i + 1]);
+            const float b = 0.25f * (sb[2 * i] + sb[2 * i + 1]);
+            u[i] = uint8_t(int(128.5f + kUR * r + kUG * g + kUB * b));
+            v[i] = uint8_t(int(128.5f + kVR * r + kVG * g + kVB * b));
         }
     }
 }
