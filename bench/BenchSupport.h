@@ -2,6 +2,11 @@
 // slow to make, and the inputs themselves.
 #pragma once
 
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/frame.h>
+}
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -10,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 extern char** environ;
@@ -77,38 +83,108 @@ inline std::string h264Clip720p60s()
 
 constexpr int kRawWidth = 1920, kRawHeight = 1080, kRawFrames = 120;
 
-// 120 raw 1920x1080 RGBA frames, for the image benchmarks (nothing to decode on either side).
-inline std::string rgbaFrames1080p()
+// 120 decoded 1920x1080 YUV 4:2:0 frames, as a decoder hands them out, for the image
+// benchmarks (nothing to decode on either side).
+inline std::string yuvFrames1080p()
 {
     const std::string source = "testsrc2=s=" + std::to_string(kRawWidth) + "x" + std::to_string(kRawHeight) + ":r=30";
     const std::string path = cachedInput(
-        "frames_1080p_rgba.raw",
-        {"-f", "lavfi", "-i", source, "-frames:v", std::to_string(kRawFrames), "-pix_fmt", "rgba", "-f", "rawvideo"},
+        "frames_1080p_yuv420p.raw",
+        {"-f", "lavfi", "-i", source, "-frames:v", std::to_string(kRawFrames), "-pix_fmt", "yuv420p", "-f", "rawvideo"},
         [](const std::filesystem::path& p) {
-            return std::filesystem::file_size(p) == uintmax_t(kRawWidth) * kRawHeight * 4 * kRawFrames;
+            return std::filesystem::file_size(p) == uintmax_t(kRawWidth) * kRawHeight * 3 / 2 * kRawFrames;
         });
     if (path.empty())
         std::exit(1);
     return path;
 }
 
-// The peer side of the image benchmarks: "ffmpeg -f rawvideo ... -vf scale,eq -f null -" over
-// the raw frames, one thread; answers frames per second, or 0 when ffmpeg fails.
-inline double ffmpegScaleEqFps(const std::filesystem::path& raw, int outWidth, int outHeight)
+// A whole file in memory, read before any timing starts.
+inline std::vector<unsigned char> readWhole(const std::filesystem::path& path)
 {
+    std::vector<unsigned char> bytes(std::filesystem::file_size(path));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const size_t got = f ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
+    if (f)
+        std::fclose(f);
+    if (got != bytes.size())
+        std::exit(1);
+    return bytes;
+}
+
+// Frame `index` of the raw YUV frames in memory, as a decoder's reference-counted frame
+// (sharing the bytes, so a reference of it copies nothing).
+inline AVFrame* yuvFrameOver(std::vector<unsigned char>& bytes, int index)
+{
+    const size_t frameBytes = size_t(kRawWidth) * kRawHeight * 3 / 2;
+    unsigned char* base = bytes.data() + frameBytes * size_t(index);
+    AVFrame* frame = av_frame_alloc();
+    frame->width = kRawWidth;
+    frame->height = kRawHeight;
+    frame->format = 0; // AV_PIX_FMT_YUV420P
+    frame->buf[0] = av_buffer_create(base, int(frameBytes), [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+    frame->data[0] = base;
+    frame->data[1] = base + kRawWidth * kRawHeight;
+    frame->data[2] = frame->data[1] + kRawWidth * kRawHeight / 4;
+    frame->linesize[0] = kRawWidth;
+    frame->linesize[1] = frame->linesize[2] = kRawWidth / 2;
+    return frame;
+}
+
+// An output frame of the benchmarks' size in YUV 4:2:0, what the writer's encoder takes.
+inline AVFrame* outputFrame()
+{
+    AVFrame* frame = av_frame_alloc();
+    frame->width = 720;
+    frame->height = 480;
+    frame->format = 0; // AV_PIX_FMT_YUV420P
+    if (av_frame_get_buffer(frame, 32) < 0)
+        std::exit(1);
+    return frame;
+}
+
+// The image benchmarks' edit: a crop of 1728x972 at (96, 54) fitted into 720x480 (720x405
+// between black bars) with saturation 1.3, brightness +0.05 and contrast 1.2; without edits
+// the whole frame is fitted alone.
+constexpr int kOutWidth = 720, kOutHeight = 480;
+
+struct FFmpegCost {
+    double perFrame = 0; // seconds of the edit alone
+    double fixed = 0;    // seconds of a one-frame run: start-up, set-up, one frame
+};
+
+// The peer side of the image benchmarks: ffmpeg, one thread, over the raw YUV frames (read
+// five times over) into the null muxer. Reading the frames and starting up cost the same with a
+// null filter, so the edit's own cost per frame is (filtered run - null-filter run) / frames,
+// each run the best of three; the fixed cost is measured apart, with one frame.
+inline FFmpegCost ffmpegEditCost(const std::filesystem::path& raw, bool edits)
+{
+    constexpr int kLoops = 5;
     const std::string size = std::to_string(kRawWidth) + "x" + std::to_string(kRawHeight);
-    const std::string filters = "scale=" + std::to_string(outWidth) + ":" + std::to_string(outHeight)
-        + ",eq=contrast=1.2:brightness=0.05:saturation=1.3";
-    const auto start = Clock::now();
-    const int rc = run({"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-f", "rawvideo", "-pix_fmt",
-                        "rgba", "-s", size, "-r", "30", "-i", raw.string(), "-filter_threads", "1", "-vf", filters,
-                        "-f", "null", "-"});
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
-        return 0;
-    }
-    return kRawFrames / seconds;
+    const std::string filters = edits
+        ? "crop=1728:972:96:54,scale=720:405,eq=contrast=1.2:brightness=0.05:saturation=1.3,pad=720:480:0:37"
+        : "scale=720:405,pad=720:480:0:37";
+    auto seconds = [&](const std::string& vf, int frames) {
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            const auto start = Clock::now();
+            const int rc = run({"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-stream_loop",
+                                std::to_string(kLoops - 1), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-r",
+                                "30", "-i", raw.string(), "-filter_threads", "1", "-vf", vf, "-frames:v",
+                                std::to_string(frames), "-pix_fmt", "yuv420p", "-f", "null", "-"});
+            if (rc != 0) {
+                std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
+                return 0.0;
+            }
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        return best;
+    };
+    FFmpegCost cost;
+    const int frames = kRawFrames * kLoops;
+    cost.perFrame = std::max(0.0, seconds(filters, frames) - seconds("null", frames)) / frames;
+    cost.fixed = seconds(filters, 1);
+    return cost;
 }
 
 } // namespace bench

@@ -1,10 +1,9 @@
-// Edited-frame speed: 1920x1080 RGBA frames read from a raw file, cropped, fitted into
-// 720x480 and colour-adjusted through the image-filter layer (and the same with no edits),
-// beside "ffmpeg -f rawvideo ... -vf scale,eq -f null -" on the same file. Prints frames per
-// second of each and the ratio of times (target with edits: at most 1.5).
+// Edited-frame speed of the filter layer: 120 decoded 1920x1080 YUV 4:2:0 frames (in memory)
+// cropped, fitted into 720x480 and colour-adjusted (and the same with no edits), each rendered
+// into a YUV 4:2:0 output frame as the writer takes it; beside ffmpeg's crop, scale, eq and pad
+// on the same frames, counting only the edit (its start-up and frame reading measured apart).
+// Prints milliseconds per frame of each and the ratio of times (target with edits: at most 1.5).
 #include "ImageFilter/Image.h"
-
-#include <QImage>
 
 #include "BenchSupport.h"
 
@@ -20,7 +19,7 @@ using bench::Clock;
 using pf::image::Image;
 
 constexpr int kWidth = bench::kRawWidth, kHeight = bench::kRawHeight, kFrames = bench::kRawFrames;
-constexpr int kOutW = 720, kOutH = 480;
+constexpr int kOutW = bench::kOutWidth, kOutH = bench::kOutHeight;
 
 // The chain the movie image runs per frame: crop, move the crop's centre to the origin, fit
 // into the output (aspect kept, centred), colour controls, over black, cropped to the output.
@@ -40,53 +39,50 @@ Image editChain(const Image& frame, bool edits)
     return img.over(Image::withColor({0, 0, 0, 1})).cropped(out);
 }
 
-double runLayer(const std::filesystem::path& raw, bool edits)
+// Seconds per frame.
+double runLayer(std::vector<unsigned char>& frames, bool edits)
 {
-    std::FILE* f = std::fopen(raw.c_str(), "rb");
-    if (!f)
-        return 0;
-    const size_t frameBytes = size_t(kWidth) * kHeight * 4;
-    std::vector<uchar> buffer(frameBytes);
-    QImage target(kOutW, kOutH, QImage::Format_RGBA8888_Premultiplied);
+    AVFrame* out = bench::outputFrame();
     uint64_t check = 0;
     const auto start = Clock::now();
     for (int i = 0; i < kFrames; ++i) {
-        if (std::fread(buffer.data(), 1, frameBytes, f) != frameBytes)
-            break;
-        // decoded video is opaque: its RGBA bytes are used as they are
-        const QImage frame(buffer.data(), kWidth, kHeight, kWidth * 4, QImage::Format_RGBX8888);
-        editChain(Image::fromQImage(frame), edits).renderInto(target, QPointF(0, 0));
-        check += target.constScanLine(kOutH / 2)[kOutW * 2];
+        AVFrame* frame = bench::yuvFrameOver(frames, i);
+        editChain(Image::fromFrame(frame), edits).renderToFrame(out, QRectF(0, 0, kOutW, kOutH));
+        av_frame_free(&frame);
+        check += out->data[0][out->linesize[0] * kOutH / 2 + kOutW / 2];
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::fclose(f);
+    av_frame_free(&out);
     if (check == 0)
         std::printf("(all-black middle pixels)\n");
-    return kFrames / seconds;
+    return seconds / kFrames;
 }
 
 } // namespace
 
 int main()
 {
-    const std::filesystem::path raw = std::filesystem::path(bench::rgbaFrames1080p());
-    // warm the page cache and the scaler
-    runLayer(raw, true);
-    bench::ffmpegScaleEqFps(raw, kOutW, kOutH);
-    double layerEdits = 0, layerPlain = 0, ffmpeg = 0;
+    const std::filesystem::path raw = std::filesystem::path(bench::yuvFrames1080p());
+    std::vector<unsigned char> frames = bench::readWhole(raw);
+    runLayer(frames, true); // warm the scaler and the buffers
+    double layerEdits = 1e9, layerPlain = 1e9;
+    bench::FFmpegCost ffmpeg, ffmpegPlain;
     for (int round = 0; round < 3; ++round) {
-        layerEdits = std::max(layerEdits, runLayer(raw, true));
-        layerPlain = std::max(layerPlain, runLayer(raw, false));
-        ffmpeg = std::max(ffmpeg, bench::ffmpegScaleEqFps(raw, kOutW, kOutH));
+        layerEdits = std::min(layerEdits, runLayer(frames, true));
+        layerPlain = std::min(layerPlain, runLayer(frames, false));
     }
-    std::printf("frames: %d of %dx%d RGBA into %dx%d (best of 3, one thread each)\n", kFrames, kWidth, kHeight, kOutW,
-                kOutH);
-    std::printf("filter layer, crop + fit + colour controls: %8.1f fps\n", layerEdits);
-    std::printf("filter layer, no edits:                     %8.1f fps\n", layerPlain);
-    std::printf("ffmpeg scale + eq:                          %8.1f fps\n", ffmpeg);
-    if (layerEdits > 0 && ffmpeg > 0)
-        std::printf("time ratio layer with edits / ffmpeg: %.2f (target <= 1.5)\n", ffmpeg / layerEdits);
-    if (layerPlain > 0 && ffmpeg > 0)
-        std::printf("time ratio layer without edits / ffmpeg: %.2f\n", ffmpeg / layerPlain);
+    ffmpeg = bench::ffmpegEditCost(raw, true);
+    ffmpegPlain = bench::ffmpegEditCost(raw, false);
+    std::printf("frames: %d decoded %dx%d YUV 4:2:0 into %dx%d YUV 4:2:0 (best of 3 runs, one thread each)\n", kFrames,
+                kWidth, kHeight, kOutW, kOutH);
+    std::printf("filter layer, crop + fit + colour controls: %7.3f ms/frame\n", layerEdits * 1e3);
+    std::printf("filter layer, fit only:                     %7.3f ms/frame\n", layerPlain * 1e3);
+    std::printf("ffmpeg crop + scale + eq + pad (edit alone): %6.3f ms/frame\n", ffmpeg.perFrame * 1e3);
+    std::printf("ffmpeg scale + pad (edit alone):            %7.3f ms/frame\n", ffmpegPlain.perFrame * 1e3);
+    std::printf("ffmpeg fixed cost (one-frame run):          %7.3f s\n", ffmpeg.fixed);
+    if (ffmpeg.perFrame > 0)
+        std::printf("time ratio layer with edits / ffmpeg: %.2f (target <= 1.5)\n", layerEdits / ffmpeg.perFrame);
+    if (ffmpegPlain.perFrame > 0)
+        std::printf("time ratio layer without edits / ffmpeg: %.2f\n", layerPlain / ffmpegPlain.perFrame);
     return 0;
 }

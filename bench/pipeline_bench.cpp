@@ -1,13 +1,12 @@
-// Edited-frame speed of the movie image itself: 1920x1080 RGBA frames read from a raw file
-// into a movie image's own frame buffer and sent through its edit pipeline (crop, fit into
-// 720x480, colour controls; and the same with no edits), beside "ffmpeg -f rawvideo ...
-// -vf scale,eq -f null -" on the same file. A third run goes through a referenced image, as
-// players and the transcoder do (the shared frame is copied first).
-#include "Korrafin/Base/FFmpeg.h"
+// Edited-frame speed of the movie image: 120 decoded 1920x1080 YUV 4:2:0 frames (in memory,
+// reference-counted as a decoder's) taken into the movie's cached image, handed out as a
+// referenced image and its edited picture (crop, fit into 720x480, colour controls; and the
+// fit alone) rendered into a YUV 4:2:0 output frame as the writer takes it. Two roads: export
+// (the decoder's frame kept as it is) and preview (converted into the image's RGBA buffer first,
+// as players see it). Beside ffmpeg's crop, scale, eq and pad on the same frames, counting only
+// the edit (its start-up and frame reading measured apart).
 #include "Korrafin/Media/LMFFImage.h"
 #include "Korrafin/Movie/LMMovieImage.h"
-
-#include <QImage>
 
 #include "BenchSupport.h"
 
@@ -15,16 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
+#include <vector>
 
 namespace {
 
 using bench::Clock;
 
 constexpr int kWidth = bench::kRawWidth, kHeight = bench::kRawHeight, kFrames = bench::kRawFrames;
-constexpr int kOutW = 720, kOutH = 480;
-
-enum class Mode { Edits, NoEdits, ReferencedEdits };
+constexpr int kOutW = bench::kOutWidth, kOutH = bench::kOutHeight;
 
 void configure(LMMovieImage& image, bool edits)
 {
@@ -42,69 +39,61 @@ void configure(LMMovieImage& image, bool edits)
     }
 }
 
-double runPipeline(const std::filesystem::path& raw, Mode mode)
+// Seconds per frame.
+double runPipeline(std::vector<unsigned char>& frames, bool edits, bool exporting)
 {
-    std::FILE* f = std::fopen(raw.c_str(), "rb");
-    if (!f)
-        return 0;
-    LMMovieImage image;
-    configure(image, mode != Mode::NoEdits);
-    image.alloc_cached_frame_image_buffer(kWidth, kHeight, AV_PIX_FMT_RGBA);
-    const auto own = image.originFFImage();
-    if (!own)
-        return 0;
-    AVFrame* frame = own->getFrame();
-    QImage target(kOutW, kOutH, QImage::Format_RGBA8888_Premultiplied);
+    LMMovieImage cached;
+    configure(cached, edits);
+    AVFrame* out = bench::outputFrame();
     uint64_t check = 0;
-    bool complete = true;
     const auto start = Clock::now();
-    for (int i = 0; i < kFrames && complete; ++i) {
-        {
-            std::lock_guard pixels(LMMovieImage::lockForFrameImage(own.get()));
-            for (int y = 0; y < kHeight && complete; ++y)
-                complete = std::fread(frame->data[0] + y * frame->linesize[0], 1, kWidth * 4, f) == size_t(kWidth) * 4;
-        }
-        if (mode == Mode::ReferencedEdits) {
-            const auto referenced = image.getReferencedMovieImage();
-            referenced->currentEffectImage().renderInto(target, QPointF(0, 0));
-        } else {
-            image.currentEffectImage().renderInto(target, QPointF(0, 0));
-        }
-        check += target.constScanLine(kOutH / 2)[kOutW * 2];
+    for (int i = 0; i < kFrames; ++i) {
+        AVFrame* frame = bench::yuvFrameOver(frames, i);
+        const auto decoded = LMFFImage::imageWithFrame(frame);
+        if (exporting)
+            cached.cache_frame_image_reference(decoded);
+        else
+            cached.cache_frame_image_from_ffimage(decoded);
+        cached.getReferencedMovieImage()->currentEffectImage().renderToFrame(out, QRectF(0, 0, kOutW, kOutH));
+        av_frame_free(&frame);
+        check += out->data[0][out->linesize[0] * kOutH / 2 + kOutW / 2];
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::fclose(f);
+    av_frame_free(&out);
     if (check == 0)
         std::printf("(all-black middle pixels)\n");
-    return kFrames / seconds;
+    return seconds / kFrames;
 }
 
 } // namespace
 
 int main()
 {
-    const std::filesystem::path raw = std::filesystem::path(bench::rgbaFrames1080p());
-    // warm the page cache and the scaler
-    runPipeline(raw, Mode::Edits);
-    bench::ffmpegScaleEqFps(raw, kOutW, kOutH);
-    double edits = 0, plain = 0, referenced = 0, ffmpeg = 0;
+    const std::filesystem::path raw = std::filesystem::path(bench::yuvFrames1080p());
+    std::vector<unsigned char> frames = bench::readWhole(raw);
+    runPipeline(frames, true, true); // warm the scaler and the buffers
+    double exportEdits = 1e9, exportPlain = 1e9, previewEdits = 1e9;
+    bench::FFmpegCost ffmpeg, ffmpegPlain;
     for (int round = 0; round < 3; ++round) {
-        edits = std::max(edits, runPipeline(raw, Mode::Edits));
-        plain = std::max(plain, runPipeline(raw, Mode::NoEdits));
-        referenced = std::max(referenced, runPipeline(raw, Mode::ReferencedEdits));
-        ffmpeg = std::max(ffmpeg, bench::ffmpegScaleEqFps(raw, kOutW, kOutH));
+        exportEdits = std::min(exportEdits, runPipeline(frames, true, true));
+        exportPlain = std::min(exportPlain, runPipeline(frames, false, true));
+        previewEdits = std::min(previewEdits, runPipeline(frames, true, false));
     }
-    std::printf("frames: %d of %dx%d RGBA into %dx%d (best of 3, one thread each)\n", kFrames, kWidth, kHeight, kOutW,
-                kOutH);
-    std::printf("movie image, crop + fit + colour controls:        %8.1f fps\n", edits);
-    std::printf("movie image, no edits:                            %8.1f fps\n", plain);
-    std::printf("referenced movie image (frame copied), with edits: %7.1f fps\n", referenced);
-    std::printf("ffmpeg scale + eq:                                %8.1f fps\n", ffmpeg);
-    if (edits > 0 && ffmpeg > 0)
-        std::printf("time ratio movie image with edits / ffmpeg: %.2f (target <= 1.5)\n", ffmpeg / edits);
-    if (plain > 0 && ffmpeg > 0)
-        std::printf("time ratio movie image without edits / ffmpeg: %.2f\n", ffmpeg / plain);
-    if (referenced > 0 && ffmpeg > 0)
-        std::printf("time ratio referenced image with edits / ffmpeg: %.2f\n", ffmpeg / referenced);
+    ffmpeg = bench::ffmpegEditCost(raw, true);
+    ffmpegPlain = bench::ffmpegEditCost(raw, false);
+    std::printf("frames: %d decoded %dx%d YUV 4:2:0 into %dx%d YUV 4:2:0 (best of 3 runs, one thread each)\n", kFrames,
+                kWidth, kHeight, kOutW, kOutH);
+    std::printf("movie image, export, crop + fit + colour controls:  %7.3f ms/frame\n", exportEdits * 1e3);
+    std::printf("movie image, export, fit only:                      %7.3f ms/frame\n", exportPlain * 1e3);
+    std::printf("movie image, preview (RGBA first), with edits:      %7.3f ms/frame\n", previewEdits * 1e3);
+    std::printf("ffmpeg crop + scale + eq + pad (edit alone):        %7.3f ms/frame\n", ffmpeg.perFrame * 1e3);
+    std::printf("ffmpeg scale + pad (edit alone):                    %7.3f ms/frame\n", ffmpegPlain.perFrame * 1e3);
+    std::printf("ffmpeg fixed cost (one-frame run):                  %7.3f s\n", ffmpeg.fixed);
+    if (ffmpeg.perFrame > 0) {
+        std::printf("time ratio export with edits / ffmpeg: %.2f (target <= 1.5)\n", exportEdits / ffmpeg.perFrame);
+        std::printf("time ratio preview with edits / ffmpeg: %.2f\n", previewEdits / ffmpeg.perFrame);
+    }
+    if (ffmpegPlain.perFrame > 0)
+        std::printf("time ratio export without edits / ffmpeg: %.2f\n", exportPlain / ffmpegPlain.perFrame);
     return 0;
 }

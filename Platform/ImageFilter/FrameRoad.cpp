@@ -291,6 +291,57 @@ void stagesOnYuv(AVFrame* f, const IRect& pic, const std::vector<ColorStage>& st
     }
 }
 
+// A reusable YUV 4:2:0 frame of the calling thread.
+class lmffFrame {
+public:
+    ~lmffFrame() { av_frame_free(&m_frame); }
+    AVFrame* get() const { return m_frame; }
+    void reset(int w, int h)
+    {
+        av_frame_free(&m_frame);
+        m_frame = av_frame_alloc();
+        if (!m_frame)
+            return;
+        m_frame->width = w;
+        m_frame->height = h;
+        m_frame->format = AV_PIX_FMT_YUV420P;
+        if (av_frame_get_buffer(m_frame, 32) < 0)
+            av_frame_free(&m_frame);
+    }
+
+private:
+    AVFrame* m_frame = nullptr;
+};
+
+// Lays a picture made at (0, 0) into the frame at an odd place: the luma as it is, each chroma
+// sample the mean of what its four pixels hold (the picture's chroma or the bars').
+void layIn(const AVFrame* picture, AVFrame* frame, const IRect& at, const Yuv& bars)
+{
+    for (int r = 0; r < at.h; ++r)
+        std::memcpy(frame->data[0] + qsizetype(at.y + r) * frame->linesize[0] + at.x,
+                    picture->data[0] + qsizetype(r) * picture->linesize[0], size_t(at.w));
+    const int cx0 = at.x / 2, cy0 = at.y / 2;
+    const int cx1 = std::min((at.x + at.w + 1) / 2, (frame->width + 1) / 2);
+    const int cy1 = std::min((at.y + at.h + 1) / 2, (frame->height + 1) / 2);
+    for (int p = 1; p < 3; ++p) {
+        const int bar = p == 1 ? bars.u : bars.v;
+        for (int cy = cy0; cy < cy1; ++cy) {
+            uint8_t* row = frame->data[p] + qsizetype(cy) * frame->linesize[p];
+            for (int cx = cx0; cx < cx1; ++cx) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int x = 2 * cx + dx - at.x, y = 2 * cy + dy - at.y;
+                        sum += (x < 0 || y < 0 || x >= at.w || y >= at.h)
+                            ? bar
+                            : picture->data[p][qsizetype(y / 2) * picture->linesize[p] + x / 2];
+                    }
+                row[cx] = uint8_t((sum + 2) / 4);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
@@ -345,18 +396,35 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
     const IRect dst = pixelRect(picture->extent());
     if (src.isEmpty() || dst.isEmpty() || dst.intersected(region) != dst)
         return false;
-    // Frame rows count from the top; 4:2:0 planes are entered at even places only.
+    // Frame rows count from the top; 4:2:0 source planes are entered at even places only.
     const IRect out {dst.x - region.x, region.top() - dst.top(), dst.w, dst.h};
     const int srcX = src.x, srcRow = in->height - src.top();
-    if ((out.x | out.y | out.w | out.h | srcX | srcRow) & 1)
+    const bool odd = (out.x | out.y | out.w | out.h) & 1;
+    if (((srcX | srcRow) & 1) || (odd && hflip))
         return false;
     SwsContext* sws = scaler::context(src.w, src.h, AVPixelFormat(in->format), out.w, out.h, AV_PIX_FMT_YUV420P);
     if (!sws)
         return false;
+    // A picture at odd places (a letterbox of odd height, say) is made in a frame of its own
+    // and laid in afterwards, its chroma shared with the bars where a sample covers both.
+    AVFrame* work = frame;
+    IRect area = out;
+    if (odd) {
+        thread_local lmffFrame scratch;
+        const int w = (out.w + 1) & ~1, h = (out.h + 1) & ~1;
+        if (!scratch.get() || scratch.get()->width != w || scratch.get()->height != h) {
+            scratch.reset(w, h);
+            if (!scratch.get())
+                return false;
+        }
+        work = scratch.get();
+        area = IRect {0, 0, w, h};
+    }
 
     const float bg[4] = {background[0] / 255.f, background[1] / 255.f, background[2] / 255.f, background[3] / 255.f};
+    const Yuv bgYuv = toYuv(255.f * bg[0], 255.f * bg[1], 255.f * bg[2]);
     if (out.w != frame->width || out.h != frame->height)
-        fillAround(frame, out, toYuv(255.f * bg[0], 255.f * bg[1], 255.f * bg[2]));
+        fillAround(frame, out, bgYuv);
 
     const uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
     int strides[4] = {0, 0, 0, 0};
@@ -374,21 +442,35 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
     uint8_t* targets[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int p = 0; p < 3; ++p) {
         const int s = p == 0 ? 0 : 1;
-        targets[p] = frame->data[p] + qsizetype(out.y >> s) * frame->linesize[p] + (out.x >> s);
+        targets[p] = work->data[p] + qsizetype(area.y >> s) * work->linesize[p] + (area.x >> s);
     }
-    sws_scale(sws, planes, strides, 0, src.h, targets, frame->linesize);
+    sws_scale(sws, planes, strides, 0, src.h, targets, work->linesize);
     if (hflip)
         for (int p = 0; p < 3; ++p) {
             const int s = p == 0 ? 0 : 1;
-            mirrorRows(frame->data[p], frame->linesize[p], out.x >> s, out.y >> s, out.w >> s, out.h >> s);
+            mirrorRows(work->data[p], work->linesize[p], area.x >> s, area.y >> s, area.w >> s, area.h >> s);
         }
+    if (odd) {
+        // The even frame's extra column and row repeat the picture's last ones, so that the
+        // colour step's 2 x 2 blocks see only the picture.
+        uint8_t* luma = work->data[0];
+        const int ls = work->linesize[0];
+        if (out.w < area.w)
+            for (int r = 0; r < out.h; ++r)
+                luma[qsizetype(r) * ls + out.w] = luma[qsizetype(r) * ls + out.w - 1];
+        if (out.h < area.h)
+            std::memcpy(luma + qsizetype(out.h) * ls, luma + qsizetype(out.h - 1) * ls, size_t(area.w));
+    }
 
-    if (!stages || stages->empty())
-        return true;
-    if (stages->size() == 1 && stages->front().kind == ColorStage::Kind::Matrix && kernels::keepsAlpha(stages->front()))
-        matrixOnYuv(frame, out, stages->front().m);
-    else
-        stagesOnYuv(frame, out, *stages, bg, dst.x, dst.top() - 1);
+    if (stages && !stages->empty()) {
+        if (stages->size() == 1 && stages->front().kind == ColorStage::Kind::Matrix
+            && kernels::keepsAlpha(stages->front()))
+            matrixOnYuv(work, area, stages->front().m);
+        else
+            stagesOnYuv(work, area, *stages, bg, dst.x, dst.top() - 1);
+    }
+    if (odd)
+        layIn(work, frame, out, bgYuv);
     return true;
 }
 

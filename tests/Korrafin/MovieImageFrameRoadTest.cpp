@@ -138,11 +138,22 @@ TEST(MovieImageFrameRoad, MatchesTheGeneralRoadWithin40dB)
              i.setEffectName(QStringLiteral("1960"));
          },
          true},
-        // A turn is not a scale, a light depends on the place, and a letterbox of odd rows
-        // cannot be entered in 4:2:0 planes: the general road draws these.
+        {"16:9 area of odd height and place, colour", {720, 480},
+         [](LMMovieImage& i) {
+             i.setZoomType(3);
+             i.setContrast(0.3f);
+         },
+         true},
+        {"odd place between clear bars, vertical flip", {302, 240},
+         [](LMMovieImage& i) {
+             i.setCropRect(QRectF(20, 10, 200, 200));
+             i.setVflip(true);
+             i.setFillBlackBackground(false);
+         },
+         true},
+        // A turn is not a scale, and a light depends on the place: the general road draws these.
         {"rotation", {320, 240}, [](LMMovieImage& i) { i.setRotate(30); }, false},
         {"spot light", {640, 480}, [](LMMovieImage& i) { i.setEffectName(QStringLiteral("SpotLight")); }, false},
-        {"16:9 area of odd height", {720, 480}, [](LMMovieImage& i) { i.setZoomType(3); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
