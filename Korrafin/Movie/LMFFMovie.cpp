@@ -612,6 +612,7 @@ void LMFFMovie::configVideoEffectStream()
     image->setCropRect(QRectF(QPointF(0, 0), size));
     image->setOutputSize(size);
     image->setOriginSize(size);
+    image->setOriginSampleAspect(vm ? sample_aspect_ratio() : 0.0);
     if (isApplyVideoDisplaySize())
         image->setDisplaySize(videoDisplaySize());
 }

@@ -115,6 +115,7 @@ LM_LOCKED_PROPERTY(QSizeF, originSize, setOriginSize, m_settings.originSize)
 LM_LOCKED_PROPERTY(QSizeF, displaySize, setDisplaySize, m_settings.displaySize)
 LM_LOCKED_PROPERTY(QRectF, cropRect, setCropRect, m_settings.cropRect)
 LM_LOCKED_PROPERTY(QSizeF, outputSize, setOutputSize, m_settings.outputSize)
+LM_LOCKED_PROPERTY(double, originSampleAspect, setOriginSampleAspect, m_settings.originSampleAspect)
 LM_LOCKED_PROPERTY(int32_t, zoomType, setZoomType, m_settings.zoomType)
 LM_LOCKED_PROPERTY(bool, hflip, setHflip, m_settings.hflip)
 LM_LOCKED_PROPERTY(bool, vflip, setVflip, m_settings.vflip)
@@ -227,18 +228,31 @@ Image LMMovieImage::currentCIImage() const
 
 Image LMMovieImage::currentEffectImage() const
 {
-    return applyEffectOnImage(currentCIImage());
+    const Image picture = currentCIImage();
+    const auto frameImage = originFFImage();
+    if (!hasPixels(frameImage))
+        return applyEffect(picture, nullptr);
+    const AVFrame* frame = frameImage->getFrame();
+    const AVRational sar = frame->sample_aspect_ratio;
+    const FrameShape shape {double(frame->width), double(frame->height),
+                            sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 0.0};
+    return applyEffect(picture, &shape);
 }
 
 Image LMMovieImage::applyEffectOnImage(const Image& input) const
+{
+    return applyEffect(input, nullptr);
+}
+
+Image LMMovieImage::applyEffect(const Image& input, const FrameShape* shape) const
 {
     if (input.isNull())
         return {};
     const Settings s = settings();
     const QSizeF& originSize = s.originSize;
-    const QSizeF& displaySize = s.displaySize;
+    QSizeF displaySize = s.displaySize;
     const QSizeF& outputSize = s.outputSize;
-    const QRectF& cropRect = s.cropRect;
+    QRectF cropRect = s.cropRect;
 
     Image image = input;
     if (!s.mediaSubtitleImage.isNull())
@@ -246,10 +260,27 @@ Image LMMovieImage::applyEffectOnImage(const Image& input) const
     if (image.isNull())
         return {};
 
-    // Preview frames come at a reduced size: bring them back to coded pixels for the crop.
     const QRectF extent = image.extent();
+    // A frame of another shape or sample aspect than the stream's (a size change mid-stream)
+    // keeps its own aspect: the crop maps onto it in proportion and its display aspect is its
+    // own, instead of the frame being stretched into the first size.
+    bool ownShape = false;
+    if (shape && originSize.width() > 1 && originSize.height() > 1 && extent.width() > 0 && extent.height() > 0) {
+        const double shapeRatio = (extent.width() / extent.height()) / (originSize.width() / originSize.height());
+        const bool otherAspect = shape->sampleAspect > 0 && s.originSampleAspect > 0
+            && std::fabs(shape->sampleAspect / s.originSampleAspect - 1) > 0.02;
+        if (std::fabs(shapeRatio - 1) > 0.01 || otherAspect) {
+            ownShape = true;
+            const double sx = extent.width() / originSize.width(), sy = extent.height() / originSize.height();
+            cropRect = QRectF(cropRect.x() * sx, cropRect.y() * sy, cropRect.width() * sx, cropRect.height() * sy);
+            if (displaySize.width() > 0)
+                displaySize = QSizeF(extent.width() * (shape->sampleAspect > 0 ? shape->sampleAspect : 1.0),
+                                     extent.height());
+        }
+    }
+    // Preview frames come at a reduced size: bring them back to coded pixels for the crop.
     double factor = 1;
-    if (originSize.width() > 1 && originSize.height() > 1 && extent.size() != originSize) {
+    if (!ownShape && originSize.width() > 1 && originSize.height() > 1 && extent.size() != originSize) {
         image = CIImageHelper::scaleCIImageToSize(image, originSize);
         factor = std::min({1.0, extent.width() / originSize.width(), extent.height() / originSize.height()});
     }

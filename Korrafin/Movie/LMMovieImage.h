@@ -44,6 +44,10 @@ public:
     void setCropRect(QRectF rect);
     QSizeF outputSize() const override;
     void setOutputSize(QSizeF size);
+    // The stream's sample aspect (0: unknown). A frame whose own shape or sample aspect differs
+    // from the stream's is edited with its own aspect, not stretched into the first size.
+    double originSampleAspect() const;
+    void setOriginSampleAspect(double aspect);
 
     // How the cropped picture is fitted into the output: 1 stretch, 2 and 5 fit whole, 3 a
     // centred 16:9 area, 4 a centred 4:3 area, 6 fill the width; any other value shows only
@@ -179,6 +183,7 @@ private:
         QSizeF displaySize;
         QRectF cropRect;
         QSizeF outputSize;
+        double originSampleAspect = 0;
         int32_t zoomType = 5;
         bool hflip = false;
         bool vflip = false;
@@ -202,6 +207,13 @@ private:
         pf::image::Image mediaSubtitleImage;
     };
     Settings settings() const;
+
+    // A decoded frame's own shape.
+    struct FrameShape {
+        double width = 0, height = 0;
+        double sampleAspect = 0; // 0: unknown
+    };
+    pf::image::Image applyEffect(const pf::image::Image& image, const FrameShape* shape) const;
 
     // The own buffer, reused when it already has this shape, else made anew.
     std::shared_ptr<LMFFImage> ownBuffer(int width, int height, int format, bool reuse);

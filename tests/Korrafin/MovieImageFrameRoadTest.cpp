@@ -228,3 +228,51 @@ TEST(MovieImageFrameRoad, AnExportingMovieShowsTheSamePictureAsPreview)
         }
     EXPECT_LT(sum / (pictures[0].width() * pictures[0].height() * 4.0), 1.0);
 }
+
+// A frame whose size or sample aspect changes mid-stream keeps its own aspect: a 16:9 frame in
+// a 4:3 stream fitted into a 4:3 output gets bars, on both roads, instead of being stretched.
+TEST(MovieImageFrameShape, AFrameOfAnotherShapeKeepsItsOwnAspect)
+{
+    struct ShapeCase {
+        const char* name;
+        int width, height;
+        AVRational sar;
+        bool bars;
+    };
+    const ShapeCase cases[] = {
+        {"the stream's own shape", 320, 240, {1, 1}, false},
+        {"16:9 pixels", 320, 180, {1, 1}, true},
+        {"wide sample aspect", 320, 240, {4, 3}, true},
+        {"unknown sample aspect", 320, 240, {0, 1}, false},
+    };
+    for (const ShapeCase& c : cases) {
+        for (const bool exporting : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (exporting ? ", export" : ", preview"));
+            QImage red(c.width, c.height, QImage::Format_RGBA8888);
+            red.fill(QColor(255, 0, 0));
+            lmff::FramePtr frame = yuvFrame(c.width, c.height);
+            rgbaToYuv(red, frame.get());
+            frame->sample_aspect_ratio = c.sar;
+
+            LMMovieImage image;
+            image.setOriginSize(QSizeF(kW, kH));
+            image.setOriginSampleAspect(1.0);
+            image.setDisplaySize(QSizeF(324, 240));
+            image.setCropRect(QRectF(0, 0, kW, kH));
+            image.setOutputSize(QSizeF(kW, kH));
+            image.setZoomType(2);
+            if (exporting)
+                image.cache_frame_image_reference(LMFFImage::imageWithFrame(frame.get()));
+            else
+                image.cache_frame_image_from_ffimage(LMFFImage::imageWithFrame(frame.get()));
+            const QImage out = image.currentEffectImage().render(QRectF(0, 0, kW, kH));
+            ASSERT_FALSE(out.isNull());
+            const QRgb top = out.pixel(kW / 2, 4), middle = out.pixel(kW / 2, kH / 2);
+            EXPECT_GT(qRed(middle), 200);
+            if (c.bars)
+                EXPECT_LT(qRed(top), 30) << "stretched over the bars";
+            else
+                EXPECT_GT(qRed(top), 200);
+        }
+    }
+}
