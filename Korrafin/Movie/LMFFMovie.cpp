@@ -35,6 +35,7 @@ constexpr AVRational kFFTimeBase { 1, 1000000 };
 LMFFMovie::LMFFMovie()
     : m_cachedMovieImage(std::make_shared<LMMovieImage>())
     , m_decodeQueue(std::make_unique<pf::SerialQueue>(QStringLiteral("LMFFMovie decode")))
+    , m_editQueue(std::make_unique<pf::SerialQueue>(QStringLiteral("LMFFMovie edit")))
 {
     lm_ffmpeg_setup_once();
 }
@@ -45,6 +46,8 @@ LMFFMovie::~LMFFMovie()
     dropAudioOutputGraph();
     m_decodeQueue->cancelAllOperations();
     m_decodeQueue->waitUntilAllOperationsAreFinished();
+    // Edits already handed on hold their own frames; they finish, then the movie goes.
+    m_editQueue->waitUntilAllOperationsAreFinished();
     close();
 }
 
@@ -289,6 +292,7 @@ void LMFFMovie::updateCurrentMedias()
 void LMFFMovie::flushOperation()
 {
     m_decodeQueue->waitUntilAllOperationsAreFinished();
+    m_editQueue->waitUntilAllOperationsAreFinished();
 }
 
 // Streams and modes.
@@ -484,8 +488,10 @@ void LMFFMovie::decodeImage(const std::function<void()>& block, bool waitUntilDo
 
 void LMFFMovie::decodeImageAtTime(fftime time, const LMMovieImageAction& action, bool waitUntilDone)
 {
+    // An action that asks again from the edit queue must not wait for that queue.
+    const bool fromEdit = m_editQueue->isCurrent();
     decodeImage(
-        [this, time, action] {
+        [this, time, action, waitUntilDone, fromEdit] {
             updateCurrentMedias(false);
             const auto vm = currentVideoMedia();
             const fftime t = time == kLMCurrentTimeMarker ? currentTime() : time;
@@ -508,8 +514,19 @@ void LMFFMovie::decodeImageAtTime(fftime time, const LMMovieImageAction& action,
             image->setMediaSubtitleImage(vm ? vm->subtitleAtTime(mediaTime) : LMPlacedImage {});
             const auto sub = subtitle();
             image->setSubtitleCurrentString(sub ? sub->subtitleStringAtTime(t - sub->movie_position()) : QString());
-            if (action)
-                action(image->getReferencedMovieImage());
+            if (!action)
+                return;
+            // The referenced image holds this frame's own reference and settings, so it can be
+            // edited elsewhere while the next frame is decoded.
+            auto referenced = image->getReferencedMovieImage();
+            if (m_exportMovie && !waitUntilDone && !fromEdit) {
+                m_editQueue->add([action, referenced = std::move(referenced)] { action(referenced); });
+                return;
+            }
+            // Keep the order of actions: earlier ones handed on come first.
+            if (!fromEdit)
+                m_editQueue->waitUntilAllOperationsAreFinished();
+            action(referenced);
         },
         waitUntilDone);
 }

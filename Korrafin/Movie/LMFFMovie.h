@@ -175,6 +175,10 @@ private:
     // Made with the movie and never replaced, so it is read without the lock.
     const std::shared_ptr<LMMovieImage> m_cachedMovieImage;
     std::unique_ptr<pf::SerialQueue> m_decodeQueue;
+    // Export: the actions of frames asked for without waiting run here, in order, so that the
+    // decode queue decodes the next frames while earlier ones are edited and drawn. Its backlog
+    // is bounded by the frames the caller has in flight.
+    std::unique_ptr<pf::SerialQueue> m_editQueue;
     std::atomic<double> m_volume { 1.0 };
     std::atomic<fftime> m_duration { 0 };
     // Written by seeks on the caller's thread, by the decode queue and by export reads.
