@@ -292,9 +292,9 @@ void stagesOnYuv(AVFrame* f, const IRect& pic, const std::vector<ColorStage>& st
 }
 
 // A reusable YUV 4:2:0 frame of the calling thread.
-class lmffFrame {
+class ScratchFrame {
 public:
-    ~lmffFrame() { av_frame_free(&m_frame); }
+    ~ScratchFrame() { av_frame_free(&m_frame); }
     AVFrame* get() const { return m_frame; }
     void reset(int w, int h)
     {
@@ -410,7 +410,7 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
     AVFrame* work = frame;
     IRect area = out;
     if (odd) {
-        thread_local lmffFrame scratch;
+        thread_local ScratchFrame scratch;
         const int w = (out.w + 1) & ~1, h = (out.h + 1) & ~1;
         if (!scratch.get() || scratch.get()->width != w || scratch.get()->height != h) {
             scratch.reset(w, h);
