@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The FFmpeg pixel format whose bytes match a 32-bit QImage's; NONE for other images.
@@ -72,6 +75,32 @@ bool LMFFImageColorspaceConverter::ensureOutputBuffer()
     return true;
 }
 
+namespace {
+
+double displayAspect(const AVFrame* frame)
+{
+    const AVRational sar = frame->sample_aspect_ratio;
+    const double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+    return frame->width * pixel / frame->height;
+}
+
+// The planes of a frame entered at a pixel (chroma-aligned for subsampled formats).
+void enterPlanes(const AVFrame* frame, const AVPixFmtDescriptor* d, int x, int y, uint8_t* planes[4])
+{
+    for (int p = 0; p < 4; ++p)
+        planes[p] = frame->data[p];
+    const bool yuv = !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
+    for (int c = 0; c < d->nb_components; ++c) {
+        const bool chroma = yuv && (c == 1 || c == 2);
+        const int px = chroma ? x >> d->log2_chroma_w : x;
+        const int py = chroma ? y >> d->log2_chroma_h : y;
+        planes[d->comp[c].plane] = frame->data[d->comp[c].plane] + qsizetype(py) * frame->linesize[d->comp[c].plane]
+            + qsizetype(px) * d->comp[c].step;
+    }
+}
+
+} // namespace
+
 void LMFFImageColorspaceConverter::convertFrame(const AVFrame* source)
 {
     if (!source || !source->data[0] || source->width <= 0 || source->height <= 0)
@@ -80,14 +109,42 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame* source)
         return;
     if (!sws_isSupportedInput(AVPixelFormat(source->format)))
         return;
+    AVFrame* out = m_outputFrame.get();
+    const auto outFormat = AVPixelFormat(out->format);
+    // Decoded pictures (frames that own their buffers) of a stream keep their aspect against the
+    // first one; drawn surfaces, byte buffers and the black frame are scaled over the output.
+    const bool decoded = source->buf[0] != nullptr;
+    const double aspect = decoded ? displayAspect(source) : 0;
+    if (decoded && m_firstAspect <= 0)
+        m_firstAspect = aspect;
+    // The part of the output this frame covers: all of it at the first frame's aspect.
+    int x = 0, y = 0, w = out->width, h = out->height;
+    const double share = decoded ? aspect / m_firstAspect : 1.0;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(outFormat);
+    if (std::fabs(share - 1) > 0.02 && d && !(d->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM))) {
+        const int ax = 1 << d->log2_chroma_w, ay = 1 << d->log2_chroma_h;
+        if (share > 1)
+            h = std::max(ay, int(std::lround(out->height / share / ay)) * ay);
+        else
+            w = std::max(ax, int(std::lround(out->width * share / ax)) * ax);
+        x = (out->width - w) / 2 / ax * ax;
+        y = (out->height - h) / 2 / ay * ay;
+        ptrdiff_t lines[4];
+        for (int i = 0; i < 4; ++i)
+            lines[i] = out->linesize[i];
+        av_image_fill_black(out->data, lines, outFormat, AVCOL_RANGE_MPEG, out->width, out->height);
+    }
     // The cached-context call frees the old scaler whenever it answers another (or none).
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), source->width, source->height, AVPixelFormat(source->format),
-                                    m_outputFrame->width, m_outputFrame->height, AVPixelFormat(m_outputFrame->format),
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                        w, h, outFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_scaler)
         return;
-    sws_scale(m_scaler.get(), source->data, source->linesize, 0, source->height, m_outputFrame->data,
-              m_outputFrame->linesize);
+    uint8_t* planes[4];
+    if (d)
+        enterPlanes(out, d, x, y, planes);
+    else
+        std::copy(out->data, out->data + 4, planes);
+    sws_scale(m_scaler.get(), source->data, source->linesize, 0, source->height, planes, out->linesize);
 }
 
 void LMFFImageColorspaceConverter::convertBytes(const uint8_t* bytes, int format)

@@ -26,6 +26,8 @@ public:
     // Takes effect until the first conversion; the output buffer then keeps its size.
     void setOutputFormat(LMFFVideoFormat format);
 
+    // Decoded frames of the first one's display aspect fill the output; one of another aspect
+    // (a size or sample-aspect change mid-stream) is fitted inside it, with black around.
     void convertFrame(const AVFrame* source);
     // Bytes laid out as a picture of the output size in the given pixel format.
     void convertBytes(const uint8_t* bytes, int format);
@@ -57,5 +59,7 @@ private:
     LMFFVideoFormat m_outputFormat;
     lmff::FramePtr m_outputFrame;
     lmff::SwsPtr m_scaler;
+    // Display aspect (width x sample aspect / height) of the first decoded frame; 0 before.
+    double m_firstAspect = 0;
     QImage m_context;
 };
