@@ -308,13 +308,15 @@ void LMFFMedia::seek(fftime t)
         }
         if (attempt < 0)
             break;
-        if (m_lastPts < target)
+        if (m_lastPts >= target)
+            continue;
+        // Landed before the target; program streams land on any packet, so it counts only
+        // when decoding can start at a keyframe shown at or before the target.
+        readForwardTo(target);
+        if (hasKeyPacketsBefore(target))
             break;
     }
-    for (int i = 0; i <= kSeekReads && m_lastPts < target; ++i) {
-        if (!cacheNextFramePacket())
-            break;
-    }
+    readForwardTo(target);
     if (m_source->formatName() == QLatin1String("mp3") && hasAudio()) {
         const auto as = audioStream();
         while (as->outputSamples() == 0) {
@@ -324,6 +326,34 @@ void LMFFMedia::seek(fftime t)
     }
     for (const auto& s : m_streams)
         s->auto_skip_cached_packet();
+}
+
+void LMFFMedia::readForwardTo(fftime target)
+{
+    for (int i = 0; i <= kSeekReads && m_lastPts < target; ++i) {
+        if (!cacheNextFramePacket())
+            break;
+    }
+}
+
+bool LMFFMedia::hasKeyPacketsBefore(fftime target) const
+{
+    for (const auto& s : m_streams) {
+        if (!s->isOpen() || !s->isVideo() || !isEnableForwardPacket(s))
+            continue;
+        const int64_t limit = av_rescale_q(target, kFFTimeBase, s->timebase());
+        const auto queued = s->rawPackets();
+        const bool found = std::any_of(queued.begin(), queued.end(), [&](const std::shared_ptr<LMFFImage>& image) {
+            const AVPacket* packet = image->getPacket();
+            if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
+                return false;
+            const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            return shown != AV_NOPTS_VALUE && shown <= limit;
+        });
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 bool LMFFMedia::cacheNextFramePacket()

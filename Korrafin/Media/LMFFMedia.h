@@ -126,6 +126,11 @@ public:
     void skip_cached_packet_for_stream(const std::shared_ptr<LMFFMediaStream>&) {}
 
 private:
+    // Reads packets until one at or after the absolute time (at most about 1000).
+    void readForwardTo(fftime target);
+    // Every video stream holds a key packet shown at or before the absolute time.
+    bool hasKeyPacketsBefore(fftime target) const;
+
     std::shared_ptr<LMMediaSource> m_source;
     fftime m_moviePosition = 0;
     fftime m_lastPts = 0;

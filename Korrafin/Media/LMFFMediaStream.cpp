@@ -409,7 +409,9 @@ void LMFFMediaStream::auto_skip_cached_packet()
         const AVPacket* packet = m_rawPackets[i]->getPacket();
         if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
             continue;
-        const int64_t t = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        // By display time: with open GOPs a keyframe decoded before the target but shown after
+        // it loses the frames between (they need the GOP before).
+        const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (t == AV_NOPTS_VALUE || t > current)
             continue;
         m_rawPackets.erase(m_rawPackets.begin(), m_rawPackets.begin() + qsizetype(i));

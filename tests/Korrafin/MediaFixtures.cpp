@@ -115,6 +115,22 @@ QString ntscClip()
                                        "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
 }
 
+QString mpeg2ProgramStream()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("gop12.mpg"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=176x144:r=25:d=6", "-f", "lavfi", "-i",
+                                       "sine=r=48000:d=6", "-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-q:v", "4",
+                                       "-c:a", "mp2", "-f", "mpeg"});
+}
+
+QString dvdLikeVob()
+{
+    return testsupport::ffmpegFixture(
+        QStringLiteral("dvd_like.vob"),
+        {"-f", "lavfi", "-i", "testsrc2=s=352x240:r=30000/1001:d=4", "-f", "lavfi", "-i", "sine=r=48000:d=4", "-target",
+         "ntsc-dvd", "-s", "352x240", "-b:v", "1500k", "-bf", "2", "-ac", "2"});
+}
+
 QString assSubtitles()
 {
     return writeTextFixture(

@@ -25,6 +25,10 @@ QString rotatedClip();
 QString rotatedClipUprightPng();
 QString palClip();
 QString ntscClip();
+// An MPEG-2 program stream, 25 fps with a GOP of 12 and B-frames, with MP2 audio.
+QString mpeg2ProgramStream();
+// A stream made as for a DVD (NTSC, B-frames, AC-3 beside the video) at a small size.
+QString dvdLikeVob();
 // Subtitle files whose texts hold commas.
 QString assSubtitles();
 QString srtSubtitles();
