@@ -9,6 +9,7 @@
 #include "Korrafin/Media/LMMediaSource.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -288,24 +289,32 @@ void LMFFMedia::seek(fftime t)
     const fftime step = m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
     const bool onlySubtitle = m_streams.size() == 1 && m_streams[0]->isSubtitle() && m_streams[0]->enable();
     bool readOnce = false;
+    // The last attempt that read a packet, and whether the demuxer still stands there.
+    std::optional<fftime> lastLanding;
+    bool standsAtLanding = false;
     for (int k = 0; k < kSeekAttempts; ++k) {
-        m_lastPts = kLMNoTime;
-        for (const auto& s : m_streams)
-            s->removeAllCachePackets();
         if (onlySubtitle && target == 0 && !readOnce) {
+            clearQueues();
             avformat_seek_file(context, -1, 0, 0, 0, AVSEEK_FLAG_FRAME);
+            standsAtLanding = true;
             break;
         }
+        // Times made up from packet durations hold only when reading from the start.
+        if (m_madeUpTimes)
+            break;
         const fftime attempt = target - k * step;
-        if (av_seek_frame(context, -1, std::max<fftime>(attempt, 0), AVSEEK_FLAG_BACKWARD) < 0)
-            continue;
-        if (onlySubtitle)
+        if (onlySubtitle) {
+            clearQueues();
+            if (av_seek_frame(context, -1, std::max<fftime>(attempt, 0), AVSEEK_FLAG_BACKWARD) < 0)
+                continue;
+            standsAtLanding = true;
             break;
-        readOnce = true;
-        for (int i = 0; i < kSeekReads && m_lastPts == kLMNoTime; ++i) {
-            if (!cacheNextFramePacket())
-                break;
         }
+        readOnce = true;
+        standsAtLanding = landAt(attempt);
+        if (!standsAtLanding)
+            continue;
+        lastLanding = attempt;
         if (attempt < 0)
             break;
         if (m_lastPts >= target)
@@ -315,6 +324,13 @@ void LMFFMedia::seek(fftime t)
         readForwardTo(target);
         if (hasKeyPacketsBefore(target))
             break;
+    }
+    // A failed attempt after a good one leaves the demuxer anywhere: go back to the good one,
+    // or to the start when there is none.
+    if (!standsAtLanding && !(lastLanding && landAt(*lastLanding)) && reopenAtStart()) {
+        // No index to jump with: read from the start as far as it takes.
+        while (m_lastPts < target && cacheNextFramePacket()) {
+        }
     }
     readForwardTo(target);
     if (m_source->formatName() == QLatin1String("mp3") && hasAudio()) {
@@ -326,6 +342,26 @@ void LMFFMedia::seek(fftime t)
     }
     for (const auto& s : m_streams)
         s->auto_skip_cached_packet();
+}
+
+void LMFFMedia::clearQueues()
+{
+    m_lastPts = kLMNoTime;
+    for (const auto& s : m_streams)
+        s->removeAllCachePackets();
+}
+
+bool LMFFMedia::landAt(fftime attempt)
+{
+    clearQueues();
+    if (av_seek_frame(formatContext(), -1, std::max<fftime>(attempt, 0), AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    for (int i = 0; i < kSeekReads && m_lastPts == kLMNoTime; ++i) {
+        if (!cacheNextFramePacket())
+            break;
+    }
+    // A seek that "succeeds" without an index can leave the demuxer at the end.
+    return m_lastPts != kLMNoTime;
 }
 
 void LMFFMedia::readForwardTo(fftime target)
@@ -356,6 +392,21 @@ bool LMFFMedia::hasKeyPacketsBefore(fftime target) const
     return true;
 }
 
+bool LMFFMedia::reopenAtStart()
+{
+    // Every seek failed: the demuxer may be anywhere, often at the end of the file.
+    if (!m_madeUpTimes)
+        qCWarning(lcLMMedia) << "seek failed in" << m_source->path() << ", reading from the start";
+    if (!m_source->reopen(unsigned(m_streams.size())))
+        return false;
+    AVFormatContext* context = m_source->formatContext();
+    for (size_t i = 0; i < m_streams.size(); ++i)
+        m_streams[i]->setStream(context->streams[i]);
+    m_nextMadeUpTimes.clear();
+    clearQueues();
+    return true;
+}
+
 bool LMFFMedia::cacheNextFramePacket()
 {
     if (!m_source)
@@ -363,10 +414,20 @@ bool LMFFMedia::cacheNextFramePacket()
     const auto image = m_source->av_read_frame_image();
     if (!image)
         return false;
-    const AVPacket* packet = image->getPacket();
+    AVPacket* packet = image->getPacket();
     const auto stream = mediaStreamForStreamIndex(unsigned(packet->stream_index));
     if (!isEnableForwardPacket(stream))
         return true;
+    if (packet->pts == AV_NOPTS_VALUE && packet->dts == AV_NOPTS_VALUE && packet->duration > 0
+        && stream->stream()->start_time == AV_NOPTS_VALUE) {
+        // Raw streams such as H.264 carry no times at all: count them up from the start.
+        const auto index = size_t(packet->stream_index);
+        if (m_nextMadeUpTimes.size() <= index)
+            m_nextMadeUpTimes.resize(index + 1, 0);
+        packet->dts = m_nextMadeUpTimes[index];
+        m_nextMadeUpTimes[index] += packet->duration;
+        m_madeUpTimes = true;
+    }
     image->setTime_base(stream->timebase());
     stream->cache_raw_packet_image(image);
     const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

@@ -126,8 +126,14 @@ public:
     void skip_cached_packet_for_stream(const std::shared_ptr<LMFFMediaStream>&) {}
 
 private:
+    void clearQueues();
+    // Seeks the demuxer back to an absolute time and reads until a packet with a time comes;
+    // answers whether one did.
+    bool landAt(fftime attempt);
     // Reads packets until one at or after the absolute time (at most about 1000).
     void readForwardTo(fftime target);
+    // Opens the source afresh at its start and moves the streams over to it.
+    bool reopenAtStart();
     // Every video stream holds a key packet shown at or before the absolute time.
     bool hasKeyPacketsBefore(fftime target) const;
 
@@ -145,4 +151,7 @@ private:
     bool m_disableVideo = false;
     bool m_reversePlay = false;
     std::vector<float> m_sampleScratch;
+    // Per stream, the next decode time counted up for packets that carry none.
+    std::vector<int64_t> m_nextMadeUpTimes;
+    bool m_madeUpTimes = false;
 };

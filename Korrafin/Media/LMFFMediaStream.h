@@ -29,6 +29,8 @@ public:
 
     std::shared_ptr<LMFFMedia> media() const { return m_media.lock(); }
     AVStream* stream() const { return m_stream; }
+    // The same stream in a demuxer opened afresh over the same input.
+    void setStream(AVStream* stream) { m_stream = stream; }
     bool enable() const { return m_enable; }
     void setEnable(bool enable) { m_enable = enable; }
     bool hasFrame() const { return m_hasFrame; }

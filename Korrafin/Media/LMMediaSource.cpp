@@ -104,6 +104,31 @@ bool LMMediaSource::open()
     return true;
 }
 
+bool LMMediaSource::reopen(unsigned streams)
+{
+    AVFormatContext* old = m_formatContext;
+    if (!old)
+        return open();
+    if (AVIOContext* io = avio_context()) {
+        if (avio_seek(io, 0, SEEK_SET) < 0)
+            return false;
+    }
+    m_formatContext = nullptr;
+    bool same = open() && m_formatContext->nb_streams >= streams;
+    for (unsigned i = 0; same && i < streams && i < old->nb_streams; ++i)
+        same = m_formatContext->streams[i]->codecpar->codec_type == old->streams[i]->codecpar->codec_type
+            && m_formatContext->streams[i]->codecpar->codec_id == old->streams[i]->codecpar->codec_id;
+    if (!same) {
+        if (m_formatContext)
+            avformat_close_input(&m_formatContext);
+        m_formatContext = old;
+        qCWarning(lcLMMedia) << "cannot reopen" << path() << "at its start";
+        return false;
+    }
+    avformat_close_input(&old);
+    return true;
+}
+
 fftime LMMediaSource::start_time() const
 {
     if (!m_formatContext || m_formatContext->start_time == AV_NOPTS_VALUE)

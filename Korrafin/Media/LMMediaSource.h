@@ -45,6 +45,10 @@ public:
     // Opens and probes; does nothing when open. Answers whether the source is open.
     bool open();
     bool isOpen() const { return m_formatContext != nullptr; }
+    // Opens the input afresh at its start, for a demuxer that cannot seek back. Keeps the old
+    // demuxer (and answers NO) unless the new one holds at least `streams` streams of the
+    // same kinds, so that the medias' streams can move over to it.
+    bool reopen(unsigned streams);
     AVFormatContext* formatContext() const { return m_formatContext; }
 
     fftime start_time() const;

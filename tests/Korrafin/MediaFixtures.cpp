@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mediafixtures {
@@ -129,6 +130,61 @@ QString dvdLikeVob()
         QStringLiteral("dvd_like.vob"),
         {"-f", "lavfi", "-i", "testsrc2=s=352x240:r=30000/1001:d=4", "-f", "lavfi", "-i", "sine=r=48000:d=4", "-target",
          "ntsc-dvd", "-s", "352x240", "-b:v", "1500k", "-bf", "2", "-ac", "2"});
+}
+
+QString cutMatroska()
+{
+    const QString whole = testsupport::ffmpegFixture(
+        QStringLiteral("uncut.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=4", "-f", "lavfi", "-i", "sine=r=48000:d=4", "-c:v", "libx264",
+         "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    const QString path = testsupport::fixtureDirectory() + QStringLiteral("/cut20.mkv");
+    if (!QFile::exists(path)) {
+        QFile in(whole);
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = in.readAll();
+        writeFixtureAtomically(path, bytes.left(bytes.size() / 5));
+    }
+    return path;
+}
+
+QString rawH264()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("raw.h264"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=3", "-c:v", "libx264",
+                                       "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p"});
+}
+
+QString elementaryMpeg2()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("elementary.m2v"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=176x144:r=25:d=3", "-c:v", "mpeg2video", "-g",
+                                       "12", "-bf", "2", "-q:v", "4"});
+}
+
+double ffprobeStreamEnd(const QString& path, const QString& kind)
+{
+    QString out;
+    testsupport::runTool(QStringLiteral("ffprobe"),
+                         {"-v", "error", "-select_streams", kind + QStringLiteral(":0"), "-show_entries",
+                          "packet=pts_time,dts_time,duration_time", "-of", "csv=p=0", path},
+                         &out);
+    double first = -1;
+    double end = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(','));
+        bool ok = false;
+        double t = f.value(0).toDouble(&ok);
+        if (!ok)
+            t = f.value(1).toDouble(&ok);
+        if (!ok)
+            continue;
+        if (first < 0 || t < first)
+            first = t;
+        end = std::max(end, t + f.value(2).toDouble());
+    }
+    return first < 0 ? -1 : end - first;
 }
 
 QString assSubtitles()

@@ -29,6 +29,15 @@ QString ntscClip();
 QString mpeg2ProgramStream();
 // A stream made as for a DVD (NTSC, B-frames, AC-3 beside the video) at a small size.
 QString dvdLikeVob();
+// A 4 s Matroska clip (video and audio) cut after 20 % of its bytes: its index and stream
+// durations are lost, its header still says 4 s.
+QString cutMatroska();
+// Elementary streams without container timing: 3 s of raw H.264 and of MPEG-2 video.
+QString rawH264();
+QString elementaryMpeg2();
+// The end of a file's last packet of the first stream of a kind ("v" or "a"), as ffprobe
+// reads it through the whole file; seconds from the first packet of that stream.
+double ffprobeStreamEnd(const QString& path, const QString& kind);
 // Subtitle files whose texts hold commas.
 QString assSubtitles();
 QString srtSubtitles();
