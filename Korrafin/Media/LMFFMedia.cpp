@@ -273,7 +273,7 @@ fftime LMFFMedia::duration() const
     const fftime d = durationInStreams();
     if (d != 0)
         return d;
-    return m_source ? m_source->duration() : 0;
+    return m_source ? std::max<fftime>(m_source->duration(), 0) : 0;
 }
 
 void LMFFMedia::seek(fftime t)

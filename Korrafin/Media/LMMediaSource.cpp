@@ -10,8 +10,15 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 constexpr AVRational kFFTimeBase{1, 1000000};
+// Packets read to find where streams end: after a seek near the end, and from the start of a
+// file that cannot seek (a raw stream of an hour at 50 fps is 180,000 packets).
+constexpr int kEstimateReadsAtTheEnd = 20000;
+constexpr int kEstimateReadsFromStart = 400000;
 
 QString fourCC(uint32_t tag)
 {
@@ -100,6 +107,14 @@ bool LMMediaSource::open()
         m_formatContext = context;
         if (formatName() == QLatin1String("wv"))
             guess_format_context_stream_duration();
+        else if (!isDVD()) {
+            if (!m_durationsEstimated)
+                estimateStreamDurationsFromTheEnd();
+            // Also into a demuxer opened afresh.
+            for (unsigned i = 0; i < context->nb_streams && i < m_estimatedDurations.size(); ++i)
+                if (m_estimatedDurations[i] != AV_NOPTS_VALUE)
+                    context->streams[i]->duration = m_estimatedDurations[i];
+        }
     }
     return true;
 }
@@ -138,7 +153,18 @@ fftime LMMediaSource::start_time() const
 
 fftime LMMediaSource::duration() const
 {
-    return m_formatContext ? m_formatContext->duration : 0;
+    if (!m_formatContext)
+        return 0;
+    if (m_formatContext->duration != AV_NOPTS_VALUE)
+        return std::max<fftime>(m_formatContext->duration, 0);
+    // None from FFmpeg (elementary streams): the longest stream's end.
+    fftime longest = 0;
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        const AVStream* stream = m_formatContext->streams[i];
+        if (stream->duration > 0)
+            longest = std::max(longest, av_rescale_q(stream->duration, stream->time_base, kFFTimeBase));
+    }
+    return longest;
 }
 
 QString LMMediaSource::formatName() const
@@ -301,6 +327,87 @@ void LMMediaSource::guess_format_context_stream_duration()
             }
         }
         av_packet_unref(packet.get());
+    }
+}
+
+void LMMediaSource::estimateStreamDurationsFromTheEnd()
+{
+    AVFormatContext* context = m_formatContext;
+    // FFmpeg's own estimate from the last times leaves out the last packets' durations (in
+    // transport streams several audio frames); elementary streams and files cut short have
+    // none, or only the one their header promised.
+    const bool estimated = context->duration_estimation_method != AVFMT_DURATION_FROM_STREAM;
+    std::vector<bool> wanted(context->nb_streams, false);
+    bool any = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        const auto type = stream->codecpar->codec_type;
+        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO)
+            || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        wanted[i] = estimated || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0;
+        any = any || wanted[i];
+    }
+    if (!any)
+        return;
+    m_durationsEstimated = true;
+    std::vector<int64_t> ends(context->nb_streams, AV_NOPTS_VALUE);
+    std::vector<int64_t> counted(context->nb_streams, 0);
+    auto readEnds = [&](AVFormatContext* reading, int reads) {
+        lmff::PacketPtr packet = lmff::makePacket();
+        for (int i = 0; i < reads && packet && av_read_frame(reading, packet.get()) >= 0; ++i) {
+            const auto index = unsigned(packet->stream_index);
+            if (index < context->nb_streams) {
+                const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                const int64_t d = std::max<int64_t>(packet->duration, 0);
+                if (t != AV_NOPTS_VALUE)
+                    ends[index] = ends[index] == AV_NOPTS_VALUE ? t + d : std::max(ends[index], t + d);
+                else
+                    counted[index] += d;
+            }
+            av_packet_unref(packet.get());
+        }
+    };
+    // On a demuxer of its own, so that this one stays at the start for the medias.
+    if (avio_context())
+        return;
+    const QByteArray utf8 = path().toUtf8();
+    auto openReading = [&]() -> AVFormatContext* {
+        AVFormatContext* reading = nullptr;
+        if (avformat_open_input(&reading, utf8.constData(), nullptr, nullptr) < 0)
+            return nullptr;
+        if (avformat_find_stream_info(reading, nullptr) < 0 || reading->nb_streams < context->nb_streams)
+            avformat_close_input(&reading);
+        return reading;
+    };
+    AVFormatContext* reading = openReading();
+    if (!reading)
+        return;
+    // Streams without any time (raw H.264) cannot seek: read them from the start, counting
+    // durations where packets carry no time.
+    bool timed = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        timed = timed || (wanted[i] && context->streams[i]->start_time != AV_NOPTS_VALUE);
+    bool fromEnd = timed && av_seek_frame(reading, -1, int64_t(36000) * 1000000, AVSEEK_FLAG_BACKWARD) >= 0;
+    if (timed && !fromEnd) {
+        // The failed seek may have left it anywhere.
+        avformat_close_input(&reading);
+        reading = openReading();
+    }
+    if (reading) {
+        readEnds(reading, fromEnd ? kEstimateReadsAtTheEnd : kEstimateReadsFromStart);
+        avformat_close_input(&reading);
+    }
+    m_estimatedDurations.assign(context->nb_streams, AV_NOPTS_VALUE);
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        if (!wanted[i])
+            continue;
+        const AVStream* stream = context->streams[i];
+        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        if (ends[i] != AV_NOPTS_VALUE && ends[i] > start)
+            m_estimatedDurations[i] = ends[i] - start;
+        else if (!fromEnd && counted[i] > 0)
+            m_estimatedDurations[i] = counted[i];
     }
 }
 

@@ -85,6 +85,9 @@ public:
     static fftime get_movie_real_start_time(const AVFormatContext* context);
     static fftime get_video_or_audio_stream_start_time(const AVFormatContext* context, const AVStream* stream);
     void guess_format_context_stream_duration();
+    // Fills the durations of audio and video streams that FFmpeg knows only by estimate, or
+    // not at all, from the ends of the last packets.
+    void estimateStreamDurationsFromTheEnd();
 
     // Diagnostics.
     static void logMedadata(const AVDictionary* dict);
@@ -95,4 +98,8 @@ private:
     mutable std::mutex m_pathLock;
     QString m_fullpath;
     AVFormatContext* m_formatContext = nullptr;
+    // Stream durations found from the last packets (stream time bases; none where not found),
+    // kept for a demuxer opened afresh.
+    std::vector<int64_t> m_estimatedDurations;
+    bool m_durationsEstimated = false;
 };

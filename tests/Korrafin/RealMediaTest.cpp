@@ -60,3 +60,61 @@ TEST_P(BrokenSeeking, SeekingBackDecodesAgain)
 INSTANTIATE_TEST_SUITE_P(Files, BrokenSeeking,
                          ::testing::Values(FileCase{"cut_matroska", &cutMatroska}, FileCase{"raw_h264", &rawH264}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DurationCase {
+    const char* name;
+    QString (*fixture)();
+    const char* kind; // the media's kind, "v" or "a"
+};
+
+void PrintTo(const DurationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TrueDuration : public ::testing::TestWithParam<DurationCase> {};
+
+} // namespace
+
+// Files whose container gives no duration, or a wrong one, last as long as their packets.
+TEST_P(TrueDuration, IsWhereThePacketsEnd)
+{
+    const DurationCase& c = GetParam();
+    const QString path = c.fixture();
+    const bool video = QLatin1String(c.kind) == QLatin1String("v");
+    double expected = ffprobeStreamEnd(path, QString::fromLatin1(c.kind));
+    if (expected < 0) // packets without times: count the frames
+        expected = ffprobeFrameCount(path) / 25.0;
+    ASSERT_GT(expected, 0.3);
+    for (const auto& media : mediasOf(path)) {
+        if (media->hasVideo() != video)
+            continue;
+        EXPECT_NEAR(double(media->duration()) / 1e6, expected, 0.08);
+        return;
+    }
+    ADD_FAILURE() << "no media of that kind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TrueDuration,
+                         ::testing::Values(DurationCase{"cut_matroska_video", &cutMatroska, "v"},
+                                           DurationCase{"cut_matroska_audio", &cutMatroska, "a"},
+                                           DurationCase{"elementary_mpeg2", &elementaryMpeg2, "v"},
+                                           DurationCase{"raw_h264", &rawH264, "v"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A WAV that holds no sample has no duration to give, and says 0 rather than a negative one.
+TEST(RealMedia, SampleLessWavHasNoNegativeDuration)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.wav"));
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("ffmpeg"),
+                                   {"-y", "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-frames:a",
+                                    "0", "-c:a", "pcm_s16le", path}),
+              0);
+    auto media = LMFFMedia::mediaWithSource(LMMediaSource::mediaWithPath(path));
+    media->open();
+    EXPECT_GE(media->duration(), 0);
+    EXPECT_GE(media->source()->duration(), 0);
+}
