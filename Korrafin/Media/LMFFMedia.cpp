@@ -572,9 +572,12 @@ bool LMFFMedia::readAudioStream(const std::shared_ptr<LMFFMediaStream>& s, float
     if (!s || !data || n <= 0)
         return true;
     int buffered = s->outputSamples();
+    bool ended = false;
     while (buffered < n) {
-        if (!forwardStream(s))
+        if (!forwardStream(s)) {
+            ended = true;
             break;
+        }
         const int now = s->outputSamples();
         if (now <= buffered)
             break;
@@ -584,6 +587,8 @@ bool LMFFMedia::readAudioStream(const std::shared_ptr<LMFFMediaStream>& s, float
     const int64_t clock = s->audio_sync_frame();
     if (buffered >= n && clock + n + buffered > end)
         s->readSample(data, n);
+    else if (ended && buffered > 0 && clock + n + buffered > end)
+        s->readSample(data, buffered); // the last samples of the stream, then silence
     s->setAudio_sync_frame(clock + n);
     return true;
 }

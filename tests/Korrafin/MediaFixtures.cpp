@@ -163,6 +163,14 @@ QString elementaryMpeg2()
                                        "12", "-bf", "2", "-q:v", "4"});
 }
 
+QString transportStream()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("av.ts"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=2", "-f", "lavfi", "-i",
+                                       "sine=f=440:r=48000:d=2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                       "yuv420p", "-c:a", "ac3", "-ac", "2"});
+}
+
 double ffprobeStreamEnd(const QString& path, const QString& kind)
 {
     QString out;

@@ -35,6 +35,8 @@ QString cutMatroska();
 // Elementary streams without container timing: 3 s of raw H.264 and of MPEG-2 video.
 QString rawH264();
 QString elementaryMpeg2();
+// 2 s of video and AC-3 sound in an MPEG transport stream.
+QString transportStream();
 // The end of a file's last packet of the first stream of a kind ("v" or "a"), as ffprobe
 // reads it through the whole file; seconds from the first packet of that stream.
 double ffprobeStreamEnd(const QString& path, const QString& kind);

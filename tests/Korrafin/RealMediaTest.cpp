@@ -6,6 +6,7 @@
 #include "Korrafin/Media/LMFFMedia.h"
 #include "Korrafin/Media/LMFFMediaStream.h"
 #include "Korrafin/Media/LMMediaSource.h"
+#include "Korrafin/Movie/LMFFMovie.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -117,4 +118,36 @@ TEST(RealMedia, SampleLessWavHasNoNegativeDuration)
     media->open();
     EXPECT_GE(media->duration(), 0);
     EXPECT_GE(media->source()->duration(), 0);
+}
+
+// A transport stream's sound plays to the end of its last packet, not to FFmpeg's estimate
+// of the stream's length (which leaves out the last PES packet's frames).
+TEST(RealMedia, TransportStreamSoundPlaysToItsLastPacket)
+{
+    const QString path = transportStream();
+    const auto medias = mediasOf(path);
+    ASSERT_EQ(medias.size(), 2u);
+    // Where the sound ends on the timeline (which starts with the video).
+    const double audioStart = double(medias[1]->source()->formatContext()->streams[1]->start_time) / 90000.0;
+    const double end = audioStart - double(medias[1]->start_time()) / 1e6 + ffprobeStreamEnd(path, QStringLiteral("a"));
+    ASSERT_GT(end, 1.9);
+
+    // Blocks of the playback size, and of a size that leaves a short last block.
+    for (const int block : {2048, 4000}) {
+        SCOPED_TRACE(block);
+        auto movie = std::make_shared<LMFFMovie>();
+        movie->openMedias(mediasOf(path));
+        movie->setExportMovie(true);
+        movie->setCurrentTime(0);
+        movie->flushOperation();
+        std::vector<float> buffer(size_t(2 * block));
+        int64_t lastSound = -1;
+        for (int64_t done = 0; done < int64_t((end + 0.5) * 44100); done += block) {
+            movie->readSample(buffer.data(), 0, block);
+            for (int i = 0; i < block; ++i)
+                if (std::abs(buffer[size_t(2 * i)]) > 1e-3)
+                    lastSound = done + i;
+        }
+        EXPECT_NEAR(double(lastSound) / 44100.0, end, 0.015);
+    }
 }
