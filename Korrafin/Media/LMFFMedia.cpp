@@ -19,6 +19,13 @@ constexpr int kSeekReads = 1000;
 constexpr fftime kForwardReadAhead = 2000000;
 constexpr fftime kSubtitleReadAhead = 1000000;
 
+// A media time in a stream's time base, rounded down: on a coarse time base (one tick a
+// frame) a time in a frame's second half still belongs to that frame.
+int64_t toStreamTime(fftime t, AVRational timebase)
+{
+    return av_rescale_q_rnd(t, kFFTimeBase, timebase, AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
+}
+
 bool contains(const LMIndexSet& set, int64_t key)
 {
     return !set || set->count(key) > 0;
@@ -285,7 +292,7 @@ void LMFFMedia::seek(fftime t)
     const fftime target = t + start_time();
     for (const auto& s : m_streams)
         if (s->isOpen())
-            s->seek(av_rescale_q(target, kFFTimeBase, s->timebase()));
+            s->seek(toStreamTime(target, s->timebase()));
     const fftime step = m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
     const bool onlySubtitle = m_streams.size() == 1 && m_streams[0]->isSubtitle() && m_streams[0]->enable();
     bool readOnce = false;
@@ -377,7 +384,7 @@ bool LMFFMedia::hasKeyPacketsBefore(fftime target) const
     for (const auto& s : m_streams) {
         if (!s->isOpen() || !s->isVideo() || !isEnableForwardPacket(s))
             continue;
-        const int64_t limit = av_rescale_q(target, kFFTimeBase, s->timebase());
+        const int64_t limit = toStreamTime(target, s->timebase());
         const auto queued = s->rawPackets();
         const bool found = std::any_of(queued.begin(), queued.end(), [&](const std::shared_ptr<LMFFImage>& image) {
             const AVPacket* packet = image->getPacket();
@@ -507,7 +514,7 @@ std::shared_ptr<LMFFImage> LMFFMedia::videoFrameImageAtTime(fftime t)
     const auto vs = videoStream();
     if (!vs)
         return nullptr;
-    const int64_t target = av_rescale_q(t + start_time(), kFFTimeBase, vs->timebase());
+    const int64_t target = toStreamTime(t + start_time(), vs->timebase());
     auto covers = [&](const AVFrame* frame) {
         return frame && frame->data[0] && frame->pts != AV_NOPTS_VALUE
             && target < frame->pts + vs->frameDuration(frame);

@@ -163,6 +163,12 @@ QString elementaryMpeg2()
                                        "12", "-bf", "2", "-q:v", "4"});
 }
 
+QString aviClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("coarse.avi"), {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=2",
+                                                                     "-c:v", "mpeg4", "-q:v", "5", "-g", "10"});
+}
+
 QString transportStream()
 {
     return testsupport::ffmpegFixture(QStringLiteral("av.ts"),

@@ -35,6 +35,8 @@ QString cutMatroska();
 // Elementary streams without container timing: 3 s of raw H.264 and of MPEG-2 video.
 QString rawH264();
 QString elementaryMpeg2();
+// 2 s of MPEG-4 video in AVI at 25 fps: its time base is one frame.
+QString aviClip();
 // 2 s of video and AC-3 sound in an MPEG transport stream.
 QString transportStream();
 // The end of a file's last packet of the first stream of a kind ("v" or "a"), as ffprobe

@@ -151,3 +151,29 @@ TEST(RealMedia, TransportStreamSoundPlaysToItsLastPacket)
         EXPECT_NEAR(double(lastSound) / 44100.0, end, 0.015);
     }
 }
+
+// With a time base of one frame (AVI at 25 fps) a time answers the frame that covers it,
+// also in the second half of that frame.
+TEST(RealMedia, CoarseTimeBaseAnswersTheFrameCoveringTheTime)
+{
+    auto media = mediasOf(aviClip())[0];
+    auto vs = media->videoStream();
+    ASSERT_EQ(vs->timebase().den / vs->timebase().num, 25);
+    const struct {
+        fftime time;
+        int64_t frame;
+    } cases[] = {{30000, 0}, {39999, 0}, {40000, 1}, {79000, 1}, {1030000, 25}, {1079000, 26}, {1999000, 49}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        media->seek(c.time);
+        auto image = media->videoFrameImageAtTime(c.time);
+        ASSERT_TRUE(image && image->getFrame()->data[0]);
+        EXPECT_EQ(image->getFrame()->pts, c.frame);
+    }
+    // Decoding on without a seek as well.
+    media->seek(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(media->videoFrameImageAtTime(c.time)->getFrame()->pts, c.frame);
+    }
+}
