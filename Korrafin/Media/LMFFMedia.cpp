@@ -293,6 +293,10 @@ void LMFFMedia::seek(fftime t)
     for (const auto& s : m_streams)
         if (s->isOpen())
             s->seek(toStreamTime(target, s->timebase()));
+    if (isStillPicture()) {
+        seekStillPicture();
+        return;
+    }
     const fftime step = m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
     const bool onlySubtitle = m_streams.size() == 1 && m_streams[0]->isSubtitle() && m_streams[0]->enable();
     bool readOnce = false;
@@ -349,6 +353,46 @@ void LMFFMedia::seek(fftime t)
     }
     for (const auto& s : m_streams)
         s->auto_skip_cached_packet();
+}
+
+bool LMFFMedia::isStillPicture() const
+{
+    // FFmpeg's picture demuxers answer the end of the file after any seek.
+    const QString format = m_source ? m_source->formatName() : QString();
+    return hasVideo() && (format == QLatin1String("image2") || format.endsWith(QLatin1String("_pipe")));
+}
+
+void LMFFMedia::seekStillPicture()
+{
+    const auto vs = videoStream();
+    if (!m_stillPacket) {
+        // Still at the start: the one picture is the first packet.
+        for (int i = 0; i < kSeekReads && !vs->hasPacket(); ++i)
+            if (!cacheNextFramePacket())
+                break;
+        const auto queued = vs->rawPackets();
+        if (!queued.empty())
+            m_stillPacket = queued.front();
+        return;
+    }
+    auto again = LMFFImage::imageWithPacket(m_stillPacket->getPacket());
+    again->setTime_base(vs->timebase());
+    vs->cache_raw_packet_image(again);
+}
+
+bool LMFFMedia::streamYields(const std::shared_ptr<LMFFMediaStream>& s)
+{
+    seek(0);
+    bool yields = false;
+    // Forwarding answers YES without a frame when it read far without one (a stream that
+    // starts late): give it a while before calling it empty.
+    for (int i = 0; i < 100 && !yields; ++i) {
+        if (!forwardStream(s))
+            break;
+        yields = s->hasFrame() || i == 99;
+    }
+    seek(0);
+    return yields;
 }
 
 void LMFFMedia::clearQueues()

@@ -99,6 +99,9 @@ public:
 
     // Reading; all times are media times.
     void seek(fftime t);
+    // Decodes from the start until the stream gives a frame (or samples); answers whether it
+    // did, and leaves the media sought to 0.
+    bool streamYields(const std::shared_ptr<LMFFMediaStream>& stream);
     bool cacheNextFramePacket();
     bool forwardStream(const std::shared_ptr<LMFFMediaStream>& stream);
     bool isEnableForwardPacket(const std::shared_ptr<LMFFMediaStream>& stream) const;
@@ -126,6 +129,9 @@ public:
     void skip_cached_packet_for_stream(const std::shared_ptr<LMFFMediaStream>&) {}
 
 private:
+    // A single picture: it is queued again for every seek instead of seeking the demuxer.
+    bool isStillPicture() const;
+    void seekStillPicture();
     void clearQueues();
     // Seeks the demuxer back to an absolute time and reads until a packet with a time comes;
     // answers whether one did.
@@ -154,4 +160,5 @@ private:
     // Per stream, the next decode time counted up for packets that carry none.
     std::vector<int64_t> m_nextMadeUpTimes;
     bool m_madeUpTimes = false;
+    std::shared_ptr<LMFFImage> m_stillPacket;
 };

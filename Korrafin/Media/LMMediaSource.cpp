@@ -199,11 +199,17 @@ std::vector<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(c
     std::set<int64_t> audios;
     for (size_t i = 0; i < media->streams().size(); ++i) {
         const auto& stream = media->streams()[i];
-        if (!stream->enable())
+        if (!stream->enable() || !(stream->isVideo() || stream->isAudio()))
             continue;
+        // A stream the demuxer knows but that decodes to nothing (a picture cut inside its
+        // header, a WAV without samples) makes no medium.
+        if (!media->streamYields(stream)) {
+            qCWarning(lcLMMedia) << path() << ": stream" << i << "gives no" << (stream->isVideo() ? "picture" : "sound");
+            continue;
+        }
         if (stream->isVideo())
             videos.insert(int64_t(i));
-        else if (stream->isAudio())
+        else
             audios.insert(int64_t(i));
     }
     if (!videos.empty() && !audios.empty()) {

@@ -169,6 +169,30 @@ QString aviClip()
                                                                      "-c:v", "mpeg4", "-q:v", "5", "-g", "10"});
 }
 
+QString singleJpeg()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("still.jpg"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=320x240", "-frames:v", "1"});
+}
+
+QString truncatedJpeg()
+{
+    const QString path = testsupport::fixtureDirectory() + QStringLiteral("/still_cut.jpg");
+    if (!QFile::exists(path)) {
+        QFile in(singleJpeg());
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        writeFixtureAtomically(path, in.readAll().left(150));
+    }
+    return path;
+}
+
+QString sampleLessWav()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("no_samples.wav"), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo",
+                                                                         "-frames:a", "0", "-c:a", "pcm_s16le"});
+}
+
 QString transportStream()
 {
     return testsupport::ffmpegFixture(QStringLiteral("av.ts"),

@@ -37,6 +37,11 @@ QString rawH264();
 QString elementaryMpeg2();
 // 2 s of MPEG-4 video in AVI at 25 fps: its time base is one frame.
 QString aviClip();
+// One 320x240 JPEG picture, and the same cut inside its header.
+QString singleJpeg();
+QString truncatedJpeg();
+// A WAV file that holds no sample.
+QString sampleLessWav();
 // 2 s of video and AC-3 sound in an MPEG transport stream.
 QString transportStream();
 // The end of a file's last packet of the first stream of a kind ("v" or "a"), as ffprobe

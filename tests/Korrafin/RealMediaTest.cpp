@@ -108,13 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Files, TrueDuration,
 // A WAV that holds no sample has no duration to give, and says 0 rather than a negative one.
 TEST(RealMedia, SampleLessWavHasNoNegativeDuration)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("empty.wav"));
-    ASSERT_EQ(testsupport::runTool(QStringLiteral("ffmpeg"),
-                                   {"-y", "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-frames:a",
-                                    "0", "-c:a", "pcm_s16le", path}),
-              0);
-    auto media = LMFFMedia::mediaWithSource(LMMediaSource::mediaWithPath(path));
+    auto media = LMFFMedia::mediaWithSource(LMMediaSource::mediaWithPath(sampleLessWav()));
     media->open();
     EXPECT_GE(media->duration(), 0);
     EXPECT_GE(media->source()->duration(), 0);
@@ -175,5 +169,32 @@ TEST(RealMedia, CoarseTimeBaseAnswersTheFrameCoveringTheTime)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         EXPECT_EQ(media->videoFrameImageAtTime(c.time)->getFrame()->pts, c.frame);
+    }
+}
+
+// A single picture is a video of one frame that answers its picture at any time.
+TEST(RealMedia, SingleJpegIsAStillPicture)
+{
+    const auto medias = mediasOf(singleJpeg());
+    ASSERT_EQ(medias.size(), 1u);
+    auto media = medias[0];
+    ASSERT_TRUE(media->hasVideo());
+    EXPECT_EQ(media->videoFormat().width, 320);
+    for (fftime t : {fftime(0), fftime(2000000), fftime(0), fftime(500000)}) {
+        SCOPED_TRACE(t);
+        media->seek(t);
+        auto image = media->videoFrameImageAtTime(t);
+        ASSERT_TRUE(image && image->getFrame()->data[0]);
+        EXPECT_EQ(image->getFrame()->width, 320);
+    }
+}
+
+// Streams that yield no picture or no sample make no medium.
+TEST(RealMedia, StreamsWithoutFramesOrSamplesMakeNoMedia)
+{
+    for (const QString& path : {truncatedJpeg(), sampleLessWav()}) {
+        SCOPED_TRACE(path.toStdString());
+        auto source = LMMediaSource::mediaWithPath(path);
+        EXPECT_TRUE(source->createMedias().empty());
     }
 }
