@@ -94,8 +94,14 @@ bool LMMediaSource::open()
         context->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     const QByteArray utf8 = path().toUtf8();
-    if (avformat_open_input(&context, utf8.constData(), nullptr, nullptr) < 0)
-        return false; // FFmpeg has freed the context
+    const int rc = avformat_open_input(&context, utf8.constData(), nullptr, nullptr);
+    if (rc < 0) {
+        // FFmpeg has freed the context.
+        char message[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(rc, message, sizeof(message));
+        setLastError(QStringLiteral("cannot open: %1").arg(QString::fromUtf8(message)));
+        return false;
+    }
     {
         std::lock_guard guard(lm_codec_lock());
         avformat_find_stream_info(context, nullptr);
@@ -117,6 +123,19 @@ bool LMMediaSource::open()
         }
     }
     return true;
+}
+
+QString LMMediaSource::lastError() const
+{
+    std::lock_guard guard(m_pathLock);
+    return m_lastError;
+}
+
+void LMMediaSource::setLastError(const QString& reason)
+{
+    qCWarning(lcLMMedia).noquote() << path() << ":" << reason;
+    std::lock_guard guard(m_pathLock);
+    m_lastError = reason;
 }
 
 bool LMMediaSource::reopen(unsigned streams)
@@ -194,17 +213,37 @@ std::vector<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(c
     auto self = std::static_pointer_cast<LMMediaSource>(shared_from_this());
     auto media = LMFFMedia::mediaWithSource(self);
     media->setSelectStreams(streams);
-    media->open();
+    if (!media->open())
+        return {}; // open() said why
+    {
+        std::lock_guard guard(m_pathLock);
+        m_lastError.clear();
+    }
     std::set<int64_t> videos;
     std::set<int64_t> audios;
+    QStringList refusals;
     for (size_t i = 0; i < media->streams().size(); ++i) {
         const auto& stream = media->streams()[i];
-        if (!stream->enable() || !(stream->isVideo() || stream->isAudio()))
+        if (!(stream->isVideo() || stream->isAudio()))
             continue;
+        const char* kind = stream->isVideo() ? "picture" : "sound";
+        if (!stream->enable()) {
+            const AVCodecParameters* codec = stream->stream()->codecpar;
+            const bool selected = !streams || streams->count(int64_t(i)) > 0;
+            if (selected && !(stream->stream()->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                refusals.append(avcodec_find_decoder(codec->codec_id)
+                                    ? QStringLiteral("stream %1: the %2 decoder did not open")
+                                          .arg(i)
+                                          .arg(QString::fromUtf8(avcodec_get_name(codec->codec_id)))
+                                    : QStringLiteral("stream %1: no %2 decoder for %3")
+                                          .arg(i)
+                                          .arg(QString::fromLatin1(kind), codecs().value(int(i))));
+            continue;
+        }
         // A stream the demuxer knows but that decodes to nothing (a picture cut inside its
         // header, a WAV without samples) makes no medium.
         if (!media->streamYields(stream)) {
-            qCWarning(lcLMMedia) << path() << ": stream" << i << "gives no" << (stream->isVideo() ? "picture" : "sound");
+            refusals.append(QStringLiteral("stream %1 gives no %2").arg(i).arg(QString::fromLatin1(kind)));
             continue;
         }
         if (stream->isVideo())
@@ -212,6 +251,12 @@ std::vector<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(c
         else
             audios.insert(int64_t(i));
     }
+    if (videos.empty() && audios.empty()) {
+        setLastError(refusals.isEmpty() ? QStringLiteral("no audio or video stream") : refusals.join(QStringLiteral("; ")));
+        return {};
+    }
+    for (const QString& refusal : refusals)
+        qCWarning(lcLMMedia).noquote() << path() << ":" << refusal;
     if (!videos.empty() && !audios.empty()) {
         auto audioMedia = media->copy();
         audioMedia->setSelectStreams(audios);
@@ -220,8 +265,6 @@ std::vector<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(c
         media->updateSelectStreams();
         return {media, audioMedia};
     }
-    if (videos.empty() && audios.empty())
-        return {};
     media->setSelectStreams(videos.empty() ? audios : videos);
     media->updateSelectStreams();
     return {media};

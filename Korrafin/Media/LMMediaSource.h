@@ -44,6 +44,9 @@ public:
 
     // Opens and probes; does nothing when open. Answers whether the source is open.
     bool open();
+    // Why the last open or making of medias refused the input (FFmpeg's message, no stream,
+    // no decoder); empty when nothing was refused.
+    QString lastError() const;
     bool isOpen() const { return m_formatContext != nullptr; }
     // Opens the input afresh at its start, for a demuxer that cannot seek back. Keeps the old
     // demuxer (and answers NO) unless the new one holds at least `streams` streams of the
@@ -101,5 +104,7 @@ private:
     // Stream durations found from the last packets (stream time bases; none where not found),
     // kept for a demuxer opened afresh.
     std::vector<int64_t> m_estimatedDurations;
+    QString m_lastError; // under m_pathLock
+    void setLastError(const QString& reason);
     bool m_durationsEstimated = false;
 };

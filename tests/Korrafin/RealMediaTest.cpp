@@ -198,3 +198,47 @@ TEST(RealMedia, StreamsWithoutFramesOrSamplesMakeNoMedia)
         EXPECT_TRUE(source->createMedias().empty());
     }
 }
+
+// A refused input says why.
+TEST(RealMedia, RefusalsSayWhy)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.mp4"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("This is a text file, not a movie.\n").repeated(40));
+    }
+    // An AVI whose video codec tag no decoder knows.
+    const QString plain = testsupport::ffmpegFixture(QStringLiteral("tagged_zzzz_src.avi"),
+                                                     {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=1", "-c:v", "mpeg4"});
+    const QString unknown = dir.filePath(QStringLiteral("zzzz.avi"));
+    {
+        QFile in(plain);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QFile out(unknown);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().replace("FMP4", "ZZZZ"));
+    }
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.mkv")), "No such file or directory"},
+        {text, "Invalid data found"},
+        {srtSubtitles(), "no audio or video stream"},
+        {unknown, "no picture decoder for ZZZZ"},
+        {truncatedJpeg(), "gives no picture"},
+        {sampleLessWav(), "gives no sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto source = LMMediaSource::mediaWithPath(c.path);
+        EXPECT_TRUE(source->createMedias().empty());
+        EXPECT_TRUE(source->lastError().contains(QLatin1String(c.reason))) << source->lastError().toStdString();
+    }
+    // A source that opens says nothing.
+    auto good = LMMediaSource::mediaWithPath(singleJpeg());
+    EXPECT_FALSE(good->createMedias().empty());
+    EXPECT_TRUE(good->lastError().isEmpty());
+}
