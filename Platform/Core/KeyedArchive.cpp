@@ -4,6 +4,7 @@
 #include "Core/GeometryText.h"
 #include "Core/Log.h"
 #include "Core/Object.h"
+#include "Core/PropertyList.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -23,19 +24,6 @@ namespace {
 
 const char* const kNull = "$null";
 const char* const kClass = "$class";
-
-// Owns one libplist tree.
-struct PlistTree {
-    plist_t node = nullptr;
-    explicit PlistTree(plist_t n = nullptr) : node(n) {}
-    ~PlistTree()
-    {
-        if (node)
-            plist_free(node);
-    }
-    PlistTree(const PlistTree&) = delete;
-    PlistTree& operator=(const PlistTree&) = delete;
-};
 
 QString colorText(const QColor& c)
 {
@@ -96,14 +84,14 @@ struct KeyedArchiver::Impl : StickyFailure {
 
     Impl()
     {
-        plist_array_append_item(objects.node, plist_new_string(kNull));
-        scopes.push_back(top.node);
+        plist_array_append_item(objects.get(), plist_new_string(kNull));
+        scopes.push_back(top.get());
     }
 
     uint64_t append(plist_t node)
     {
-        uint64_t uid = plist_array_get_size(objects.node);
-        plist_array_append_item(objects.node, node);
+        uint64_t uid = plist_array_get_size(objects.get());
+        plist_array_append_item(objects.get(), node);
         return uid;
     }
 
@@ -296,22 +284,22 @@ QByteArray KeyedArchiver::finishEncoding(Format format)
         return {};
     d->finished = true;
     PlistTree root(plist_new_dict());
-    plist_dict_set_item(root.node, "$version", plist_new_uint(100000));
-    plist_dict_set_item(root.node, "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_dict_set_item(root.node, "$top", d->top.node);
-    d->top.node = nullptr;
-    plist_dict_set_item(root.node, "$objects", d->objects.node);
-    d->objects.node = nullptr;
+    plist_dict_set_item(root.get(), "$version", plist_new_uint(100000));
+    plist_dict_set_item(root.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
+    plist_dict_set_item(root.get(), "$top", d->top.get());
+    d->top.release();
+    plist_dict_set_item(root.get(), "$objects", d->objects.get());
+    d->objects.release();
     char* bytes = nullptr;
     uint32_t length = 0;
     QByteArray out;
     if (format == Format::Binary) {
-        plist_to_bin(root.node, &bytes, &length);
+        plist_to_bin(root.get(), &bytes, &length);
         if (bytes)
             out = QByteArray(bytes, int(length));
         plist_to_bin_free(bytes);
     } else {
-        plist_to_xml(root.node, &bytes, &length);
+        plist_to_xml(root.get(), &bytes, &length);
         if (bytes)
             out = QByteArray(bytes, int(length));
         plist_to_xml_free(bytes);
@@ -406,30 +394,16 @@ struct KeyedUnarchiver::Impl : StickyFailure {
 
 Value KeyedUnarchiver::Impl::scalar(KeyedUnarchiver& owner, plist_t node)
 {
-    bool ok = false;
     uint64_t uid = 0;
     if (uidOf(node, &uid))
         return decodeUID(owner, uid);
     switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return Value(b != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t u = 0;
-        plist_get_uint_val(node, &u);
-        return Value::integer(int64_t(u));
-    }
-    case PLIST_REAL: {
-        double r = 0;
-        plist_get_real_val(node, &r);
-        return Value(r);
-    }
+    case PLIST_BOOLEAN:
+    case PLIST_UINT:
+    case PLIST_REAL:
     case PLIST_STRING:
-        return Value(stringOf(node, &ok));
     case PLIST_DATA:
-        return Value(dataOf(node, &ok));
+        return valueFromPlistNode(node);
     default:
         owner.fail(QStringLiteral("an entry has a type that archives do not hold"));
         return {};
@@ -615,7 +589,7 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data) : d(std::make_unique<Im
     }
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
-    d->root.node = root;
+    d->root.reset(root);
     if (!root || plist_get_node_type(root) != PLIST_DICT) {
         fail(QStringLiteral("the data is not a property list"));
         return;
