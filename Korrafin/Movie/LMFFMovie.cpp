@@ -467,22 +467,27 @@ void LMFFMovie::decodeImage(const std::function<void()>& block, bool waitUntilDo
         return;
     // A queued operation would wait for the one that queues it.
     if (m_decodeQueue->isCurrent()) {
+        std::lock_guard mediaGuard(m_mediaLock);
         block();
         return;
     }
+    const auto locked = [this, block] {
+        std::lock_guard mediaGuard(m_mediaLock);
+        block();
+    };
     if (waitUntilDone) {
-        m_decodeQueue->sync(block);
+        m_decodeQueue->sync(locked);
         return;
     }
     // Work nobody waits for must not keep the movie alive, nor run after it is gone.
     std::weak_ptr<pf::Object> weak = weak_from_this();
     if (weak.expired()) {
-        m_decodeQueue->add(block);
+        m_decodeQueue->add(locked);
         return;
     }
-    m_decodeQueue->add([weak, block] {
+    m_decodeQueue->add([weak, locked] {
         if (const auto self = weak.lock())
-            block();
+            locked();
     });
 }
 

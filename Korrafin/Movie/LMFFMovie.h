@@ -187,6 +187,10 @@ private:
     // Keeps the clock's two halves (samples counted, frames queued in the output) in step:
     // a seek's reset never lands between a block being counted and being queued.
     mutable std::recursive_mutex m_clockLock;
+    // The medias share one demuxer and decoder set per file: decode-queue work and export reads on
+    // the caller's thread (audio blocks, audio packets) take turns through this. Taken before the
+    // clock lock; recursive, as queue work may read audio inline.
+    std::recursive_mutex m_mediaLock;
     std::atomic<bool> m_exportMovie { false };
     std::atomic<bool> m_reversePlay { false };
     std::atomic<bool> m_audioRequestPending { false };

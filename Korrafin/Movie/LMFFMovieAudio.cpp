@@ -32,6 +32,8 @@ bool LMFFMovie::readSample(float* buffer, int nbStream, int frames)
 {
     if (!buffer || frames <= 0)
         return true;
+    // Export reads on the caller's thread while the decode queue decodes frames ahead.
+    std::lock_guard mediaGuard(m_mediaLock);
     updateCurrentMedias(false);
     m_decodedSamples += double(frames);
     mixSamples(buffer, nbStream, frames);
@@ -76,6 +78,7 @@ void LMFFMovie::forwardAudioDecodeTime(double frames)
 
 std::shared_ptr<LMFFImage> LMFFMovie::readNextAudioPacket()
 {
+    std::lock_guard mediaGuard(m_mediaLock);
     updateCurrentMedias(false);
     const auto media = currentAudioMedia();
     auto packet = media ? media->readNextAudioPacket() : nullptr;
@@ -226,6 +229,7 @@ bool LMFFMovie::decodeAudioToAudioOutput()
     if (!graph)
         return true;
     const int nbStream = onlyPlayOneAudioStream() ? 1 : 0;
+    std::lock_guard mediaGuard(m_mediaLock);
     // A block is counted when it is mixed and queued just after: both under the clock lock.
     std::lock_guard clock(m_clockLock);
     if (const auto line = audioLine()) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -72,4 +73,47 @@ TEST(MovieExportAhead, DecodesTheNextFrameWhileAnEarlierOneIsDrawn)
                              [&](const auto& image) { order.push_back(frameOf(image) ? frameOf(image)->pts : -1); });
     ASSERT_EQ(order.size(), 2u);
     EXPECT_LT(order[0], order[1]);
+}
+
+// Export reads sound on the caller's thread while the decode queue works on the same medias:
+// the two take turns, never reading the shared demuxer at once.
+TEST(MovieExportAhead, SoundReadsWaitForWorkOnTheDecodeQueue)
+{
+    auto movie = std::make_shared<LMFFMovie>();
+    movie->openMedias(mediasOf(videoAudioChapters()));
+    movie->setExportMovie(true);
+    movie->setCurrentTime(0);
+    movie->flushOperation();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false, release = false;
+    movie->decodeImage(
+        [&] {
+            std::unique_lock guard(lock);
+            entered = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return release; });
+        },
+        false);
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return entered; }));
+    }
+    std::atomic<bool> read { false };
+    std::thread reader([&] {
+        std::vector<float> block(1024 * 2);
+        movie->readSample(block.data(), 0, 1024);
+        read = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(read.load());
+    {
+        std::lock_guard guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    reader.join();
+    EXPECT_TRUE(read.load());
+    movie->flushOperation();
 }
