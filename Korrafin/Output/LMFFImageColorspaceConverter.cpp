@@ -195,6 +195,8 @@ void LMFFImageColorspaceConverter::convertImage(const QImage& image)
     QImage& context = createContext();
     if (context.isNull())
         return;
+    // Each picture starts on black: what it leaves transparent must not show the one before.
+    context.fill(Qt::black);
     drawImage(image, context);
     convertContext(context);
 }

@@ -59,3 +59,25 @@ TEST(ConverterFrameShape, ALaterFrameOfAnotherAspectIsFittedNotStretched)
         EXPECT_LT(qRed(out.pixel(32, 1)), 40);
     }
 }
+
+// A drawn picture goes onto a black surface: where it is transparent the output is black, not
+// the picture converted before it.
+TEST(ConverterFrameShape, ADrawnPictureNeverShowsTheOneBefore)
+{
+    LMFFImageColorspaceConverter converter;
+    converter.setOutputFormat({AV_PIX_FMT_YUV420P, 64, 48});
+    QImage red(64, 48, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    converter.convertImage(red);
+    QImage holed(64, 48, QImage::Format_ARGB32_Premultiplied);
+    holed.fill(Qt::transparent);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 32; ++x)
+            holed.setPixel(x, y, qRgb(0, 255, 0));
+    converter.convertImage(holed);
+    const QImage out = converter.outputImage();
+    ASSERT_FALSE(out.isNull());
+    EXPECT_GT(qGreen(out.pixel(8, 24)), 200);
+    EXPECT_LT(qRed(out.pixel(48, 24)), 40);
+    EXPECT_LT(qGreen(out.pixel(48, 24)), 40);
+}
