@@ -44,51 +44,38 @@ bool copyFolder(const QString& from, const QString& to)
 // and then stream B (two VOBs, two runs).
 Disc authoredDisc()
 {
-    const QString root = testsupport::fixtureDirectory() + QStringLiteral("/dvd-reading-v1");
-    Disc disc{root + QStringLiteral("/Test Disc.dvdmedia"), root + QStringLiteral("/disc.iso")};
-    if (QFileInfo::exists(root + QStringLiteral("/done")))
-        return disc;
-    QTemporaryDir work(testsupport::fixtureDirectory() + QStringLiteral("/.dvd-reading-XXXXXX"));
-    if (!work.isValid()) {
-        ADD_FAILURE() << "no work folder";
-        return disc;
-    }
-    const LMFFMovieFileOutputFormat format = titleFormat(false, false);
-    if (!writeDVDStream(work.filePath(QStringLiteral("a.dvd")), format, 5.0)
-        || !writeDVDStream(work.filePath(QStringLiteral("b.dvd")), format, 2.0)) {
-        ADD_FAILURE() << "cannot write the title streams";
-        return disc;
-    }
-    const QString xml = QStringLiteral(
-        "<dvdauthor dest=\"Test Disc.dvdmedia\">\n<vmgm/>\n<titleset><titles>\n"
-        "<video format=\"ntsc\" aspect=\"4:3\"/>\n"
-        "<pgc><vob file=\"a.dvd\" chapters=\"0,2,4\"/></pgc>\n"
-        "<pgc><vob file=\"a.dvd\" chapters=\"0\"/><vob file=\"b.dvd\" chapters=\"0\"/></pgc>\n"
-        "</titles></titleset>\n</dvdauthor>\n");
-    const AuthorResult authored = runDvdauthor(work.path(), xml, false);
-    if (authored.exitCode != 0 || !problemLines(authored.output).isEmpty()) {
-        ADD_FAILURE() << "dvdauthor: " << authored.output.toStdString();
-        return disc;
-    }
-    QString err;
-    if (testsupport::runTool(QStringLiteral("genisoimage"),
-                             {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-V"),
-                              QStringLiteral("TESTDISC"), QStringLiteral("-o"), work.filePath(QStringLiteral("disc.iso")),
-                              work.filePath(QStringLiteral("Test Disc.dvdmedia"))},
-                             nullptr, &err)
-        != 0) {
-        ADD_FAILURE() << "genisoimage: " << err.toStdString();
-        return disc;
-    }
-    QFile::remove(work.filePath(QStringLiteral("a.dvd")));
-    QFile::remove(work.filePath(QStringLiteral("b.dvd")));
-    QFile done(work.filePath(QStringLiteral("done")));
-    done.open(QIODevice::WriteOnly);
-    done.close();
-    // Test processes run side by side: the first to finish places its disc.
-    if (QDir().rename(work.path(), root))
-        work.setAutoRemove(false);
-    return disc;
+    const QString root = fixtureFolder(QStringLiteral("dvd-reading-v1"), [](const QDir& work) {
+        const LMFFMovieFileOutputFormat format = titleFormat(false, false);
+        if (!writeDVDStream(work.filePath(QStringLiteral("a.dvd")), format, 5.0)
+            || !writeDVDStream(work.filePath(QStringLiteral("b.dvd")), format, 2.0)) {
+            ADD_FAILURE() << "cannot write the title streams";
+            return false;
+        }
+        const QString xml = QStringLiteral(
+            "<dvdauthor dest=\"Test Disc.dvdmedia\">\n<vmgm/>\n<titleset><titles>\n"
+            "<video format=\"ntsc\" aspect=\"4:3\"/>\n"
+            "<pgc><vob file=\"a.dvd\" chapters=\"0,2,4\"/></pgc>\n"
+            "<pgc><vob file=\"a.dvd\" chapters=\"0\"/><vob file=\"b.dvd\" chapters=\"0\"/></pgc>\n"
+            "</titles></titleset>\n</dvdauthor>\n");
+        if (!authorCleanly(work.path(), xml))
+            return false;
+        QString err;
+        if (testsupport::runTool(QStringLiteral("genisoimage"),
+                                 {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-V"),
+                                  QStringLiteral("TESTDISC"), QStringLiteral("-o"), work.filePath(QStringLiteral("disc.iso")),
+                                  work.filePath(QStringLiteral("Test Disc.dvdmedia"))},
+                                 nullptr, &err)
+            != 0) {
+            ADD_FAILURE() << "genisoimage: " << err.toStdString();
+            return false;
+        }
+        QFile::remove(work.filePath(QStringLiteral("a.dvd")));
+        QFile::remove(work.filePath(QStringLiteral("b.dvd")));
+        return true;
+    });
+    if (root.isEmpty())
+        return {};
+    return {root + QStringLiteral("/Test Disc.dvdmedia"), root + QStringLiteral("/disc.iso")};
 }
 
 std::shared_ptr<LMDVDTitle> titleAt(const std::shared_ptr<LMDVD>& dvd, size_t index)

@@ -3,10 +3,15 @@
 #include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Output/LMFFMovieFileOutput.h"
+#include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -149,6 +154,37 @@ QStringList problemLines(const QString& output)
             lines << t;
     }
     return lines;
+}
+
+bool authorCleanly(const QString& folder, const QString& xml)
+{
+    const AuthorResult authored = runDvdauthor(folder, xml, false);
+    if (authored.exitCode != 0 || !problemLines(authored.output).isEmpty()) {
+        ADD_FAILURE() << "dvdauthor: " << authored.output.toStdString();
+        return false;
+    }
+    return true;
+}
+
+QString fixtureFolder(const QString& name, const std::function<bool(const QDir& work)>& make)
+{
+    const QString root = testsupport::fixtureDirectory() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(root + QStringLiteral("/done")))
+        return root;
+    QTemporaryDir work(testsupport::fixtureDirectory() + QStringLiteral("/.") + name + QStringLiteral("-XXXXXX"));
+    if (!work.isValid()) {
+        ADD_FAILURE() << "no work folder for " << name.toStdString();
+        return {};
+    }
+    if (!make(QDir(work.path())))
+        return {};
+    QFile done(work.filePath(QStringLiteral("done")));
+    done.open(QIODevice::WriteOnly);
+    done.close();
+    // Test processes run side by side: the first to finish places its folder.
+    if (QDir().rename(work.path(), root))
+        work.setAutoRemove(false);
+    return root;
 }
 
 } // namespace dvdstreams

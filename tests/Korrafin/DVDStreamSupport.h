@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDir;
+
 namespace dvdstreams {
 
 // The title format production hands to the writer: 720 wide, MPEG-2 at 8 Mbit/s, AC-3
@@ -32,5 +36,12 @@ AuthorResult runSpumux(const QString& folder, const QString& xml, int stream, co
                        const QString& output);
 // Lines of the output that start with "WARN:" or "ERR:".
 QStringList problemLines(const QString& output);
+// Runs dvdauthor for NTSC in `folder`; fails the test unless it ends without a problem line.
+bool authorCleanly(const QString& folder, const QString& xml);
+
+// A fixture folder `name` made once per build tree: unless it is already marked done, `make`
+// fills a fresh work folder, which is then marked done and moved into place. Answers the
+// folder, empty when there is no work folder or `make` failed (it reports why).
+QString fixtureFolder(const QString& name, const std::function<bool(const QDir& work)>& make);
 
 } // namespace dvdstreams

@@ -12,9 +12,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace dvdstreams;
@@ -27,39 +24,23 @@ constexpr int kRuns = 40;
 // starts over at its first sector and becomes a run of its own.
 QString manyRunsDisc()
 {
-    const QString root = testsupport::fixtureDirectory() + QStringLiteral("/dvd-many-runs-v1");
-    if (QFileInfo::exists(root + QStringLiteral("/done")))
-        return root + QStringLiteral("/disc");
-    const QString stream = testsupport::ffmpegFixture(
-        QStringLiteral("half_second.vob"),
-        {"-f", "lavfi", "-i", "testsrc=s=720x480:r=30000/1001:d=0.5", "-f", "lavfi", "-i", "anullsrc=cl=stereo:r=48000",
-         "-target", "ntsc-dvd", "-aspect", "4:3", "-t", "0.5"});
-    if (stream.isEmpty())
-        return {};
-    QTemporaryDir work(testsupport::fixtureDirectory() + QStringLiteral("/.many-runs-XXXXXX"));
-    if (!work.isValid()) {
-        ADD_FAILURE() << "no work folder";
-        return {};
-    }
-    QString cells;
-    for (int i = 0; i < kRuns; ++i)
-        cells += QStringLiteral("<vob file=\"%1\"/>\n").arg(stream);
-    const QString xml = QStringLiteral("<dvdauthor dest=\"disc\">\n<vmgm/>\n<titleset><titles>\n"
-                                       "<video format=\"ntsc\" aspect=\"4:3\"/>\n<pgc>\n%1</pgc>\n"
-                                       "</titles></titleset>\n</dvdauthor>\n")
-                            .arg(cells);
-    const AuthorResult authored = runDvdauthor(work.path(), xml, false);
-    if (authored.exitCode != 0 || !problemLines(authored.output).isEmpty()) {
-        ADD_FAILURE() << "dvdauthor: " << authored.output.toStdString();
-        return {};
-    }
-    QFile done(work.filePath(QStringLiteral("done")));
-    done.open(QIODevice::WriteOnly);
-    done.close();
-    // Test processes run side by side: the first to finish places its disc.
-    if (QDir().rename(work.path(), root))
-        work.setAutoRemove(false);
-    return root + QStringLiteral("/disc");
+    const QString root = fixtureFolder(QStringLiteral("dvd-many-runs-v1"), [](const QDir& work) {
+        const QString stream = testsupport::ffmpegFixture(
+            QStringLiteral("half_second.vob"),
+            {"-f", "lavfi", "-i", "testsrc=s=720x480:r=30000/1001:d=0.5", "-f", "lavfi", "-i",
+             "anullsrc=cl=stereo:r=48000", "-target", "ntsc-dvd", "-aspect", "4:3", "-t", "0.5"});
+        if (stream.isEmpty())
+            return false;
+        QString cells;
+        for (int i = 0; i < kRuns; ++i)
+            cells += QStringLiteral("<vob file=\"%1\"/>\n").arg(stream);
+        const QString xml = QStringLiteral("<dvdauthor dest=\"disc\">\n<vmgm/>\n<titleset><titles>\n"
+                                           "<video format=\"ntsc\" aspect=\"4:3\"/>\n<pgc>\n%1</pgc>\n"
+                                           "</titles></titleset>\n</dvdauthor>\n")
+                                .arg(cells);
+        return authorCleanly(work.path(), xml);
+    });
+    return root.isEmpty() ? QString() : root + QStringLiteral("/disc");
 }
 
 int threadCount()

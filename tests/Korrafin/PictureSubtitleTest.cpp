@@ -16,9 +16,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace dvdstreams;
@@ -48,64 +46,50 @@ QString spuTime(double seconds)
 // The authored folder, made once per build tree; empty when a tool failed.
 QString subtitleDisc()
 {
-    const QString root = testsupport::fixtureDirectory() + QStringLiteral("/dvd-picture-subtitles-v1");
-    if (QFileInfo::exists(root + QStringLiteral("/done")))
-        return root + QStringLiteral("/disc");
-    const QString background = testsupport::ffmpegFixture(
-        QStringLiteral("subtitle_background.vob"),
-        {"-f", "lavfi", "-i", "color=c=0x204060:s=720x480:r=30000/1001:d=3", "-f", "lavfi", "-i",
-         "anullsrc=cl=stereo:r=48000", "-target", "ntsc-dvd", "-aspect", "4:3", "-t", "3"});
-    if (background.isEmpty())
-        return {};
-    QTemporaryDir work(testsupport::fixtureDirectory() + QStringLiteral("/.picture-subtitles-XXXXXX"));
-    if (!work.isValid()) {
-        ADD_FAILURE() << "no work folder";
-        return {};
-    }
-    QString input = background;
-    for (int s = 0; s < 2; ++s) {
-        const Block& block = kBlocks[s];
-        QImage picture(block.rect.size(), QImage::Format_RGB32);
-        picture.fill(block.color);
-        const QString png = work.filePath(QStringLiteral("block%1.png").arg(s));
-        if (!picture.save(png)) {
-            ADD_FAILURE() << "cannot write " << png.toStdString();
-            return {};
+    const QString root = fixtureFolder(QStringLiteral("dvd-picture-subtitles-v1"), [](const QDir& work) {
+        const QString background = testsupport::ffmpegFixture(
+            QStringLiteral("subtitle_background.vob"),
+            {"-f", "lavfi", "-i", "color=c=0x204060:s=720x480:r=30000/1001:d=3", "-f", "lavfi", "-i",
+             "anullsrc=cl=stereo:r=48000", "-target", "ntsc-dvd", "-aspect", "4:3", "-t", "3"});
+        if (background.isEmpty())
+            return false;
+        QString input = background;
+        for (int s = 0; s < 2; ++s) {
+            const Block& block = kBlocks[s];
+            QImage picture(block.rect.size(), QImage::Format_RGB32);
+            picture.fill(block.color);
+            const QString png = work.filePath(QStringLiteral("block%1.png").arg(s));
+            if (!picture.save(png)) {
+                ADD_FAILURE() << "cannot write " << png.toStdString();
+                return false;
+            }
+            const QString xml = QStringLiteral("<subpictures format=\"NTSC\"><stream>\n"
+                                               "<spu start=\"%1\" end=\"%2\" image=\"%3\" xoffset=\"%4\" yoffset=\"%5\"/>\n"
+                                               "</stream></subpictures>\n")
+                                    .arg(spuTime(block.start), spuTime(block.end), png)
+                                    .arg(block.rect.x())
+                                    .arg(block.rect.y());
+            const QString output = work.filePath(QStringLiteral("with%1.vob").arg(s));
+            const AuthorResult muxed = runSpumux(work.path(), xml, s, input, output);
+            if (muxed.exitCode != 0 || !muxed.output.contains(QLatin1String("1 subtitles added"))) {
+                ADD_FAILURE() << "spumux: " << muxed.output.toStdString();
+                return false;
+            }
+            input = output;
         }
-        const QString xml = QStringLiteral("<subpictures format=\"NTSC\"><stream>\n"
-                                           "<spu start=\"%1\" end=\"%2\" image=\"%3\" xoffset=\"%4\" yoffset=\"%5\"/>\n"
-                                           "</stream></subpictures>\n")
-                                .arg(spuTime(block.start), spuTime(block.end), png)
-                                .arg(block.rect.x())
-                                .arg(block.rect.y());
-        const QString output = work.filePath(QStringLiteral("with%1.vob").arg(s));
-        const AuthorResult muxed = runSpumux(work.path(), xml, s, input, output);
-        if (muxed.exitCode != 0 || !muxed.output.contains(QLatin1String("1 subtitles added"))) {
-            ADD_FAILURE() << "spumux: " << muxed.output.toStdString();
-            return {};
-        }
-        input = output;
-    }
-    const QString xml = QStringLiteral("<dvdauthor dest=\"disc\">\n<vmgm/>\n<titleset><titles>\n"
-                                       "<video format=\"ntsc\" aspect=\"4:3\"/>\n"
-                                       "<subpicture lang=\"en\"/>\n<subpicture lang=\"fr\"/>\n"
-                                       "<pgc><vob file=\"%1\"/></pgc>\n"
-                                       "</titles></titleset>\n</dvdauthor>\n")
-                            .arg(input);
-    const AuthorResult authored = runDvdauthor(work.path(), xml, false);
-    if (authored.exitCode != 0 || !problemLines(authored.output).isEmpty()) {
-        ADD_FAILURE() << "dvdauthor: " << authored.output.toStdString();
-        return {};
-    }
-    for (const QString& name : QDir(work.path()).entryList(QDir::Files))
-        QFile::remove(work.filePath(name));
-    QFile done(work.filePath(QStringLiteral("done")));
-    done.open(QIODevice::WriteOnly);
-    done.close();
-    // Test processes run side by side: the first to finish places its disc.
-    if (QDir().rename(work.path(), root))
-        work.setAutoRemove(false);
-    return root + QStringLiteral("/disc");
+        const QString xml = QStringLiteral("<dvdauthor dest=\"disc\">\n<vmgm/>\n<titleset><titles>\n"
+                                           "<video format=\"ntsc\" aspect=\"4:3\"/>\n"
+                                           "<subpicture lang=\"en\"/>\n<subpicture lang=\"fr\"/>\n"
+                                           "<pgc><vob file=\"%1\"/></pgc>\n"
+                                           "</titles></titleset>\n</dvdauthor>\n")
+                                .arg(input);
+        if (!authorCleanly(work.path(), xml))
+            return false;
+        for (const QString& name : work.entryList(QDir::Files))
+            QFile::remove(work.filePath(name));
+        return true;
+    });
+    return root.isEmpty() ? QString() : root + QStringLiteral("/disc");
 }
 
 bool close(const QColor& a, const QColor& b, int tolerance)

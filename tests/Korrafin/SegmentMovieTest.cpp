@@ -118,35 +118,22 @@ QString drmAudio()
 // A disc with a 4:3 title set and a 16:9 one, authored once per build tree.
 QString twoAspectDisc()
 {
-    const QString root = testsupport::fixtureDirectory() + QStringLiteral("/segment-dvd-v1");
-    const QString folder = root + QStringLiteral("/Aspects.dvdmedia");
-    if (QFileInfo::exists(root + QStringLiteral("/done")))
-        return folder;
-    QTemporaryDir work(testsupport::fixtureDirectory() + QStringLiteral("/.segment-dvd-XXXXXX"));
-    if (!work.isValid()
-        || !dvdstreams::writeDVDStream(
-            work.filePath(QStringLiteral("narrow.dvd")), dvdstreams::titleFormat(false, false), 1.0)
-        || !dvdstreams::writeDVDStream(
-            work.filePath(QStringLiteral("wide.dvd")), dvdstreams::titleFormat(false, true), 1.0)) {
-        ADD_FAILURE() << "cannot write the title streams";
-        return {};
-    }
-    const QString xml = QStringLiteral("<dvdauthor dest=\"Aspects.dvdmedia\">\n<vmgm/>\n"
-                                       "<titleset><titles><video format=\"ntsc\" aspect=\"4:3\"/>\n"
-                                       "<pgc><vob file=\"narrow.dvd\"/></pgc></titles></titleset>\n"
-                                       "<titleset><titles><video format=\"ntsc\" aspect=\"16:9\"/>\n"
-                                       "<pgc><vob file=\"wide.dvd\"/></pgc></titles></titleset>\n</dvdauthor>\n");
-    const auto authored = dvdstreams::runDvdauthor(work.path(), xml, false);
-    if (authored.exitCode != 0 || !dvdstreams::problemLines(authored.output).isEmpty()) {
-        ADD_FAILURE() << "dvdauthor: " << authored.output.toStdString();
-        return {};
-    }
-    QFile done(work.filePath(QStringLiteral("done")));
-    done.open(QIODevice::WriteOnly);
-    done.close();
-    if (QDir().rename(work.path(), root))
-        work.setAutoRemove(false);
-    return folder;
+    const QString root = dvdstreams::fixtureFolder(QStringLiteral("segment-dvd-v1"), [](const QDir& work) {
+        if (!dvdstreams::writeDVDStream(
+                work.filePath(QStringLiteral("narrow.dvd")), dvdstreams::titleFormat(false, false), 1.0)
+            || !dvdstreams::writeDVDStream(
+                work.filePath(QStringLiteral("wide.dvd")), dvdstreams::titleFormat(false, true), 1.0)) {
+            ADD_FAILURE() << "cannot write the title streams";
+            return false;
+        }
+        const QString xml = QStringLiteral("<dvdauthor dest=\"Aspects.dvdmedia\">\n<vmgm/>\n"
+                                           "<titleset><titles><video format=\"ntsc\" aspect=\"4:3\"/>\n"
+                                           "<pgc><vob file=\"narrow.dvd\"/></pgc></titles></titleset>\n"
+                                           "<titleset><titles><video format=\"ntsc\" aspect=\"16:9\"/>\n"
+                                           "<pgc><vob file=\"wide.dvd\"/></pgc></titles></titleset>\n</dvdauthor>\n");
+        return dvdstreams::authorCleanly(work.path(), xml);
+    });
+    return root.isEmpty() ? QString() : root + QStringLiteral("/Aspects.dvdmedia");
 }
 
 class WideOnlySegment : public LMSegmentMovie {
