@@ -2,6 +2,8 @@
 // slow to make, and the inputs themselves.
 #pragma once
 
+#include "Korrafin/Base/LMFunctions.h"
+
 extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
@@ -129,6 +131,24 @@ inline AVFrame* yuvFrameOver(std::vector<unsigned char>& bytes, int index)
     frame->linesize[0] = kRawWidth;
     frame->linesize[1] = frame->linesize[2] = kRawWidth / 2;
     return frame;
+}
+
+// The NTSC DVD title the encode and title benchmarks write: 720x480 16:9 MPEG-2 at 8 Mbit/s,
+// AC-3 448 kb/s at 48 kHz.
+inline LMFFMovieFileOutputFormat ntscTitleFormat()
+{
+    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
+    f.width = 720;
+    f.height = 480;
+    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
+    f.video_bitrate = 8000000;
+    f.framerate = 30000;
+    f.frameTime = 1001;
+    f.aspect = 16.0f / 9.0f;
+    f.sample_rate = 48000;
+    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
+    f.audio_bitrate = 448000;
+    return f;
 }
 
 // An output frame of the benchmarks' size in YUV 4:2:0, what the writer's encoder takes.

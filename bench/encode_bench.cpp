@@ -25,23 +25,8 @@
 namespace {
 
 using bench::Clock;
+using bench::ntscTitleFormat;
 using bench::run;
-
-LMFFMovieFileOutputFormat ntscTitleFormat()
-{
-    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
-    f.width = 720;
-    f.height = 480;
-    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
-    f.video_bitrate = 8000000;
-    f.framerate = 30000;
-    f.frameTime = 1001;
-    f.aspect = 16.0f / 9.0f;
-    f.sample_rate = 48000;
-    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
-    f.audio_bitrate = 448000;
-    return f;
-}
 
 struct EngineResult {
     double seconds = 0;

@@ -29,6 +29,7 @@ extern "C" {
 namespace {
 
 using bench::Clock;
+using bench::ntscTitleFormat;
 
 constexpr int kOutW = 720, kOutH = 480;
 constexpr int kPool = 10;
@@ -43,22 +44,6 @@ std::string clipOf(int seconds)
                               {"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=" + d, "-f", "lavfi", "-i",
                                "sine=f=440:r=48000:d=" + d, "-c:v", "libx264", "-preset", "veryfast", "-crf", "23",
                                "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac", "2", "-f", "mp4"});
-}
-
-LMFFMovieFileOutputFormat ntscTitleFormat()
-{
-    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
-    f.width = kOutW;
-    f.height = kOutH;
-    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
-    f.video_bitrate = 8000000;
-    f.framerate = 30000;
-    f.frameTime = 1001;
-    f.aspect = 16.0f / 9.0f;
-    f.sample_rate = 48000;
-    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
-    f.audio_bitrate = 448000;
-    return f;
 }
 
 // Output frames shared between the loop and the decode queue's drawing callbacks.
