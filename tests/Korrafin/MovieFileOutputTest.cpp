@@ -38,6 +38,17 @@ struct DVDCase {
 
 class DVDProgramStream : public ::testing::TestWithParam<DVDCase> {};
 
+// 160x120 at 25 fps with the default codecs: a small picture for the tests of the video input.
+LMFFMovieFileOutputFormat smallVideoFormat()
+{
+    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
+    format.width = 160;
+    format.height = 120;
+    format.framerate = 25;
+    format.frameTime = 1;
+    return format;
+}
+
 // What the written stream holds, read back through the engine's own source.
 struct StreamFacts {
     QString videoCodec, audioCodec;
@@ -268,12 +279,7 @@ TEST(MovieFileOutput, FrameTimingAndContainerChoices)
         // No codec given and a Matroska file: H.264.
         LMFFMovieFileOutput writer;
         writer.setPath(dir.filePath(QStringLiteral("clip.mkv")));
-        LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
-        format.width = 160;
-        format.height = 120;
-        format.framerate = 25;
-        format.frameTime = 1;
-        writer.setMovieFormat(format);
+        writer.setMovieFormat(smallVideoFormat());
         writer.openVideo();
         ASSERT_TRUE(writer.isVideoOpen());
         EXPECT_EQ(writer.videoCodecContext()->codec_id, AV_CODEC_ID_H264);
@@ -297,12 +303,7 @@ TEST(MovieFileOutput, FilterLayerImagesAreWritten)
     const QString path = dir.filePath(QStringLiteral("edited.mkv"));
     LMFFMovieFileOutput writer;
     writer.setPath(path);
-    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
-    format.width = 160;
-    format.height = 120;
-    format.framerate = 25;
-    format.frameTime = 1;
-    writer.setMovieFormat(format);
+    writer.setMovieFormat(smallVideoFormat());
     writer.openVideo();
     ASSERT_TRUE(writer.startOutput());
     QImage blue(160, 120, QImage::Format_RGBA8888);
@@ -368,12 +369,7 @@ TEST(MovieFileOutput, DataImagePicturesAreDrawnAndEncoded)
     const QString path = dir.filePath(QStringLiteral("pictures.mpg"));
     LMFFMovieFileOutput writer;
     writer.setPath(path);
-    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
-    format.width = 160;
-    format.height = 120;
-    format.framerate = 25;
-    format.frameTime = 1;
-    writer.setMovieFormat(format);
+    writer.setMovieFormat(smallVideoFormat());
     writer.openVideo();
     ASSERT_TRUE(writer.startOutput());
     const uchar red[4] = {220, 30, 30, 255};     // R, G, B, A
