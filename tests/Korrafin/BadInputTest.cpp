@@ -11,17 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace mediafixtures;
+using testsupport::writeFile;
 
 namespace {
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
 
 QByteArray readFile(const QString& path)
 {

@@ -1,10 +1,12 @@
 #include "Core/PropertyList.h"
+#include "support/TestSupport.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <plist/plist.h>
+
+using testsupport::writeFile;
 
 namespace {
 
@@ -25,15 +27,6 @@ const char* const kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict>
 </plist>
 )";
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
 
 // The same list in libplist's binary form.
 QByteArray binaryForm(const QByteArray& xml)

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 
+class QTemporaryDir;
+
 namespace testsupport {
 
 // Runs a program with an argument list; answers its exit code (-1 when it could not start
@@ -21,6 +23,10 @@ QString ffmpegFixture(const QString& fileName, const QStringList& args);
 
 // The folder where fixtures are cached.
 QString fixtureDirectory();
+
+// Writes the bytes to a file `name` in the folder and answers its path; fails the test when
+// the file cannot be written.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 
 // Turns the Qt event loop until the predicate holds or the time runs out.
 bool processEventsUntil(const std::function<bool()>& predicate,
