@@ -18,13 +18,23 @@
 
 using namespace mediafixtures;
 
-TEST(MovieExportAhead, DecodesTheNextFrameWhileAnEarlierOneIsDrawn)
+namespace {
+
+std::shared_ptr<LMFFMovie> exportingMovie()
 {
     auto movie = std::make_shared<LMFFMovie>();
     movie->openMedias(mediasOf(videoAudioChapters()));
     movie->setExportMovie(true);
     movie->setCurrentTime(0);
     movie->flushOperation();
+    return movie;
+}
+
+} // namespace
+
+TEST(MovieExportAhead, DecodesTheNextFrameWhileAnEarlierOneIsDrawn)
+{
+    const auto movie = exportingMovie();
 
     std::mutex lock;
     std::vector<int64_t> order;
@@ -79,11 +89,7 @@ TEST(MovieExportAhead, DecodesTheNextFrameWhileAnEarlierOneIsDrawn)
 // the two take turns, never reading the shared demuxer at once.
 TEST(MovieExportAhead, SoundReadsWaitForWorkOnTheDecodeQueue)
 {
-    auto movie = std::make_shared<LMFFMovie>();
-    movie->openMedias(mediasOf(videoAudioChapters()));
-    movie->setExportMovie(true);
-    movie->setCurrentTime(0);
-    movie->flushOperation();
+    const auto movie = exportingMovie();
 
     std::mutex lock;
     std::condition_variable changed;
