@@ -1,0 +1,3 @@
+#include "Burn/BurnLog.h"
+
+Q_LOGGING_CATEGORY(lcBurn, "platform.burn")
