@@ -115,6 +115,15 @@ std::shared_ptr<Drive> Burner::grab(const Device& device)
     return drive;
 }
 
+std::vector<std::shared_ptr<Drive>> Burner::heldDrives() const
+{
+    std::vector<std::shared_ptr<Drive>> drives;
+    for (const auto& weak : m_held)
+        if (auto drive = weak.lock(); drive && drive->isValid())
+            drives.push_back(drive);
+    return drives;
+}
+
 void Burner::drainMessages()
 {
     if (!m_ready)

@@ -29,6 +29,9 @@ public:
     // Holds the drive at the device's address; nil when it cannot be grabbed.
     std::shared_ptr<Drive> grab(const Device& device);
 
+    // The drives held now.
+    std::vector<std::shared_ptr<Drive>> heldDrives() const;
+
     // Moves libburn's queued messages into our log.
     void drainMessages();
 

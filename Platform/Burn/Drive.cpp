@@ -22,6 +22,13 @@ Drive::~Drive()
     return m_info ? m_info[0].drive : nullptr;
 }
 
+void Drive::reassess()
+{
+    if (m_info)
+        ::burn::burn_drive_re_assess(handle(), 0);
+    Burner::shared().drainMessages();
+}
+
 void Drive::release()
 {
     if (!m_info)

@@ -36,6 +36,8 @@ public:
     // Reads bytes at a 2048-aligned offset; an empty array on error.
     QByteArray read(int64_t offset, int64_t size) const;
 
+    // Looks at the medium again (a disc may have come or gone since the drive was held).
+    void reassess();
     // Lets go of the drive; the scan does this before it rescans.
     void release();
 

@@ -2,6 +2,7 @@
 // cancelling and refusing bad images.
 #include "Burn/Burn.h"
 #include "Burn/Burner.h"
+#include "Burn/DeviceWatcher.h"
 #include "Burn/Drive.h"
 
 #include "support/BurnSupport.h"
@@ -164,4 +165,19 @@ TEST_F(BurnLayerTest, ReleasedDriveTakesNoBurn)
     Burn burn(drive);
     EXPECT_FALSE(burn.writeImage(image));
     EXPECT_FALSE(Burn(nullptr).writeImage(image));
+}
+
+TEST(BurnDeviceWatcher, OpticalNodesComingAndGoingAreTold)
+{
+    QTemporaryDir dev;
+    pf::burn::DeviceWatcher watcher(dev.path(), { QStringLiteral("sr*") });
+    int changes = 0;
+    watcher.setDevicesChanged([&] { ++changes; });
+    testsupport::writeFile(dev, QStringLiteral("tty5"), {});
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(changes, 0);
+    testsupport::writeFile(dev, QStringLiteral("sr0"), {});
+    EXPECT_TRUE(testsupport::processEventsUntil([&] { return changes == 1; }));
+    QFile::remove(dev.filePath(QStringLiteral("sr0")));
+    EXPECT_TRUE(testsupport::processEventsUntil([&] { return changes == 2; }));
 }
