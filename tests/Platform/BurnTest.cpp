@@ -117,6 +117,29 @@ TEST_F(BurnLayerTest, VerifyReadsTheImageBackToTheEnd)
     EXPECT_EQ(seen.back().phase, Phase::Done) << seen.back().error.toStdString();
 }
 
+TEST_F(BurnLayerTest, VerifyFailsWhenTheDiscDiffers)
+{
+    const QString image = burnsupport::smallImage();
+    Burn burn(Burner::shared().grab(stdioDevice()));
+    burn.setVerify(true);
+    std::vector<Status> seen;
+    burn.setStatusHandler([&](const Status& status) {
+        seen.push_back(status);
+        // Spoil one byte of what was written before it is read back.
+        if (status.phase == Phase::SessionClose) {
+            QFile disc(target());
+            ASSERT_TRUE(disc.open(QIODevice::ReadWrite));
+            disc.seek(300000);
+            const char byte = disc.peek(1).at(0);
+            disc.write(QByteArray(1, char(~byte)));
+        }
+    });
+    ASSERT_TRUE(burn.writeImage(image));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return !burn.isRunning(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(seen.back().phase, Phase::Failed);
+    EXPECT_TRUE(seen.back().error.contains(QStringLiteral("differs"))) << seen.back().error.toStdString();
+}
+
 TEST_F(BurnLayerTest, SlowedBurnCancelledMidwayFails)
 {
     const QString image = burnsupport::slowImage();
