@@ -1,9 +1,12 @@
-// A processing line rendered offline on demand; here the speed line (two speed units over
-// libavfilter's atempo) between an engine movie's mixer and its playback graph. Lines around an
-// effect unit come with the effect units.
+// A processing line rendered offline on demand: either the speed line (two speed units over
+// libavfilter's atempo) between an engine movie's mixer and its playback graph, or a line
+// around one effect unit. Units [0] and [1] are the converters at the line's ends; the links
+// made by connectNode() give the order in which the units between them process.
 #pragma once
 
+#include "Korrafin/Audio/LMAudioFilterChain.h"
 #include "Korrafin/Audio/LMAudioTempo.h"
+#include "Korrafin/Audio/LMAudioUnit.h"
 
 #include "Core/Object.h"
 
@@ -24,6 +27,8 @@ public:
 
     // The speed line; nothing when already loaded.
     void load();
+    // A line around the unit; nothing when already loaded, and left unloaded without a unit.
+    void loadLineWithAudioUnit(const std::shared_ptr<LMAudioUnit>& unit);
     bool isLoaded() const;
     void clear();
 
@@ -37,13 +42,34 @@ public:
     void resetAudioLine();
     int64_t audio_samples() const;
 
+    // Unit [2]: the effect of a line around one.
+    std::shared_ptr<LMAudioUnit> effectUnit() const;
+    // The effect unit's latency in seconds; 0 (logged) without one.
+    double effectLatency() const;
+    // The effect unit's largest render; 0 (logged) without one.
+    int maxFramesPerSlice() const;
+
+    // A new unit of that type and subtype, nil when there is none.
+    std::shared_ptr<LMAudioUnit> createAUNode(uint32_t type, uint32_t subType) const;
+    // Links the source's output to the destination's input; false (logged) when it cannot.
+    bool connectNode(const std::shared_ptr<LMAudioUnit>& source, const std::shared_ptr<LMAudioUnit>& destination);
+    void enumerateUnitsUsingBlock(const std::function<void(const std::shared_ptr<LMAudioUnit>&)>& block) const;
+
 private:
     void readAudioSampleData(void* bytes, int frames);
+    bool setupAudioUnitLocked();
+    bool connectLocked(const std::shared_ptr<LMAudioUnit>& source, const std::shared_ptr<LMAudioUnit>& destination);
+    // The units between the converters, in link order; empty when the links break off.
+    std::vector<std::shared_ptr<LMAudioUnit>> processingUnitsLocked() const;
+    bool renderEffectLocked(void* bytes, int frames);
 
     mutable std::mutex m_lock;
     int m_unitCount = 0;
     int64_t m_audioSamples = 0;
     AudioBlock m_readAudioBlock;
     LMAudioTempo m_tempo;
+    std::vector<std::shared_ptr<LMAudioUnit>> m_units;
+    std::vector<std::pair<LMAudioUnit*, LMAudioUnit*>> m_links;
+    LMAudioFilterChain m_chain;
     std::vector<uint8_t> m_renderBuffer;
 };

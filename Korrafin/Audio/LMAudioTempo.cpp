@@ -1,25 +1,12 @@
 #include "Korrafin/Audio/LMAudioTempo.h"
 
-#include "Korrafin/Base/FFmpeg.h"
-#include "Korrafin/Base/LMLog.h"
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-}
-
 #include <QByteArray>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
-constexpr int kSampleRate = 44100;
-constexpr int kFrameBytes = 8;
-constexpr int kSlice = 1024;
 // What one atempo instance accepts.
 constexpr double kInstanceMin = 0.5;
 constexpr double kInstanceMax = 100.0;
@@ -50,11 +37,7 @@ std::vector<double> instancesFor(float unitRate)
 
 LMAudioTempo::LMAudioTempo() = default;
 
-LMAudioTempo::~LMAudioTempo()
-{
-    std::lock_guard guard(m_lock);
-    freeLocked();
-}
+LMAudioTempo::~LMAudioTempo() = default;
 
 void LMAudioTempo::splitRate(double rate, float* first, float* second)
 {
@@ -76,7 +59,13 @@ void LMAudioTempo::setRates(float first, float second)
         return;
     m_first = first;
     m_second = second;
-    freeLocked();
+    std::vector<LMAudioFilterChain::Filter> filters;
+    std::vector<double> chain = instancesFor(m_first);
+    const std::vector<double> more = instancesFor(m_second);
+    chain.insert(chain.end(), more.begin(), more.end());
+    for (double tempo : chain)
+        filters.push_back({ "atempo", "tempo=" + QByteArray::number(tempo, 'g', 9) });
+    m_chain.setFilters(filters);
 }
 
 float LMAudioTempo::firstRate() const
@@ -99,103 +88,11 @@ bool LMAudioTempo::isIdentity() const
 
 void LMAudioTempo::reset()
 {
-    std::lock_guard guard(m_lock);
-    freeLocked();
-}
-
-void LMAudioTempo::freeLocked()
-{
-    avfilter_graph_free(&m_graph);
-    m_source = m_sink = nullptr;
-    if (m_output) {
-        av_audio_fifo_free(m_output);
-        m_output = nullptr;
-    }
-    av_frame_free(&m_inFrame);
-    av_frame_free(&m_outFrame);
-    m_pts = 0;
-}
-
-bool LMAudioTempo::buildLocked()
-{
-    if (m_graph)
-        return true;
-    m_graph = avfilter_graph_alloc();
-    m_output = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLT, 2, kSlice * 4);
-    m_inFrame = av_frame_alloc();
-    m_outFrame = av_frame_alloc();
-    if (!m_graph || !m_output || !m_inFrame || !m_outFrame) {
-        freeLocked();
-        return false;
-    }
-    const char* args = "sample_rate=44100:sample_fmt=flt:channel_layout=stereo:time_base=1/44100";
-    bool ok
-        = avfilter_graph_create_filter(&m_source, avfilter_get_by_name("abuffer"), "in", args, nullptr, m_graph) >= 0
-        && avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, m_graph)
-            >= 0;
-    AVFilterContext* last = m_source;
-    std::vector<double> chain = instancesFor(m_first);
-    const std::vector<double> second = instancesFor(m_second);
-    chain.insert(chain.end(), second.begin(), second.end());
-    for (size_t i = 0; ok && i < chain.size(); ++i) {
-        AVFilterContext* tempo = nullptr;
-        const QByteArray option = "tempo=" + QByteArray::number(chain[i], 'g', 9);
-        const QByteArray name = "atempo" + QByteArray::number(qulonglong(i));
-        ok = avfilter_graph_create_filter(
-                 &tempo, avfilter_get_by_name("atempo"), name.constData(), option.constData(), nullptr, m_graph)
-                >= 0
-            && avfilter_link(last, 0, tempo, 0) >= 0;
-        last = tempo;
-    }
-    ok = ok && avfilter_link(last, 0, m_sink, 0) >= 0 && avfilter_graph_config(m_graph, nullptr) >= 0;
-    if (!ok) {
-        qCWarning(lcLMAudio) << "atempo graph failed";
-        freeLocked();
-    }
-    return ok;
+    m_chain.reset();
 }
 
 bool LMAudioTempo::process(void* bytes, int n, const Source& source)
 {
-    if (!bytes || n <= 0)
-        return false;
-    auto* out = static_cast<uint8_t*>(bytes);
-    std::unique_lock guard(m_lock);
-    if (!changesTempo(m_first) && !changesTempo(m_second)) {
-        guard.unlock();
-        for (int done = 0; done < n; done += kSlice)
-            source(out + size_t(done) * kFrameBytes, std::min(kSlice, n - done));
-        return true;
-    }
-    if (!buildLocked()) {
-        std::memset(bytes, 0, size_t(n) * kFrameBytes);
-        return false;
-    }
-    // Fast rates eat many slices per output block; the cap only guards against a filter that
-    // stops answering.
-    for (int pulls = 0; av_audio_fifo_size(m_output) < n && pulls < 1000; ++pulls) {
-        m_inFrame->nb_samples = kSlice;
-        m_inFrame->format = AV_SAMPLE_FMT_FLT;
-        m_inFrame->sample_rate = kSampleRate;
-        av_channel_layout_default(&m_inFrame->ch_layout, 2);
-        if (av_frame_get_buffer(m_inFrame, 0) < 0)
-            break;
-        std::memset(m_inFrame->data[0], 0, size_t(kSlice) * kFrameBytes);
-        source(m_inFrame->data[0], kSlice);
-        m_inFrame->pts = m_pts;
-        m_pts += kSlice;
-        if (av_buffersrc_add_frame(m_source, m_inFrame) < 0) {
-            av_frame_unref(m_inFrame);
-            break;
-        }
-        while (av_buffersink_get_frame(m_sink, m_outFrame) >= 0) {
-            if (m_outFrame->format == AV_SAMPLE_FMT_FLT)
-                av_audio_fifo_write(m_output, reinterpret_cast<void**>(m_outFrame->data), m_outFrame->nb_samples);
-            av_frame_unref(m_outFrame);
-        }
-    }
-    const int got = std::max(0, av_audio_fifo_read(m_output, reinterpret_cast<void**>(&out), n));
-    if (got < n)
-        std::memset(out + size_t(got) * kFrameBytes, 0, size_t(n - got) * kFrameBytes);
-    return got == n;
+    // Both units at 1 give no filters: the chain hands the source's samples straight through.
+    return m_chain.process(bytes, n, source);
 }

@@ -3,14 +3,10 @@
 // unit becomes as many atempo instances as its rate needs (one instance takes 0.5 to 100).
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <mutex>
+#include "Korrafin/Audio/LMAudioFilterChain.h"
 
-struct AVAudioFifo;
-struct AVFilterContext;
-struct AVFilterGraph;
-struct AVFrame;
+#include <functional>
+#include <mutex>
 
 class LMAudioTempo {
 public:
@@ -38,17 +34,8 @@ public:
     void reset();
 
 private:
-    bool buildLocked();
-    void freeLocked();
-
     mutable std::mutex m_lock;
     float m_first = 1.0f;
     float m_second = 1.0f;
-    AVFilterGraph* m_graph = nullptr;
-    AVFilterContext* m_source = nullptr;
-    AVFilterContext* m_sink = nullptr;
-    AVAudioFifo* m_output = nullptr;
-    AVFrame* m_inFrame = nullptr;
-    AVFrame* m_outFrame = nullptr;
-    int64_t m_pts = 0;
+    LMAudioFilterChain m_chain { true };
 };
