@@ -42,15 +42,17 @@ Filter volume(double db)
 }
 
 // A compand transfer curve: unchanged up to the threshold, then rising to threshold + head room
-// at full scale; below the threshold (less 30 dB) an expansion by the ratio.
+// at full scale and no further above it (compand leaves input beyond its last point alone);
+// below the threshold (less 30 dB) an expansion by the ratio.
 QByteArray compandPoints(double threshold, double headRoom, double expansion)
 {
     const double t = std::min(threshold, -0.5);
     const double knee = t - 30.0;
-    const double floorOut = knee - (knee + 120.0) * expansion;
+    const double bottom = std::min(-120.0, knee - 10.0);
+    const double floorOut = knee - (knee - bottom) * expansion;
     const double top = std::min(t + headRoom, 0.0);
-    return num(-120.0) + "/" + num(floorOut) + "|" + num(knee) + "/" + num(knee) + "|" + num(t) + "/" + num(t) + "|0/"
-        + num(top);
+    return num(bottom) + "/" + num(floorOut) + "|" + num(knee) + "/" + num(knee) + "|" + num(t) + "/" + num(t) + "|0/"
+        + num(top) + "|60/" + num(top);
 }
 
 } // namespace

@@ -201,3 +201,226 @@ TEST(EffectAudioUnit, FiltersPassAndStopTheirBands)
         EXPECT_LT(liftOf(*effect, c.stop), -20) << c.info.at("name").toString().toStdString();
     }
 }
+
+TEST(EffectAudioUnit, EveryEffectGivesWholeFiniteBlocksAtItsExtremes)
+{
+    enum class Setting { Defaults, Minimum, Maximum };
+    const std::vector<float> input = sine(1000, 6000, 0.8);
+    for (const QString& name : LMEffectAudioUnit::getAllEffects()) {
+        for (Setting setting : { Setting::Defaults, Setting::Minimum, Setting::Maximum }) {
+            Info info { { "name", name } };
+            for (const auto& row : LMEffectAudioUnit::getEffectSettingsByName(name)) {
+                const char* key = setting == Setting::Minimum ? "min" : "max";
+                // A flat graphic equaliser is no effect: its defaults are tried at +-20 instead.
+                if (setting != Setting::Defaults || LMEffectAudioUnit::useGraphicEQArray(name))
+                    info[row.at("name").toString()] = row.at(setting == Setting::Defaults ? "max" : key);
+            }
+            const std::string label = name.toStdString() + " " + std::to_string(int(setting));
+            const auto effect = LMEffectAudioUnit::effectAudioWithInfo(info);
+            ASSERT_TRUE(effect) << label;
+            // Every line hands exactly the frames asked for to its output.
+            auto cascade = std::dynamic_pointer_cast<LMEffectAudioArrayUnit>(effect);
+            const auto lines = cascade ? cascade->effects() : std::vector { effect };
+            for (const auto& part : lines) {
+                int delivered = 0;
+                part->audioLine()->processAudioData([&](void* bytes, int n) { delivered += bytes ? n : 0; }, 777,
+                    [&](void* bytes, int n) { std::memcpy(bytes, input.data(), size_t(n) * 8); });
+                EXPECT_EQ(delivered, 777) << label;
+            }
+            const std::vector<float> output = processed(*effect, input);
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_TRUE(std::isfinite(output[i])) << label << " sample " << i;
+        }
+    }
+}
+
+TEST(EffectAudioUnit, BlocksComeBackInPlaceWithoutGaps)
+{
+    // 2500 frames go through three slices (1024, 1024, 452); an identity effect and a flat
+    // equaliser give back what went in, with nothing lost or inserted between blocks.
+    std::vector<float> input(size_t(2) * 5000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(std::sin(double(i) * 0.001)) * 0.5f;
+    for (const char* name : { "Net Send", "Parametric EQ" }) {
+        const auto effect = LMEffectAudioUnit::effectAudioWithInfo({ { "name", name } });
+        ASSERT_TRUE(effect);
+        effect->resetEffectAudioUnit();
+        std::vector<float> output(input.size(), 9.0f);
+        for (int block = 0; block < 2; ++block) {
+            effect->appendAudioChannelSamples(input.data() + size_t(block) * 5000, 2500);
+            effect->readAudioChannelSamples(output.data() + size_t(block) * 5000, 2500);
+        }
+        for (size_t i = 0; i < output.size(); ++i)
+            ASSERT_NEAR(output[i], input[i], 1e-4) << name << " sample " << i;
+        EXPECT_EQ(effect->ringBuffer()->dataCount(), 0);
+    }
+}
+
+TEST(EffectAudioUnit, LimiterLatencyPrefillsSilence)
+{
+    struct Case {
+        double attack;
+        int frames;
+    };
+    // (int)(L x 44100) + 2, rounded down to a multiple of 4.
+    const Case cases[] = { { 0.001, 44 }, { 0.012, 528 }, { 0.03, 1324 } };
+    for (const auto& c : cases) {
+        const auto limiter = LMEffectAudioUnit::effectAudioWithInfo({ { "name", "Peak Limiter" }, { "Attack Time", c.attack } });
+        ASSERT_TRUE(limiter);
+        EXPECT_NEAR(limiter->audioLine()->effectLatency(), c.attack, 1e-6);
+        limiter->resetEffectAudioUnit();
+        EXPECT_EQ(limiter->ringBuffer()->dataCount(), c.frames * 8) << c.attack;
+    }
+    const auto eq = LMEffectAudioUnit::effectAudioWithInfo({ { "name", "Parametric EQ" } });
+    eq->resetEffectAudioUnit();
+    EXPECT_EQ(eq->audioLine()->effectLatency(), 0.0);
+    EXPECT_EQ(eq->ringBuffer()->dataCount(), 0);
+}
+
+TEST(EffectAudioUnit, DynamicsHoldLoudSinesDown)
+{
+    // A sine at 0.5 (-6 dBFS) raised by 20 dB: the limiter keeps it under full scale; the
+    // compressors bring it well below what the gain alone would make.
+    struct Case {
+        Info info;
+        double most;
+    };
+    const Case cases[] = {
+        { { { "name", "Peak Limiter" }, { "Pre Gain", 20 } }, 1.01 },
+        { { { "name", "Dynamics Processor" }, { "Threshold", -30 }, { "Head Room", 6 }, { "Master Gain", 20 } }, 2.0 },
+        { { { "name", "Multi Band Compressor" }, { "Pre Gain", 20 } }, 2.0 },
+    };
+    const std::vector<float> input = sine(1000, 44100, 0.5);
+    for (const auto& c : cases) {
+        const auto effect = LMEffectAudioUnit::effectAudioWithInfo(c.info);
+        ASSERT_TRUE(effect);
+        const std::vector<float> output = processed(*effect, input);
+        float peak = 0;
+        for (size_t i = output.size() / 2; i < output.size(); ++i)
+            peak = std::max(peak, std::fabs(output[i]));
+        const std::string label = c.info.at("name").toString().toStdString();
+        EXPECT_LT(peak, c.most) << label;
+        EXPECT_GT(peak, 0.05) << label;
+    }
+}
+
+TEST(EffectAudioUnit, ParameterChangesReachTheSound)
+{
+    const auto eq = LMEffectAudioUnit::effectAudioWithInfo({ { "name", "Parametric EQ" } });
+    ASSERT_TRUE(eq);
+    EXPECT_NEAR(liftOf(*eq, 2000), 0, 0.1);
+    const auto unit = unitOf(*eq);
+    eq->setEffectNodeValue(12, 2, unit);
+    EXPECT_NEAR(liftOf(*eq, 2000), 12, 0.3);
+    // Out of range values are limited; unknown parameters are refused.
+    eq->setEffectNodeValue(-99, 2, unit);
+    EXPECT_EQ(eq->effectNodeValueForKey(2, unit), -20.0f);
+    eq->setEffectNodeValue(5, 77, unit);
+    EXPECT_EQ(eq->effectNodeValueForKey(77, unit), 0.0f);
+}
+
+TEST(EffectAudioUnit, LineAroundAUnit)
+{
+    auto line = LMAudioLine::audioLine();
+    EXPECT_EQ(line->createAUNode(LMAudioUnit::kEffectType, LMEffectTable::fourCC("zzzz")), nullptr);
+    EXPECT_EQ(line->createAUNode(LMEffectTable::fourCC("aumu"), LMEffectTable::fourCC("pmeq")), nullptr);
+    line->loadLineWithAudioUnit(nullptr);
+    EXPECT_FALSE(line->isLoaded());
+    EXPECT_EQ(line->effectUnit(), nullptr);
+    EXPECT_EQ(line->effectLatency(), 0.0);
+    EXPECT_EQ(line->maxFramesPerSlice(), 0);
+
+    const auto unit = line->createAUNode(LMAudioUnit::kEffectType, LMEffectTable::fourCC("pmeq"));
+    ASSERT_TRUE(unit);
+    line->loadLineWithAudioUnit(unit);
+    ASSERT_TRUE(line->isLoaded());
+    EXPECT_EQ(line->effectUnit(), unit);
+    EXPECT_GT(line->maxFramesPerSlice(), 1024);
+    std::vector<uint32_t> subTypes;
+    line->enumerateUnitsUsingBlock([&](const auto& u) { subTypes.push_back(u->subType()); });
+    const std::vector<uint32_t> expected { LMAudioUnit::kConverterSubType, LMAudioUnit::kConverterSubType,
+        LMEffectTable::fourCC("pmeq") };
+    EXPECT_EQ(subTypes, expected);
+
+    // Loaded lines ignore a second load; a unit outside the line cannot be linked.
+    line->loadLineWithAudioUnit(line->createAUNode(LMAudioUnit::kEffectType, LMEffectTable::fourCC("lpas")));
+    EXPECT_EQ(line->effectUnit(), unit);
+    EXPECT_FALSE(line->connectNode(unit, line->createAUNode(LMAudioUnit::kEffectType, LMEffectTable::fourCC("lpas"))));
+    EXPECT_FALSE(line->connectNode(unit, unit));
+
+    // The links carry the sound: with the effect taken out of the chain, it no longer acts.
+    unit->setParameter(2, 20);
+    const std::vector<float> input = sine(2000, 4096);
+    const auto lift = [&] {
+        line->resetAudioLine();
+        std::vector<float> output;
+        for (int block = 0; block < 4; ++block)
+            line->processAudioData(
+                [&](void* bytes, int n) {
+                    const auto* f = static_cast<const float*>(bytes);
+                    output.insert(output.end(), f, f + size_t(n) * 2);
+                },
+                [&, at = 0](void* bytes, int n) mutable {
+                    std::memcpy(bytes, input.data() + size_t(at) * 2, size_t(n) * 8);
+                    at = (at + n) % 4096;
+                });
+        return 20 * std::log10(rms(output.data() + 4096, output.size() - 4096) / rms(input.data(), input.size()));
+    };
+    EXPECT_NEAR(lift(), 20, 0.5);
+    std::shared_ptr<LMAudioUnit> ends[2];
+    int i = 0;
+    line->enumerateUnitsUsingBlock([&](const auto& u) {
+        if (i < 2)
+            ends[i++] = u;
+    });
+    EXPECT_TRUE(line->connectNode(ends[0], ends[1]));
+    EXPECT_NEAR(lift(), 0, 0.01);
+
+    line->clear();
+    EXPECT_FALSE(line->isLoaded());
+    EXPECT_EQ(line->effectUnit(), nullptr);
+}
+
+TEST(EffectAudioUnit, OwnProcessingShapesTheSound)
+{
+    // 0.2 s of a loud sine, then 0.8 s of silence: what each effect leaves in the silence.
+    std::vector<float> input = sine(440, 44100, 0.5);
+    std::fill(input.begin() + 2 * 8820, input.end(), 0.0f);
+    struct Case {
+        Info info;
+        bool tail;
+    };
+    const Case cases[] = {
+        { { { "name", "Matrix Reverb" }, { "Dry Wet Mix", 90 } }, true },
+        { { { "name", "Roger Beep" }, { "In Gate Threshold", -20 }, { "In Gate Threshold Time", 10 },
+              { "Out Gate Threshold", -40 }, { "Out Gate Threshold Time", 10 }, { "Roger Gain", 0 } },
+            true },
+        // The gate never opens for a sound below its threshold: no beep.
+        { { { "name", "Roger Beep" }, { "In Gate Threshold", 0 }, { "In Gate Threshold Time", 10 } }, false },
+        { { { "name", "Distortion" }, { "Delay Mix", 0 } }, false },
+    };
+    for (const auto& c : cases) {
+        const auto effect = LMEffectAudioUnit::effectAudioWithInfo(c.info);
+        ASSERT_TRUE(effect);
+        const std::vector<float> output = processed(*effect, input);
+        const size_t silence = size_t(2) * 8820 + 2 * 4410;
+        const double tail = rms(output.data() + silence, output.size() - silence);
+        const std::string label = c.info.at("name").toString().toStdString();
+        if (c.tail)
+            EXPECT_GT(tail, 0.01) << label;
+        else
+            EXPECT_LT(tail, 1e-4) << label;
+    }
+
+    // Hard soft-clipping squares a sine off: its peak stays below full scale while its level rises.
+    const auto clip = LMEffectAudioUnit::effectAudioWithInfo(
+        { { "name", "Distortion" }, { "Soft Clip Gain", 20 }, { "Final Mix", 100 }, { "Delay Mix", 0 },
+            { "Decimation Mix", 0 }, { "Polynomial Mix", 0 } });
+    const std::vector<float> loud = sine(440, 8820, 0.5);
+    const std::vector<float> clipped = processed(*clip, loud);
+    float peak = 0;
+    for (float s : clipped)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(rms(clipped.data(), clipped.size()), 1.5 * rms(loud.data(), loud.size()));
+}
