@@ -2,6 +2,9 @@
 #include "Korrafin/Audio/LMEffectAudioArrayUnit.h"
 #include "Korrafin/Audio/LMEffectAudioUnit.h"
 #include "Korrafin/Audio/LMEffectTable.h"
+#include "Korrafin/Movie/LMFFMovie.h"
+#include "MediaFixtures.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -423,4 +426,33 @@ TEST(EffectAudioUnit, OwnProcessingShapesTheSound)
         peak = std::max(peak, std::fabs(s));
     EXPECT_LE(peak, 1.0f);
     EXPECT_GT(rms(clipped.data(), clipped.size()), 1.5 * rms(loud.data(), loud.size()));
+}
+
+TEST(EffectAudioUnit, MovieMixesThroughItsEffect)
+{
+    // 2 s of a 2 kHz tone at 0.05.
+    const QString tone = testsupport::ffmpegFixture(QStringLiteral("effect_tone_2k.mkv"),
+        { "-f", "lavfi", "-i", "aevalsrc=exprs=0.05*sin(2*PI*2000*t)|0.05*sin(2*PI*2000*t):s=44100:d=2", "-c:a",
+            "pcm_f32le" });
+    const auto levelOf = [&](const std::optional<Info>& settings) {
+        auto movie = std::make_shared<LMFFMovie>();
+        movie->openMedias(mediafixtures::mediasOf(tone));
+        movie->updateEffectAudioWithInfo(settings);
+        std::vector<float> block(size_t(2) * 2048);
+        // The first blocks hold the decoder's start and the filter settling.
+        for (int i = 0; i < 8; ++i)
+            movie->readSample(block.data(), 0, 2048);
+        double sum = 0;
+        for (int i = 0; i < 8; ++i) {
+            movie->readSample(block.data(), 0, 2048);
+            sum += rms(block.data(), block.size());
+        }
+        return sum / 8;
+    };
+    const double plain = levelOf(std::nullopt);
+    ASSERT_GT(plain, 0.03);
+    const Info lifted { { "name", "Parametric EQ" }, { "Gain", 50 } };
+    EXPECT_NEAR(20 * std::log10(levelOf(lifted) / plain), 20, 0.3);
+    // Settings that make no effect leave the sound as it was.
+    EXPECT_NEAR(levelOf(Info { { "name", "No Such Effect" } }), plain, 1e-6);
 }
