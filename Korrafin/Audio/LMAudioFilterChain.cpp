@@ -22,7 +22,10 @@ constexpr int kSlice = 1024;
 constexpr int kMaxPulls = 1000;
 } // namespace
 
-LMAudioFilterChain::LMAudioFilterChain(bool wholeSlices) : m_wholeSlices(wholeSlices) {}
+LMAudioFilterChain::LMAudioFilterChain(bool wholeSlices)
+    : m_wholeSlices(wholeSlices)
+{
+}
 
 LMAudioFilterChain::~LMAudioFilterChain()
 {
@@ -97,8 +100,8 @@ bool LMAudioFilterChain::buildLocked()
         const QByteArray name = m_filters[i].name + QByteArray::number(qulonglong(i));
         const AVFilter* kind = avfilter_get_by_name(m_filters[i].name.constData());
         ok = kind
-            && avfilter_graph_create_filter(&filter, kind, name.constData(), m_filters[i].args.constData(), nullptr,
-                   m_graph)
+            && avfilter_graph_create_filter(
+                   &filter, kind, name.constData(), m_filters[i].args.constData(), nullptr, m_graph)
                 >= 0
             && avfilter_link(last, 0, filter, 0) >= 0;
         if (!ok)

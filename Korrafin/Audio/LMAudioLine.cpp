@@ -60,13 +60,15 @@ bool LMAudioLine::setupAudioUnitLocked()
     return true;
 }
 
-bool LMAudioLine::connectNode(const std::shared_ptr<LMAudioUnit>& source, const std::shared_ptr<LMAudioUnit>& destination)
+bool LMAudioLine::connectNode(
+    const std::shared_ptr<LMAudioUnit>& source, const std::shared_ptr<LMAudioUnit>& destination)
 {
     std::lock_guard guard(m_lock);
     return connectLocked(source, destination);
 }
 
-bool LMAudioLine::connectLocked(const std::shared_ptr<LMAudioUnit>& source, const std::shared_ptr<LMAudioUnit>& destination)
+bool LMAudioLine::connectLocked(
+    const std::shared_ptr<LMAudioUnit>& source, const std::shared_ptr<LMAudioUnit>& destination)
 {
     const auto inLine = [this](const std::shared_ptr<LMAudioUnit>& unit) {
         return std::find(m_units.begin(), m_units.end(), unit) != m_units.end();
@@ -93,8 +95,8 @@ std::vector<std::shared_ptr<LMAudioUnit>> LMAudioLine::processingUnitsLocked() c
             return {};
         if (link->second == m_units[1].get())
             return chain;
-        const auto unit = std::find_if(
-            m_units.begin(), m_units.end(), [&](const auto& u) { return u.get() == link->second; });
+        const auto unit
+            = std::find_if(m_units.begin(), m_units.end(), [&](const auto& u) { return u.get() == link->second; });
         chain.push_back(*unit);
         at = link->second;
     }
@@ -216,8 +218,7 @@ bool LMAudioLine::renderEffectLocked(void* bytes, int frames)
         filters.insert(filters.end(), more.begin(), more.end());
     }
     m_chain.setFilters(filters);
-    const bool rendered
-        = m_chain.process(bytes, frames, [this](void* in, int n) { readAudioSampleData(in, n); });
+    const bool rendered = m_chain.process(bytes, frames, [this](void* in, int n) { readAudioSampleData(in, n); });
     for (const auto& unit : units)
         unit->process(static_cast<float*>(bytes), frames);
     return rendered;

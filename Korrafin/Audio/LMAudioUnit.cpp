@@ -32,8 +32,7 @@ double fromDB(double db)
 
 Filter equalizer(double frequency, const char* widthType, double width, double gain)
 {
-    return { "equalizer",
-        "f=" + num(frequency) + ":width_type=" + widthType + ":w=" + num(width) + ":g=" + num(gain) };
+    return { "equalizer", "f=" + num(frequency) + ":width_type=" + widthType + ":w=" + num(width) + ":g=" + num(gain) };
 }
 
 Filter volume(double db)
@@ -275,8 +274,9 @@ public:
             if (m_beep > 0) {
                 // Type 0 one tone, 1 a falling pair, 2 a higher tone.
                 const int played = kBeepFrames - m_beep;
-                const double frequency = type == 0 ? 1000.0 : type == 1 ? (played < kBeepFrames / 2 ? 1500.0 : 1000.0)
-                                                                       : 2000.0;
+                const double frequency = type == 0 ? 1000.0
+                    : type == 1                    ? (played < kBeepFrames / 2 ? 1500.0 : 1000.0)
+                                                   : 2000.0;
                 m_phase = std::fmod(m_phase + 2 * std::numbers::pi * frequency / kRate, 2 * std::numbers::pi);
                 const float tone = float(gain * 0.5 * std::sin(m_phase));
                 samples[2 * i] += tone;
@@ -314,7 +314,9 @@ const std::vector<double>& graphicBands(int count)
 
 } // namespace
 
-LMAudioUnit::LMAudioUnit(uint32_t type, uint32_t subType) : m_type(type), m_subType(subType)
+LMAudioUnit::LMAudioUnit(uint32_t type, uint32_t subType)
+    : m_type(type)
+    , m_subType(subType)
 {
     if (type != kEffectType)
         return;
@@ -416,8 +418,7 @@ std::vector<LMAudioFilterChain::Filter> LMAudioUnit::filters() const
         // The pre gain goes before the limiter, whose own input level spans only +-36 dB; the
         // limiter's automatic level would undo the gain.
         return { volume(at(v, 2)),
-            { "alimiter",
-                "attack=" + num(at(v, 0) * 1000.0) + ":release=" + num(at(v, 1) * 1000.0) + ":level=0" } };
+            { "alimiter", "attack=" + num(at(v, 0) * 1000.0) + ":release=" + num(at(v, 1) * 1000.0) + ":level=0" } };
     }
     if (s == cc("dcmp")) {
         const QByteArray args = "attacks=" + num(at(v, 4)) + ":decays=" + num(at(v, 5))

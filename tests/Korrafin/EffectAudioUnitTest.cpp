@@ -56,7 +56,8 @@ double liftOf(LMEffectAudioUnit& effect, double frequency)
     const std::vector<float> input = sine(frequency, frames);
     const std::vector<float> output = processed(effect, input);
     const size_t skip = size_t(frames / 2) * 2;
-    return 20 * std::log10(rms(output.data() + skip, output.size() - skip) / rms(input.data() + skip, input.size() - skip));
+    return 20
+        * std::log10(rms(output.data() + skip, output.size() - skip) / rms(input.data() + skip, input.size() - skip));
 }
 
 std::shared_ptr<LMAudioUnit> unitOf(const LMEffectAudioUnit& effect)
@@ -268,7 +269,8 @@ TEST(EffectAudioUnit, LimiterLatencyPrefillsSilence)
     // (int)(L x 44100) + 2, rounded down to a multiple of 4.
     const Case cases[] = { { 0.001, 44 }, { 0.012, 528 }, { 0.03, 1324 } };
     for (const auto& c : cases) {
-        const auto limiter = LMEffectAudioUnit::effectAudioWithInfo({ { "name", "Peak Limiter" }, { "Attack Time", c.attack } });
+        const auto limiter
+            = LMEffectAudioUnit::effectAudioWithInfo({ { "name", "Peak Limiter" }, { "Attack Time", c.attack } });
         ASSERT_TRUE(limiter);
         EXPECT_NEAR(limiter->audioLine()->effectLatency(), c.attack, 1e-6);
         limiter->resetEffectAudioUnit();
@@ -416,9 +418,8 @@ TEST(EffectAudioUnit, OwnProcessingShapesTheSound)
     }
 
     // Hard soft-clipping squares a sine off: its peak stays below full scale while its level rises.
-    const auto clip = LMEffectAudioUnit::effectAudioWithInfo(
-        { { "name", "Distortion" }, { "Soft Clip Gain", 20 }, { "Final Mix", 100 }, { "Delay Mix", 0 },
-            { "Decimation Mix", 0 }, { "Polynomial Mix", 0 } });
+    const auto clip = LMEffectAudioUnit::effectAudioWithInfo({ { "name", "Distortion" }, { "Soft Clip Gain", 20 },
+        { "Final Mix", 100 }, { "Delay Mix", 0 }, { "Decimation Mix", 0 }, { "Polynomial Mix", 0 } });
     const std::vector<float> loud = sine(440, 8820, 0.5);
     const std::vector<float> clipped = processed(*clip, loud);
     float peak = 0;
