@@ -21,7 +21,13 @@ void LMAudioLine::load()
     if (m_unitCount > 0)
         return;
     // Input converter, output converter and the two speed units.
+    m_units = { createAUNode(LMAudioUnit::kConverterType, LMAudioUnit::kConverterSubType),
+        createAUNode(LMAudioUnit::kConverterType, LMAudioUnit::kConverterSubType),
+        createAUNode(LMAudioUnit::kConverterType, LMAudioUnit::kTimePitchSubType),
+        createAUNode(LMAudioUnit::kConverterType, LMAudioUnit::kTimePitchSubType) };
     m_unitCount = 4;
+    m_speedLine = true;
+    setupAudioUnitLocked();
     m_tempo.setRates(1.0f, 1.0f);
     m_tempo.reset();
 }
@@ -161,6 +167,7 @@ void LMAudioLine::clear()
     m_units.clear();
     m_links.clear();
     m_unitCount = 0;
+    m_speedLine = false;
 }
 
 void LMAudioLine::setRate(float rate)
@@ -168,6 +175,37 @@ void LMAudioLine::setRate(float rate)
     float first = 1.0f;
     float second = 1.0f;
     LMAudioTempo::splitRate(rate, &first, &second);
+    std::lock_guard guard(m_lock);
+    if (!m_speedLine) {
+        m_tempo.setRates(first, second);
+        return;
+    }
+    m_units[2]->setParameter(0, first);
+    m_units[3]->setParameter(0, second);
+    applySpeedUnitsLocked();
+}
+
+void LMAudioLine::setRate(float rate, const std::shared_ptr<LMAudioUnit>& node)
+{
+    std::lock_guard guard(m_lock);
+    if (!node || !node->setParameter(0, rate))
+        return;
+    if (m_speedLine)
+        applySpeedUnitsLocked();
+}
+
+float LMAudioLine::rateForNode(const std::shared_ptr<LMAudioUnit>& node) const
+{
+    float rate = 0;
+    return node && node->parameter(0, &rate) ? rate : 0.0f;
+}
+
+void LMAudioLine::applySpeedUnitsLocked()
+{
+    float first = 1.0f;
+    float second = 1.0f;
+    m_units[2]->parameter(0, &first);
+    m_units[3]->parameter(0, &second);
     m_tempo.setRates(first, second);
 }
 
@@ -193,7 +231,7 @@ void LMAudioLine::processAudioData(const AudioBlock& output, int frames, const A
     m_readAudioBlock = source;
     m_renderBuffer.assign(size_t(frames) * kFrameBytes, 0);
     m_audioSamples += frames;
-    const bool rendered = m_units.empty()
+    const bool rendered = m_speedLine
         ? m_tempo.process(m_renderBuffer.data(), frames, [this](void* bytes, int n) { readAudioSampleData(bytes, n); })
         : renderEffectLocked(m_renderBuffer.data(), frames);
     m_readAudioBlock = nullptr;

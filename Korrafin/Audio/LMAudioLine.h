@@ -35,6 +35,9 @@ public:
     // The speed split of the playback graph; reads back as the product of both units.
     void setRate(float rate);
     float rate() const;
+    // The rate of one speed unit (parameter 0 of units [2] and [3] of the speed line).
+    void setRate(float rate, const std::shared_ptr<LMAudioUnit>& node);
+    float rateForNode(const std::shared_ptr<LMAudioUnit>& node) const;
 
     // Renders 1024 frames: pulls input from the source, hands the result to the output.
     void processAudioData(const AudioBlock& output, const AudioBlock& source);
@@ -62,9 +65,11 @@ private:
     // The units between the converters, in link order; empty when the links break off.
     std::vector<std::shared_ptr<LMAudioUnit>> processingUnitsLocked() const;
     bool renderEffectLocked(void* bytes, int frames);
+    void applySpeedUnitsLocked();
 
     mutable std::mutex m_lock;
     int m_unitCount = 0;
+    bool m_speedLine = false;
     int64_t m_audioSamples = 0;
     AudioBlock m_readAudioBlock;
     LMAudioTempo m_tempo;

@@ -337,7 +337,7 @@ LMAudioUnit::~LMAudioUnit() = default;
 
 std::shared_ptr<LMAudioUnit> LMAudioUnit::unitWithType(uint32_t type, uint32_t subType)
 {
-    const bool known = (type == kConverterType && subType == kConverterSubType)
+    const bool known = (type == kConverterType && (subType == kConverterSubType || subType == kTimePitchSubType))
         || (type == kEffectType && LMEffectTable::effectWithSubType(subType));
     return known ? std::make_shared<LMAudioUnit>(type, subType) : nullptr;
 }
@@ -355,6 +355,13 @@ bool LMAudioUnit::parameter(uint32_t id, float* value) const
 
 bool LMAudioUnit::setParameter(uint32_t id, float value)
 {
+    if (m_type == kConverterType && m_subType == kTimePitchSubType) {
+        if (id != 0 || !std::isfinite(value) || value <= 0)
+            return false;
+        std::lock_guard guard(m_lock);
+        m_parameters[0] = value;
+        return true;
+    }
     const LMEffectParameter* row = m_description ? LMEffectTable::parameter(*m_description, id) : nullptr;
     if (!row || !std::isfinite(value))
         return false;

@@ -22,6 +22,8 @@ public:
     static constexpr uint32_t kEffectType = LMEffectTable::fourCC("aufx");
     static constexpr uint32_t kConverterType = LMEffectTable::fourCC("aufc");
     static constexpr uint32_t kConverterSubType = LMEffectTable::fourCC("conv");
+    // A speed unit of the speed line; its parameter 0 is its rate.
+    static constexpr uint32_t kTimePitchSubType = LMEffectTable::fourCC("tmpt");
 
     LMAudioUnit(uint32_t type, uint32_t subType);
     ~LMAudioUnit() override;

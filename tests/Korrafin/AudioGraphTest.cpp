@@ -124,6 +124,28 @@ TEST(AudioGraph, AudioLineRendersAtItsRate)
     EXPECT_EQ(delivered, 20 * 1024);
     EXPECT_NEAR(pulled, 2 * 20 * 1024, 4096);
     EXPECT_EQ(line->audio_samples(), 20 * 1024);
+
+    // The rate lives in the line's two speed units, between its converters.
+    std::vector<std::shared_ptr<LMAudioUnit>> units;
+    line->enumerateUnitsUsingBlock([&](const auto& unit) { units.push_back(unit); });
+    ASSERT_EQ(units.size(), 4u);
+    const uint32_t subTypes[] = { LMAudioUnit::kConverterSubType, LMAudioUnit::kConverterSubType,
+        LMAudioUnit::kTimePitchSubType, LMAudioUnit::kTimePitchSubType };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(units[i]->subType(), subTypes[i]);
+    EXPECT_EQ(line->effectUnit(), units[2]);
+    EXPECT_FLOAT_EQ(line->rateForNode(units[2]), 2.0f);
+    EXPECT_FLOAT_EQ(line->rateForNode(units[3]), 1.0f);
+    line->setRate(0.5f, units[3]);
+    EXPECT_FLOAT_EQ(line->rate(), 1.0f);
+    // Two chained speed filters hold more input back at first; measure once they run.
+    for (int i = 0; i < 10; ++i)
+        line->processAudioData(output, source);
+    pulled = delivered = 0;
+    for (int i = 0; i < 20; ++i)
+        line->processAudioData(output, source);
+    EXPECT_EQ(delivered, 20 * 1024);
+    EXPECT_NEAR(pulled, 20 * 1024, 2048);
 }
 
 TEST(AudioGraph, FallsBackToTheDummyDriver)
