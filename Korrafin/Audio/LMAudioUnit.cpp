@@ -130,7 +130,7 @@ private:
     double m_phase1 = 0, m_phase2 = 0;
 };
 
-// A damped feedback comb and an all-pass, the pieces of the reverb's small and large rooms.
+// A damped feedback comb and an all-pass, which make up the reverb's small and large rooms.
 class Comb {
 public:
     void setup(int length, double feedback, double damping)
