@@ -11,6 +11,7 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
@@ -218,6 +219,18 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
         QByteArray rgb = colorText(value.toColor()).toLatin1();
         plist_dict_set_item(dict, "NSRGB", plist_new_data(rgb.constData(), uint64_t(rgb.size())));
         return append(dict);
+    }
+    case Value::Kind::Font: {
+        // The standard font layout: the family as "NSName" and the size as "NSSize". Our sizes
+        // are pixels, the model's unit; a font given in points is written with its point size.
+        const QFont font = value.toFont();
+        const double size = font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF();
+        plist_t dict = newObjectDict(QStringLiteral("NSFont"));
+        uint64_t uid = append(dict);
+        plist_dict_set_item(dict, "NSName", plist_new_uid(encode(owner, Value(font.family()))));
+        plist_dict_set_item(dict, "NSSize", plist_new_real(size));
+        plist_dict_set_item(dict, "NSfFlags", plist_new_uint(16));
+        return uid;
     }
     case Value::Kind::Object: {
         ObjectRef object = value.toObject();
@@ -559,6 +572,33 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
         };
         return Value(QColor::fromRgbF(float(component(0, 0)), float(component(1, 0)), float(component(2, 0)),
                                       float(component(3, 1))));
+    }
+
+    if (name == QLatin1String("NSFont")) {
+        bool nameOk = false;
+        uint64_t nameUID = 0;
+        QString family;
+        if (uidOf(plist_dict_get_item(dict, "NSName"), &nameUID))
+            family = decodeUID(owner, nameUID).toString(&nameOk);
+        if (failed)
+            return {};
+        plist_t sizeNode = plist_dict_get_item(dict, "NSSize");
+        double size = 0;
+        if (sizeNode && plist_get_node_type(sizeNode) == PLIST_REAL)
+            plist_get_real_val(sizeNode, &size);
+        else if (sizeNode && plist_get_node_type(sizeNode) == PLIST_UINT) {
+            uint64_t whole = 0;
+            plist_get_uint_val(sizeNode, &whole);
+            size = double(whole);
+        } else
+            nameOk = false;
+        if (!nameOk || !std::isfinite(size) || size <= 0 || size > 10000) {
+            owner.fail(QStringLiteral("a font entry is damaged"));
+            return {};
+        }
+        QFont font(family);
+        font.setPixelSize(std::max(1, int(std::lround(size))));
+        return Value(font);
     }
 
     ObjectRef object = ClassRegistry::shared().create(name);

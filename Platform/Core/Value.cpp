@@ -161,6 +161,11 @@ QColor Value::toColor(bool* ok) const
     return heldOr<QColor>(m_v, ok);
 }
 
+QFont Value::toFont(bool* ok) const
+{
+    return heldOr<QFont>(m_v, ok);
+}
+
 ObjectRef Value::toObject() const
 {
     return heldOr<ObjectRef>(m_v, nullptr);
@@ -188,6 +193,7 @@ bool Value::operator==(const Value& other) const
     case Kind::Point: return toPoint() == other.toPoint();
     case Kind::Image: return toImage() == other.toImage();
     case Kind::Color: return toColor() == other.toColor();
+    case Kind::Font: return toFont() == other.toFont();
     case Kind::Object: return toObject() == other.toObject();
     default: return false;
     }
@@ -196,7 +202,7 @@ bool Value::operator==(const Value& other) const
 const char* Value::kindName(Kind kind)
 {
     static const char* const names[] = {"nil", "bool", "int", "uint", "float", "double", "string", "data",
-                                        "array", "dictionary", "rect", "size", "point", "image", "color", "object"};
+                                        "array", "dictionary", "rect", "size", "point", "image", "color", "font", "object"};
     return names[int(kind)];
 }
 
@@ -221,6 +227,10 @@ QString Value::debugString() const
     case Kind::Point: return QStringLiteral("{%1, %2}").arg(toPoint().x()).arg(toPoint().y());
     case Kind::Image: return QStringLiteral("<image %1x%2>").arg(toImage().width()).arg(toImage().height());
     case Kind::Color: return toColor().name(QColor::HexArgb);
+    case Kind::Font: {
+        QFont f = toFont();
+        return QStringLiteral("<font %1 %2>").arg(f.family()).arg(f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF());
+    }
     case Kind::Object: {
         auto o = toObject();
         return QStringLiteral("<%1 %2>").arg(o->className()).arg(quintptr(o.get()), 0, 16);

@@ -1,9 +1,10 @@
 // A boxed value as key-value access and the keyed archive move it: nil, numbers at their own
-// width, strings, data, arrays, dictionaries, geometry, images, colours and objects.
+// width, strings, data, arrays, dictionaries, geometry, images, colours, fonts and objects.
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -27,7 +28,7 @@ using ValueDictionary = std::map<QString, Value>;
 
 class Value {
 public:
-    enum class Kind { Nil, Bool, Int, UInt, Float, Double, String, Data, Array, Dictionary, Rect, Size, Point, Image, Color, Object };
+    enum class Kind { Nil, Bool, Int, UInt, Float, Double, String, Data, Array, Dictionary, Rect, Size, Point, Image, Color, Font, Object };
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -50,6 +51,7 @@ public:
     Value(const QPointF& p) : m_v(p) {}
     Value(const QImage& i) : m_v(i) {}
     Value(const QColor& c) : m_v(c) {}
+    Value(const QFont& f) : m_v(f) {}
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Value(const std::shared_ptr<T>& o)
     {
@@ -81,6 +83,7 @@ public:
     QPointF toPoint(bool* ok = nullptr) const;
     QImage toImage(bool* ok = nullptr) const;
     QColor toColor(bool* ok = nullptr) const;
+    QFont toFont(bool* ok = nullptr) const;
     ObjectRef toObject() const;
     template <class T>
     std::shared_ptr<T> toObject() const
@@ -99,7 +102,7 @@ public:
 private:
     using Storage = std::variant<std::monostate, bool, int64_t, uint64_t, float, double, QString, QByteArray,
                                  std::shared_ptr<const ValueArray>, std::shared_ptr<const ValueDictionary>, QRectF,
-                                 QSizeF, QPointF, QImage, QColor, ObjectRef>;
+                                 QSizeF, QPointF, QImage, QColor, QFont, ObjectRef>;
     Storage m_v;
     int m_bits = 64;
 };

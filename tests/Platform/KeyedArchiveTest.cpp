@@ -268,3 +268,67 @@ TEST(KeyedArchive, ReferencePastEndCaseReallyPointsPastTheEnd)
     EXPECT_TRUE(xml.contains("<key>CF$UID</key>\n\t\t\t\t<integer>2</integer>"));
     EXPECT_TRUE(xml.contains("<integer>-42</integer>"));
 }
+
+// A font is stored in the standard font layout: a family under "NSName", a size under "NSSize".
+TEST(KeyedArchive, FontsRoundTripInTheStandardFontLayout)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(36);
+    const pf::Value root(pf::ValueDictionary{{QStringLiteral("watermarkTextFont"), pf::Value(font)}});
+    const QByteArray data = pf::KeyedArchiver::archivedData(root);
+
+    QString error;
+    const pf::Value back = pf::KeyedUnarchiver::unarchivedValue(data, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    bool ok = false;
+    const QFont read = back.toDictionary().at(QStringLiteral("watermarkTextFont")).toFont(&ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(read.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(read.pixelSize(), 36);
+    EXPECT_EQ(back, root);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("font.plist"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    const QString script = QStringLiteral(R"(
+import json, plistlib, sys
+with open(sys.argv[1], 'rb') as f:
+    p = plistlib.load(f)
+objs = p['$objects']
+d = objs[p['$top']['root'].data]
+font = objs[d['NS.objects'][0].data]
+print(json.dumps({'class': objs[font['$class'].data]['$classname'], 'name': objs[font['NSName'].data],
+                  'size': font['NSSize']}))
+)");
+    QString out, err;
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out, &err), 0)
+        << err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o[QStringLiteral("class")].toString(), QStringLiteral("NSFont"));
+    EXPECT_EQ(o[QStringLiteral("name")].toString(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(o[QStringLiteral("size")].toDouble(), 36.0);
+}
+
+TEST(KeyedArchive, DamagedFontEntriesGiveNoValue)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(36);
+    const QByteArray good = xmlArchive(pf::Value(font));
+    const std::vector<BadArchive> cases = {
+        {"size missing", [&] { QByteArray d = good; return d.replace("<key>NSSize</key>", "<key>NSOther</key>"); }},
+        {"size zero", [&] { QByteArray d = good; return d.replace("<real>36</real>", "<real>0</real>"); }},
+        {"size a string", [&] { QByteArray d = good; return d.replace("<real>36</real>", "<string>36</string>"); }},
+        {"name missing", [&] { QByteArray d = good; return d.replace("<key>NSName</key>", "<key>NSOther</key>"); }},
+    };
+    ASSERT_TRUE(good.contains("<real>36</real>")) << good.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(pf::KeyedUnarchiver::unarchivedValue(c.make(), &error).isNil());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
