@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QFontInfo>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -316,6 +318,23 @@ struct BackgroundProbe {
     void run() { ranOnMain.set_value(pf::MainThread::isMainThread()); }
 };
 } // namespace
+
+TEST(CommonFunctionDrawing, SystemFontIsDejaVuSansAtAPixelSize)
+{
+    struct Case {
+        int asked;
+        int pixels;
+    };
+    for (const Case& c : std::vector<Case>{{24, 24}, {7, 7}, {1, 1}, {0, 1}, {-3, 1}}) {
+        SCOPED_TRACE(c.asked);
+        const QFont font = CommonFunction::systemFont(c.asked);
+        EXPECT_EQ(font.pixelSize(), c.pixels);
+        // What fontconfig really matched, not just the family asked for.
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(QRawFont::fromFont(font).familyName(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(QFontInfo(font).pixelSize(), c.pixels);
+    }
+}
 
 TEST(CommonFunctionBackground, CallsTheMemberOffTheMainThread)
 {

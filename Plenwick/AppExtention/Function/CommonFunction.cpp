@@ -393,6 +393,14 @@ void CommonFunction::drawImage(const QImage& image, const QRectF& rect)
     painter->drawImage(toDevice(*painter, fitted), image);
 }
 
+QFont CommonFunction::systemFont(int pixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qMax(1, pixelSize));
+    return font;
+}
+
 void CommonFunction::drawTitleAtRect(const QRectF& rect, const QString& string, int fontSize, const QColor& color)
 {
     QPainter* painter = pf::GraphicsContext::current();

@@ -12,6 +12,7 @@
 #include "Core/SerialQueue.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -96,6 +97,11 @@ public:
             return;
         pf::runInBackground([object, selector] { ((*object).*selector)(); });
     }
+
+    // The one system font of the application: DejaVu Sans, found through fontconfig, at a size in
+    // pixels (at least 1). The platform's own system font differs between platform plugins, so
+    // text drawn with it would not measure the same everywhere.
+    static QFont systemFont(int pixelSize);
 
     // Drawing into the current context of this thread (pf::GraphicsContext). Rectangles are in
     // the model's lower-left space of that context.
