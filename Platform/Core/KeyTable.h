@@ -135,6 +135,12 @@ struct ValueTraits<QColor> : UnboxByGetter<QColor, &Value::toColor, true> {
     static Value box(const QColor& v) { return v.isValid() ? Value(v) : Value(); }
 };
 
+// A font has no empty state: nil is refused like a scalar's.
+template <>
+struct ValueTraits<QFont> : UnboxByGetter<QFont, &Value::toFont, false> {
+    static Value box(const QFont& v) { return Value(v); }
+};
+
 template <>
 struct ValueTraits<ValueArray> {
     static Value box(const ValueArray& v) { return Value(v); }
