@@ -30,15 +30,14 @@ public:
 };
 
 namespace detail {
-template <class T>
-struct ValueTransformerRegistrar {
+template <class T> struct ValueTransformerRegistrar {
     ValueTransformerRegistrar() { ValueTransformer::setValueTransformer(std::make_shared<T>(), T::staticClassName()); }
 };
 } // namespace detail
 
 // Registers one instance of a transformer under its class name at load time. Use once, in the
 // class's source file.
-#define PF_REGISTER_VALUE_TRANSFORMER(Class) \
+#define PF_REGISTER_VALUE_TRANSFORMER(Class)                                                                           \
     static const pf::detail::ValueTransformerRegistrar<Class> pf_transformer_registrar_##Class;
 
 } // namespace pf

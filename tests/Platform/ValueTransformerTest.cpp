@@ -28,8 +28,8 @@ TEST(ValueTransformer, FoundByClassNameAndATakenNameIsRefused)
     EXPECT_EQ(found->transformedValue(pf::Value(2.5)), pf::Value(-2.5));
     EXPECT_EQ(found->reverseTransformedValue(pf::Value(-1.0)), pf::Value(1.0));
 
-    EXPECT_FALSE(pf::ValueTransformer::setValueTransformer(std::make_shared<OneWayTransformer>(),
-                                                           QStringLiteral("NegatingTransformer")));
+    EXPECT_FALSE(pf::ValueTransformer::setValueTransformer(
+        std::make_shared<OneWayTransformer>(), QStringLiteral("NegatingTransformer")));
     EXPECT_TRUE(std::dynamic_pointer_cast<NegatingTransformer>(
         pf::ValueTransformer::valueTransformerForName(QStringLiteral("NegatingTransformer"))));
 
@@ -40,8 +40,8 @@ TEST(ValueTransformer, FoundByClassNameAndATakenNameIsRefused)
 
 TEST(ValueTransformer, OneWayTransformerGivesNothingBack)
 {
-    ASSERT_TRUE(pf::ValueTransformer::setValueTransformer(std::make_shared<OneWayTransformer>(),
-                                                          QStringLiteral("OneWayTransformer")));
+    ASSERT_TRUE(pf::ValueTransformer::setValueTransformer(
+        std::make_shared<OneWayTransformer>(), QStringLiteral("OneWayTransformer")));
     auto t = pf::ValueTransformer::valueTransformerForName(QStringLiteral("OneWayTransformer"));
     ASSERT_TRUE(t);
     EXPECT_FALSE(t->allowsReverseTransformation());

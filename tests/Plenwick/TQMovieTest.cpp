@@ -1,5 +1,5 @@
-#include "AppExtention/Convert/ImageCachedMovieImage.h"
 #include "AppExtention/Convert/TQMovie.h"
+#include "AppExtention/Convert/ImageCachedMovieImage.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/DVD/LMDVD.h"
@@ -24,7 +24,7 @@ constexpr fftime kSecond = 1000000;
 // A 3 s, 64x48 clip without audio, with chapters starting at the given milliseconds.
 QString clipWithChapters(const QString& name, const std::vector<int>& startsMs)
 {
-    QStringList args{"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=3"};
+    QStringList args { "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=3" };
     if (!startsMs.empty()) {
         QByteArray meta = ";FFMETADATA1\n";
         for (size_t i = 0; i < startsMs.size(); ++i) {
@@ -36,9 +36,9 @@ QString clipWithChapters(const QString& name, const std::vector<int>& startsMs)
         if (!f.open(QIODevice::WriteOnly) || f.write(meta) != meta.size())
             return {};
         f.close();
-        args += QStringList{"-i", metaPath, "-map", "0:v", "-map_chapters", "1"};
+        args += QStringList { "-i", metaPath, "-map", "0:v", "-map_chapters", "1" };
     }
-    args += QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    args += QStringList { "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" };
     return testsupport::ffmpegFixture(name + QStringLiteral(".mkv"), args);
 }
 
@@ -51,11 +51,10 @@ QString twoAudioDisc()
         return folder;
     dir.removeRecursively();
     QDir().mkpath(dir.path());
-    const QString stream = testsupport::ffmpegFixture(
-        QStringLiteral("tqmovie_two_audio.mpg"),
-        {"-f", "lavfi", "-i", "testsrc2=s=720x480:r=30000/1001:d=1", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=1",
-         "-f", "lavfi", "-i", "sine=f=880:r=48000:d=1", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-target",
-         "ntsc-dvd", "-aspect", "4:3"});
+    const QString stream = testsupport::ffmpegFixture(QStringLiteral("tqmovie_two_audio.mpg"),
+        { "-f", "lavfi", "-i", "testsrc2=s=720x480:r=30000/1001:d=1", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=1",
+            "-f", "lavfi", "-i", "sine=f=880:r=48000:d=1", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-target",
+            "ntsc-dvd", "-aspect", "4:3" });
     if (stream.isEmpty())
         return {};
     const QByteArray xml = QStringLiteral("<dvdauthor dest=\"%1\">\n<vmgm/>\n<titleset><titles>"
@@ -73,8 +72,9 @@ QString twoAudioDisc()
     env.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("NTSC"));
     dvdauthor.setProcessEnvironment(env);
     dvdauthor.setWorkingDirectory(dir.path());
-    dvdauthor.start(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), xmlPath});
-    if (!dvdauthor.waitForFinished(60000) || dvdauthor.exitStatus() != QProcess::NormalExit || dvdauthor.exitCode() != 0) {
+    dvdauthor.start(QStringLiteral("dvdauthor"), { QStringLiteral("-x"), xmlPath });
+    if (!dvdauthor.waitForFinished(60000) || dvdauthor.exitStatus() != QProcess::NormalExit
+        || dvdauthor.exitCode() != 0) {
         ADD_FAILURE() << "dvdauthor: " << dvdauthor.readAllStandardError().toStdString();
         return {};
     }
@@ -103,7 +103,7 @@ class CountingMovie : public TQMovie {
     PF_OBJECT_NO_KEYS(CountingMovie, TQMovie)
 
 public:
-    std::atomic<int> refreshes{0};
+    std::atomic<int> refreshes { 0 };
     void updateMovieWatermarkImageHelper() override
     {
         ++refreshes;
@@ -116,15 +116,15 @@ class StandInMovie : public LMFFMovieInterface {
 public:
     fftime duration() const override { return 4 * kSecond; }
     fftime currentTime() const override { return 0; }
-    void setCurrentTime(fftime) override {}
+    void setCurrentTime(fftime) override { }
     bool hasVideo() const override { return true; }
     bool hasAudio() const override { return false; }
-    void flushOperation() override {}
-    void setExportMovie(bool) override {}
-    void setDisableVideo(bool) override {}
-    void setCopy_audio_stream(bool) override {}
-    void setCopy_video_stream(bool) override {}
-    void configOutputFormat(LMFFAudioFormat) override {}
+    void flushOperation() override { }
+    void setExportMovie(bool) override { }
+    void setDisableVideo(bool) override { }
+    void setCopy_audio_stream(bool) override { }
+    void setCopy_video_stream(bool) override { }
+    void configOutputFormat(LMFFAudioFormat) override { }
     bool readSample(float*, int, int) override { return false; }
     fftime currentVideoMediaMaxTime() const override { return duration(); }
     void decodeImageAtTime(fftime, const LMMovieImageAction& action, bool) override
@@ -134,7 +134,7 @@ public:
         action(image);
     }
     void decodeCurrentImageWithAction(const LMMovieImageAction& action) override { decodeImageAtTime(0, action, true); }
-    void setPlayVolume(double) override {}
+    void setPlayVolume(double) override { }
 };
 
 QImage solid(QSize size, QColor color)
@@ -151,13 +151,13 @@ TEST(TQMovie, TrimsGetTheirPlaceOnTheJoinedTimelineAndPiecesShareTheMovie)
     auto record = LMSegmentMovie::movieWithPath<TQMovie>(plainClip());
     ASSERT_TRUE(record);
     auto mosaic = std::make_shared<MosaicItem>();
-    record->setMosaicArray({mosaic});
+    record->setMosaicArray({ mosaic });
     record->setThumbnailImage(solid(QSize(4, 4), Qt::red));
-    record->setTrimArray({trim(0, 2, 0.5, 0.25), trim(0.5, 3), trim(2, 1, 0, 1)});
+    record->setTrimArray({ trim(0, 2, 0.5, 0.25), trim(0.5, 3), trim(2, 1, 0, 1) });
 
     const auto valid = record->validTrimArray();
     ASSERT_EQ(valid.size(), 3u);
-    const std::vector<fftime> bases{0, 2 * kSecond, 5 * kSecond};
+    const std::vector<fftime> bases { 0, 2 * kSecond, 5 * kSecond };
     for (size_t i = 0; i < valid.size(); ++i) {
         EXPECT_EQ(valid[i]->base(), bases[i]) << i;
         // The record's own items are the ones changed.
@@ -169,9 +169,8 @@ TEST(TQMovie, TrimsGetTheirPlaceOnTheJoinedTimelineAndPiecesShareTheMovie)
     struct Expect {
         fftime start, stop, fadeIn, fadeOut;
     };
-    const std::vector<Expect> expected{{0, 2 * kSecond, kSecond / 2, kSecond / 4},
-                                       {kSecond / 2, 3 * kSecond + kSecond / 2, 0, 0},
-                                       {2 * kSecond, 3 * kSecond, 0, kSecond}};
+    const std::vector<Expect> expected { { 0, 2 * kSecond, kSecond / 2, kSecond / 4 },
+        { kSecond / 2, 3 * kSecond + kSecond / 2, 0, 0 }, { 2 * kSecond, 3 * kSecond, 0, kSecond } };
     for (size_t i = 0; i < pieces.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pieces[i]->trimStart(), expected[i].start);
@@ -190,7 +189,7 @@ TEST(TQMovie, TrimsGetTheirPlaceOnTheJoinedTimelineAndPiecesShareTheMovie)
     EXPECT_EQ(record->movie_effector()->cropRect(), QRectF(4, 4, 32, 24));
     EXPECT_EQ(pieces[2]->movie_effector()->cropRect(), QRectF(4, 4, 32, 24));
 
-    const auto flat = TQMovie::moviesFromTrimMovies({record, pieces[0]});
+    const auto flat = TQMovie::moviesFromTrimMovies({ record, pieces[0] });
     ASSERT_EQ(flat.size(), 4u);
     EXPECT_EQ(flat[3]->trimStop(), 2 * kSecond);
 }
@@ -201,11 +200,11 @@ TEST(TQMovie, WithoutTrimsOnePieceCoversTheRange)
         fftime trimStart, trimStop, fadeIn, fadeOut;
         fftime pieceStop;
     };
-    const std::vector<Case> cases{
-        {kSecond, 2 * kSecond + kSecond / 2, kSecond / 2, kSecond / 4, 2 * kSecond + kSecond / 2},
-        {0, 3 * kSecond, 0, 0, 3 * kSecond},
+    const std::vector<Case> cases {
+        { kSecond, 2 * kSecond + kSecond / 2, kSecond / 2, kSecond / 4, 2 * kSecond + kSecond / 2 },
+        { 0, 3 * kSecond, 0, 0, 3 * kSecond },
         // A stop before the start gives an empty piece.
-        {2 * kSecond, kSecond, 0, 0, 2 * kSecond},
+        { 2 * kSecond, kSecond, 0, 0, 2 * kSecond },
     };
     auto record = LMSegmentMovie::movieWithPath<TQMovie>(plainClip());
     ASSERT_TRUE(record);
@@ -234,12 +233,12 @@ TEST(TQMovie, ChapterMoviesFollowTheSourceChapters)
         const char* name;
         std::vector<int> chaptersMs;
     };
-    const std::vector<Case> cases{{"tqmovie_ch_0_1_2", {0, 1000, 2000}},
-                                  {"tqmovie_ch_1_2", {1000, 2000}},
-                                  {"tqmovie_plain", {}}};
+    const std::vector<Case> cases { { "tqmovie_ch_0_1_2", { 0, 1000, 2000 } }, { "tqmovie_ch_1_2", { 1000, 2000 } },
+        { "tqmovie_plain", {} } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto record = LMSegmentMovie::movieWithPath<TQMovie>(clipWithChapters(QString::fromLatin1(c.name), c.chaptersMs));
+        auto record
+            = LMSegmentMovie::movieWithPath<TQMovie>(clipWithChapters(QString::fromLatin1(c.name), c.chaptersMs));
         ASSERT_TRUE(record);
         EXPECT_EQ(record->hasChaptersInSource(), !c.chaptersMs.empty());
         const fftime end = record->movie()->duration();
@@ -251,10 +250,11 @@ TEST(TQMovie, ChapterMoviesFollowTheSourceChapters)
             EXPECT_EQ(m->movie(), record->movie());
         }
         if (c.chaptersMs.empty()) {
-            EXPECT_EQ(ranges, (std::vector<std::pair<fftime, fftime>>{{0, end}}));
+            EXPECT_EQ(ranges, (std::vector<std::pair<fftime, fftime>> { { 0, end } }));
         } else {
-            EXPECT_EQ(ranges, (std::vector<std::pair<fftime, fftime>>{
-                                  {0, kSecond}, {kSecond, 2 * kSecond}, {2 * kSecond, end}}));
+            EXPECT_EQ(ranges,
+                (std::vector<std::pair<fftime, fftime>> {
+                    { 0, kSecond }, { kSecond, 2 * kSecond }, { 2 * kSecond, end } }));
         }
     }
 }
@@ -266,21 +266,21 @@ TEST(TQMovie, AttributeKeysReadAndWrite)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(40);
     const QImage picture = solid(QSize(8, 8), Qt::blue);
-    const pf::ValueDictionary attributes{
-        {"trimStart", pf::Value::integer(kSecond)},
-        {"trimStop", pf::Value::integer(2 * kSecond)},
-        {"fadeIn", pf::Value::integer(kSecond / 10)},
-        {"fadeOut", pf::Value::integer(kSecond / 5)},
-        {"trimArray", pf::Value(pf::ValueArray{pf::Value(trim(0.5, 1))})},
-        {"enableWatermark", pf::Value(true)},
-        {"watermarkType", pf::Value(1)},
-        {"watermarkText", pf::Value("Holiday")},
-        {"watermarkTextFont", pf::Value(font)},
-        {"watermarkTextColor", pf::Value(QColor(Qt::yellow))},
-        {"watermarkImage", pf::Value(picture)},
-        {"watermarkRectString", pf::Value("{{0.1, 0.2}, {0.3, 0.4}}")},
-        {"watermarkTextSizeString", pf::Value("{0.5, 0.25}")},
-        {"watermarkOpacity", pf::Value(0.5f)},
+    const pf::ValueDictionary attributes {
+        { "trimStart", pf::Value::integer(kSecond) },
+        { "trimStop", pf::Value::integer(2 * kSecond) },
+        { "fadeIn", pf::Value::integer(kSecond / 10) },
+        { "fadeOut", pf::Value::integer(kSecond / 5) },
+        { "trimArray", pf::Value(pf::ValueArray { pf::Value(trim(0.5, 1)) }) },
+        { "enableWatermark", pf::Value(true) },
+        { "watermarkType", pf::Value(1) },
+        { "watermarkText", pf::Value("Holiday") },
+        { "watermarkTextFont", pf::Value(font) },
+        { "watermarkTextColor", pf::Value(QColor(Qt::yellow)) },
+        { "watermarkImage", pf::Value(picture) },
+        { "watermarkRectString", pf::Value("{{0.1, 0.2}, {0.3, 0.4}}") },
+        { "watermarkTextSizeString", pf::Value("{0.5, 0.25}") },
+        { "watermarkOpacity", pf::Value(0.5f) },
     };
     for (const auto& [key, value] : attributes)
         EXPECT_TRUE(record->setValueForKey(value, key)) << key.toStdString();
@@ -299,10 +299,9 @@ TEST(TQMovie, AttributeKeysReadAndWrite)
         const char* key;
         pf::Value after;
     };
-    for (const NilCase& c : std::vector<NilCase>{{"watermarkOpacity", pf::Value(0.0)},
-                                                 {"enableWatermark", pf::Value(false)},
-                                                 {"trimStart", pf::Value(0)},
-                                                 {"watermarkType", pf::Value(0)}}) {
+    for (const NilCase& c :
+        std::vector<NilCase> { { "watermarkOpacity", pf::Value(0.0) }, { "enableWatermark", pf::Value(false) },
+            { "trimStart", pf::Value(0) }, { "watermarkType", pf::Value(0) } }) {
         SCOPED_TRACE(c.key);
         EXPECT_TRUE(record->setValueForKey(pf::Value(), QString::fromLatin1(c.key)));
         EXPECT_EQ(record->valueForKey(QString::fromLatin1(c.key)), c.after);
@@ -320,10 +319,10 @@ TEST(TQMovie, WatermarkGeometryIsFractionsOfTheOutputSize)
         QPointF point;
         QRectF stored;
     };
-    const std::vector<Case> cases{
-        {QSizeF(720, 480), QPointF(72, 120), QRectF(0.1, 0.25, 0.3, 0.3)},
+    const std::vector<Case> cases {
+        { QSizeF(720, 480), QPointF(72, 120), QRectF(0.1, 0.25, 0.3, 0.3) },
         // Below one pixel counts as one: the pixels are stored as they are.
-        {QSizeF(0, 0), QPointF(72, 120), QRectF(72, 120, 0.3, 0.3)},
+        { QSizeF(0, 0), QPointF(72, 120), QRectF(72, 120, 0.3, 0.3) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output.width());
@@ -363,7 +362,7 @@ TEST(TQMovie, WatermarkRendersItsVisiblePartWithItsOpacity)
         float opacity;
         int alpha;
     };
-    for (const Case& c : std::vector<Case>{{1.0f, 255}, {0.5f, 128}}) {
+    for (const Case& c : std::vector<Case> { { 1.0f, 255 }, { 0.5f, 128 } }) {
         SCOPED_TRACE(c.opacity);
         record->setWatermarkOpacity(c.opacity);
         const QImage out = record->watermark().render(QRectF(0, 0, 200, 100));
@@ -451,14 +450,14 @@ TEST(TQMovie, ADVDTitleDecodesItsFirstAudioStreamAndNoSubtitle)
     ASSERT_EQ(sources.size(), 1u);
     const auto record = TQMovie::movieWithSource(sources[0]);
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->engineMovie()->selectAudioStreams(), (LMIndexSet{std::set<int64_t>{0}}));
-    EXPECT_EQ(record->engineMovie()->selectSubtitleStreams(), (LMIndexSet{std::set<int64_t>{}}));
+    EXPECT_EQ(record->engineMovie()->selectAudioStreams(), (LMIndexSet { std::set<int64_t> { 0 } }));
+    EXPECT_EQ(record->engineMovie()->selectSubtitleStreams(), (LMIndexSet { std::set<int64_t> {} }));
     EXPECT_EQ(record->defaultZoomType(), 4);
 
     // A file gets no stream selection.
     const auto file = LMSegmentMovie::movieWithPath<TQMovie>(plainClip());
     ASSERT_TRUE(file);
-    EXPECT_NE(file->engineMovie()->selectAudioStreams(), (LMIndexSet{std::set<int64_t>{0}}));
+    EXPECT_NE(file->engineMovie()->selectAudioStreams(), (LMIndexSet { std::set<int64_t> { 0 } }));
 }
 
 TEST(TQMovie, EmptyMovieAndStandIn)
@@ -475,13 +474,14 @@ TEST(TQMovie, EmptyMovieAndStandIn)
     auto record = LMSegmentMovie::movieWithFFmovie<TQMovie>(standIn);
     ASSERT_TRUE(record);
     record->setEnableWatermark(true);
-    record->setTrimArray({trim(0, 1), trim(2, 1)});
+    record->setTrimArray({ trim(0, 1), trim(2, 1) });
     const auto pieces = record->validTQMovies();
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[1]->movie(), standIn);
     EXPECT_TRUE(record->getChapterMovies().empty());
     EXPECT_FALSE(record->hasChaptersInSource());
     std::shared_ptr<LMMovieImageInterface> frame;
-    pieces[0]->movie()->decodeImageAtTime(0, [&](const auto& image) { frame = image; }, true);
+    pieces[0]->movie()->decodeImageAtTime(
+        0, [&](const auto& image) { frame = image; }, true);
     EXPECT_TRUE(std::dynamic_pointer_cast<ImageCachedMovieImage>(frame));
 }

@@ -10,8 +10,7 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> archivedAndBack(const std::shared_ptr<T>& object)
+template <class T> std::shared_ptr<T> archivedAndBack(const std::shared_ptr<T>& object)
 {
     QString error;
     const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(object), &error);
@@ -33,14 +32,14 @@ TEST(MovieTrimItem, TimesAndDescription)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {1.5, 2.25, 3.75, 1500000, 3750000, 2250000, "1.500000 2.250000"},
-        {0, 0, 0, 0, 0, 0, "0.000000 0.000000"},
+        { 1.5, 2.25, 3.75, 1500000, 3750000, 2250000, "1.500000 2.250000" },
+        { 0, 0, 0, 0, 0, 0, "0.000000 0.000000" },
         // Truncated toward zero, on both sides of it.
-        {0.0000015, 0.0000019, 0.0000034, 1, 3, 1, "0.000002 0.000002"},
-        {-0.0000015, 2, 1.9999985, -1, 1999998, 2000000, "-0.000002 2.000000"},
+        { 0.0000015, 0.0000019, 0.0000034, 1, 3, 1, "0.000002 0.000002" },
+        { -0.0000015, 2, 1.9999985, -1, 1999998, 2000000, "-0.000002 2.000000" },
         // A time that is not a number, or too large, is no time at all.
-        {nan, 1, nan, 0, 0, 1000000, "nan 1.000000"},
-        {1e300, 1, 1e300, 0, 0, 1000000, nullptr},
+        { nan, 1, nan, 0, 0, 1000000, "nan 1.000000" },
+        { 1e300, 1, 1e300, 0, 0, 1000000, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -64,8 +63,8 @@ TEST(MovieTrimItem, ArchiveAndCopyKeepOnlyTheFourArchivedValues)
 {
     auto item = std::make_shared<MovieTrimItem>();
     EXPECT_EQ(item->allCoderKeys(),
-              (QStringList{QStringLiteral("start"), QStringLiteral("duration"), QStringLiteral("fadeIn"),
-                           QStringLiteral("fadeOut")}));
+        (QStringList { QStringLiteral("start"), QStringLiteral("duration"), QStringLiteral("fadeIn"),
+            QStringLiteral("fadeOut") }));
     item->setStart(1.25);
     item->setDuration(3.5);
     item->setFadeIn(0.5);
@@ -74,8 +73,8 @@ TEST(MovieTrimItem, ArchiveAndCopyKeepOnlyTheFourArchivedValues)
     item->setBaseStartTime(1000000);
     item->setBaseStopTime(9000000);
 
-    const std::vector<std::pair<const char*, std::shared_ptr<MovieTrimItem>>> results = {
-        {"archive", archivedAndBack(item)}, {"copy", item->copyAs<MovieTrimItem>()}};
+    const std::vector<std::pair<const char*, std::shared_ptr<MovieTrimItem>>> results
+        = { { "archive", archivedAndBack(item) }, { "copy", item->copyAs<MovieTrimItem>() } };
     for (const auto& [how, back] : results) {
         SCOPED_TRACE(how);
         ASSERT_TRUE(back);
@@ -93,7 +92,7 @@ TEST(MosaicItem, ModeSelectsTheRegionAndAnArchiveComesBackInModeZero)
 {
     auto item = std::make_shared<MosaicItem>();
     EXPECT_EQ(item->allCoderKeys(),
-              (QStringList{QStringLiteral("mosaicRect"), QStringLiteral("startTime"), QStringLiteral("endTime")}));
+        (QStringList { QStringLiteral("mosaicRect"), QStringLiteral("startTime"), QStringLiteral("endTime") }));
     const QRectF first(0.1, 0.2, 0.3, 0.4);
     const QRectF second(0.5, 0.5, 0.25, 0.125);
     item->setMosaicRect(first);
@@ -133,10 +132,8 @@ TEST(Double2LMFFTimeTransformer, FoundByNameAndConvertsBothWays)
         pf::Value time;
         double seconds;
     };
-    for (const Forward& c : std::vector<Forward>{{pf::Value::integer(1500000), 1.5},
-                                                 {pf::Value::integer(-250000), -0.25},
-                                                 {pf::Value(0), 0},
-                                                 {pf::Value(1500000.9), 1.5}}) {
+    for (const Forward& c : std::vector<Forward> { { pf::Value::integer(1500000), 1.5 },
+             { pf::Value::integer(-250000), -0.25 }, { pf::Value(0), 0 }, { pf::Value(1500000.9), 1.5 } }) {
         SCOPED_TRACE(c.time.debugString().toStdString());
         const pf::Value out = t->transformedValue(c.time);
         EXPECT_EQ(out.kind(), pf::Value::Kind::Double);
@@ -146,10 +143,8 @@ TEST(Double2LMFFTimeTransformer, FoundByNameAndConvertsBothWays)
         pf::Value seconds;
         int64_t time;
     };
-    for (const Reverse& c : std::vector<Reverse>{{pf::Value(1.5), 1500000},
-                                                 {pf::Value(0.0000015), 1},
-                                                 {pf::Value(-0.0000015), -1},
-                                                 {pf::Value(3), 3000000}}) {
+    for (const Reverse& c : std::vector<Reverse> { { pf::Value(1.5), 1500000 }, { pf::Value(0.0000015), 1 },
+             { pf::Value(-0.0000015), -1 }, { pf::Value(3), 3000000 } }) {
         SCOPED_TRACE(c.seconds.debugString().toStdString());
         const pf::Value out = t->reverseTransformedValue(c.seconds);
         EXPECT_EQ(out.kind(), pf::Value::Kind::Int);

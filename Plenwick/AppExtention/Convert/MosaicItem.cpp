@@ -4,15 +4,15 @@ PF_REGISTER_CLASS(MosaicItem)
 
 const pf::KeyTable& MosaicItem::staticKeyTable()
 {
-    static const pf::KeyTable table =
-        pf::KeyTableBuilder<MosaicItem>(Super::staticKeyTable())
-            .property("mosaicMode", &MosaicItem::mosaicMode, &MosaicItem::setMosaicMode)
-            .property("rectForMode0", &MosaicItem::rectForMode0, &MosaicItem::setRectForMode0)
-            .property("rectForMode1", &MosaicItem::rectForMode1, &MosaicItem::setRectForMode1)
-            .property("mosaicRect", &MosaicItem::mosaicRect, &MosaicItem::setMosaicRect)
-            .property("startTime", &MosaicItem::startTime, &MosaicItem::setStartTime)
-            .property("endTime", &MosaicItem::endTime, &MosaicItem::setEndTime)
-            .build();
+    static const pf::KeyTable table
+        = pf::KeyTableBuilder<MosaicItem>(Super::staticKeyTable())
+              .property("mosaicMode", &MosaicItem::mosaicMode, &MosaicItem::setMosaicMode)
+              .property("rectForMode0", &MosaicItem::rectForMode0, &MosaicItem::setRectForMode0)
+              .property("rectForMode1", &MosaicItem::rectForMode1, &MosaicItem::setRectForMode1)
+              .property("mosaicRect", &MosaicItem::mosaicRect, &MosaicItem::setMosaicRect)
+              .property("startTime", &MosaicItem::startTime, &MosaicItem::setStartTime)
+              .property("endTime", &MosaicItem::endTime, &MosaicItem::setEndTime)
+              .build();
     return table;
 }
 
@@ -93,5 +93,5 @@ void MosaicItem::setEndTime(fftime time)
 
 QStringList MosaicItem::allCoderKeys() const
 {
-    return {QStringLiteral("mosaicRect"), QStringLiteral("startTime"), QStringLiteral("endTime")};
+    return { QStringLiteral("mosaicRect"), QStringLiteral("startTime"), QStringLiteral("endTime") };
 }

@@ -37,8 +37,8 @@ public:
 private:
     mutable std::mutex m_lock;
     int m_mosaicMode = 0;
-    QRectF m_rectForMode0{0, 0, 0, 0};
-    QRectF m_rectForMode1{0, 0, 0, 0};
+    QRectF m_rectForMode0 { 0, 0, 0, 0 };
+    QRectF m_rectForMode1 { 0, 0, 0, 0 };
     fftime m_startTime = 0;
     fftime m_endTime = 0;
 };

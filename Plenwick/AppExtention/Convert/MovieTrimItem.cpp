@@ -8,33 +8,32 @@ PF_REGISTER_CLASS(MovieTrimItem)
 
 const pf::KeyTable& MovieTrimItem::staticKeyTable()
 {
-    static const pf::KeyTable table = pf::KeyTableBuilder<MovieTrimItem>(Super::staticKeyTable())
-                                          .property("start", &MovieTrimItem::start, &MovieTrimItem::setStart)
-                                          .property("duration", &MovieTrimItem::duration, &MovieTrimItem::setDuration)
-                                          .property("fadeIn", &MovieTrimItem::fadeIn, &MovieTrimItem::setFadeIn)
-                                          .property("fadeOut", &MovieTrimItem::fadeOut, &MovieTrimItem::setFadeOut)
-                                          .property("base", &MovieTrimItem::base, &MovieTrimItem::setBase)
-                                          .property("baseStartTime", &MovieTrimItem::baseStartTime,
-                                                    &MovieTrimItem::setBaseStartTime)
-                                          .property("baseStopTime", &MovieTrimItem::baseStopTime,
-                                                    &MovieTrimItem::setBaseStopTime)
-                                          .build();
+    static const pf::KeyTable table
+        = pf::KeyTableBuilder<MovieTrimItem>(Super::staticKeyTable())
+              .property("start", &MovieTrimItem::start, &MovieTrimItem::setStart)
+              .property("duration", &MovieTrimItem::duration, &MovieTrimItem::setDuration)
+              .property("fadeIn", &MovieTrimItem::fadeIn, &MovieTrimItem::setFadeIn)
+              .property("fadeOut", &MovieTrimItem::fadeOut, &MovieTrimItem::setFadeOut)
+              .property("base", &MovieTrimItem::base, &MovieTrimItem::setBase)
+              .property("baseStartTime", &MovieTrimItem::baseStartTime, &MovieTrimItem::setBaseStartTime)
+              .property("baseStopTime", &MovieTrimItem::baseStopTime, &MovieTrimItem::setBaseStopTime)
+              .build();
     return table;
 }
 
 MovieTrimItem::MovieTrimItem() = default;
 MovieTrimItem::~MovieTrimItem() = default;
 
-#define TRIM_ITEM_PROPERTY(Type, getter, setter, member) \
-    Type MovieTrimItem::getter() const                   \
-    {                                                    \
-        std::lock_guard guard(m_lock);                   \
-        return member;                                   \
-    }                                                    \
-    void MovieTrimItem::setter(Type value)               \
-    {                                                    \
-        std::lock_guard guard(m_lock);                   \
-        member = value;                                  \
+#define TRIM_ITEM_PROPERTY(Type, getter, setter, member)                                                               \
+    Type MovieTrimItem::getter() const                                                                                 \
+    {                                                                                                                  \
+        std::lock_guard guard(m_lock);                                                                                 \
+        return member;                                                                                                 \
+    }                                                                                                                  \
+    void MovieTrimItem::setter(Type value)                                                                             \
+    {                                                                                                                  \
+        std::lock_guard guard(m_lock);                                                                                 \
+        member = value;                                                                                                \
     }
 
 TRIM_ITEM_PROPERTY(double, start, setStart, m_start)
@@ -84,5 +83,5 @@ QString MovieTrimItem::description() const
 
 QStringList MovieTrimItem::allCoderKeys() const
 {
-    return {QStringLiteral("start"), QStringLiteral("duration"), QStringLiteral("fadeIn"), QStringLiteral("fadeOut")};
+    return { QStringLiteral("start"), QStringLiteral("duration"), QStringLiteral("fadeIn"), QStringLiteral("fadeOut") };
 }

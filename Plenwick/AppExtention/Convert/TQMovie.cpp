@@ -48,8 +48,7 @@ pf::KeyTableBuilder<TQMovie>& timeKey(pf::KeyTableBuilder<TQMovie>& b, const cha
         });
 }
 
-template <class Item>
-pf::ValueArray boxList(const std::vector<std::shared_ptr<Item>>& list)
+template <class Item> pf::ValueArray boxList(const std::vector<std::shared_ptr<Item>>& list)
 {
     pf::ValueArray out;
     for (const auto& item : list)
@@ -57,8 +56,7 @@ pf::ValueArray boxList(const std::vector<std::shared_ptr<Item>>& list)
     return out;
 }
 
-template <class Item>
-bool unboxList(const pf::Value& v, std::vector<std::shared_ptr<Item>>* out)
+template <class Item> bool unboxList(const pf::Value& v, std::vector<std::shared_ptr<Item>>* out)
 {
     out->clear();
     if (v.isNil())
@@ -102,8 +100,8 @@ const pf::KeyTable& TQMovie::staticKeyTable()
             .property("watermarkTextColor", &TQMovie::watermarkTextColor, &TQMovie::setWatermarkTextColor)
             .property("watermarkImage", &TQMovie::watermarkImage, &TQMovie::setWatermarkImage)
             .property("watermarkRectString", &TQMovie::watermarkRectString, &TQMovie::setWatermarkRectString)
-            .property("watermarkTextSizeString", &TQMovie::watermarkTextSizeString,
-                      &TQMovie::setWatermarkTextSizeString)
+            .property(
+                "watermarkTextSizeString", &TQMovie::watermarkTextSizeString, &TQMovie::setWatermarkTextSizeString)
             .property("watermarkOpacity", &TQMovie::watermarkOpacity, &TQMovie::setWatermarkOpacity)
             .property("hasAudio", &TQMovie::hasAudio, &TQMovie::setHasAudio)
             .property("hasVideo", &TQMovie::hasVideo, &TQMovie::setHasVideo)
@@ -148,8 +146,8 @@ std::shared_ptr<TQMovie> TQMovie::movieWithSource(const std::shared_ptr<LMMediaS
         return nullptr;
     if (source->isDVD()) {
         if (const auto engine = movie->engineMovie()) {
-            engine->setSelectAudioStreams(std::set<int64_t>{0});
-            engine->setSelectSubtitleStreams(std::set<int64_t>{});
+            engine->setSelectAudioStreams(std::set<int64_t> { 0 });
+            engine->setSelectSubtitleStreams(std::set<int64_t> {});
         }
     }
     return movie;
@@ -274,7 +272,7 @@ TQMovie::MovieList TQMovie::getChapterMovies() const
         return records;
     const auto medias = engine->medias();
     const auto source = medias.empty() ? nullptr : medias.front()->source();
-    pf::ValueArray starts{pf::Value(pf::ValueDictionary{{QStringLiteral("start"), pf::Value::integer(0)}})};
+    pf::ValueArray starts { pf::Value(pf::ValueDictionary { { QStringLiteral("start"), pf::Value::integer(0) } }) };
     if (source) {
         const pf::ValueArray chapters = source->find_chapters();
         starts.insert(starts.end(), chapters.begin(), chapters.end());
@@ -294,8 +292,8 @@ TQMovie::MovieList TQMovie::getChapterMovies() const
         record->setTrimStop(movieDuration);
         records.push_back(std::move(record));
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto& a, const auto& b) { return a->trimStart() < b->trimStart(); });
+    std::stable_sort(
+        records.begin(), records.end(), [](const auto& a, const auto& b) { return a->trimStart() < b->trimStart(); });
     for (size_t i = 0; i + 1 < records.size(); ++i)
         records[i]->setTrimStop(std::min(records[i]->trimStop(), records[i + 1]->trimStart()));
     const fftime shortest = fftime(0.01 * lm_default_time_base());
@@ -319,16 +317,16 @@ bool TQMovie::hasChaptersInSource() const
 
 // Plain settings.
 
-#define TQ_PROPERTY(Type, getter, setter, member) \
-    Type TQMovie::getter() const                  \
-    {                                             \
-        std::lock_guard guard(m_lock);            \
-        return member;                            \
-    }                                             \
-    void TQMovie::setter(Type value)              \
-    {                                             \
-        std::lock_guard guard(m_lock);            \
-        member = std::move(value);                \
+#define TQ_PROPERTY(Type, getter, setter, member)                                                                      \
+    Type TQMovie::getter() const                                                                                       \
+    {                                                                                                                  \
+        std::lock_guard guard(m_lock);                                                                                 \
+        return member;                                                                                                 \
+    }                                                                                                                  \
+    void TQMovie::setter(Type value)                                                                                   \
+    {                                                                                                                  \
+        std::lock_guard guard(m_lock);                                                                                 \
+        member = std::move(value);                                                                                     \
     }
 
 TQ_PROPERTY(pf::image::Image, thumbnail, setThumbnail, m_thumbnail)
@@ -394,14 +392,14 @@ void TQMovie::resetWatermark()
 QSizeF TQMovie::outputSizeAtLeastOnePixel() const
 {
     const QSizeF size = videoOutputSize();
-    return {atLeastOne(size.width()), atLeastOne(size.height())};
+    return { atLeastOne(size.width()), atLeastOne(size.height()) };
 }
 
 QPointF TQMovie::watermarkPoint() const
 {
     const QSizeF out = outputSizeAtLeastOnePixel();
     const QRectF r = watermarkRect();
-    return {r.x() * out.width(), r.y() * out.height()};
+    return { r.x() * out.width(), r.y() * out.height() };
 }
 
 void TQMovie::setWatermarkPoint(QPointF point)
@@ -415,33 +413,33 @@ QSizeF TQMovie::watermarkImageDisplaySize() const
 {
     const QSizeF out = outputSizeAtLeastOnePixel();
     const QRectF r = watermarkRect();
-    return {r.width() * out.width(), r.height() * out.height()};
+    return { r.width() * out.width(), r.height() * out.height() };
 }
 
 void TQMovie::setWatermarkImageDisplaySize(QSizeF size)
 {
     const QSizeF out = outputSizeAtLeastOnePixel();
     std::lock_guard guard(m_lock);
-    m_watermarkRect.setSize({size.width() / out.width(), size.height() / out.height()});
+    m_watermarkRect.setSize({ size.width() / out.width(), size.height() / out.height() });
 }
 
 QSizeF TQMovie::watermarkTextDisplaySize() const
 {
     const QSizeF out = outputSizeAtLeastOnePixel();
     const QSizeF s = watermarkTextSize();
-    return {s.width() * out.width(), s.height() * out.height()};
+    return { s.width() * out.width(), s.height() * out.height() };
 }
 
 void TQMovie::setWatermarkTextDisplaySize(QSizeF size)
 {
     const QSizeF out = outputSizeAtLeastOnePixel();
-    setWatermarkTextSize({size.width() / out.width(), size.height() / out.height()});
+    setWatermarkTextSize({ size.width() / out.width(), size.height() / out.height() });
 }
 
 QRectF TQMovie::realWatermarkRect() const
 {
     const QSizeF size = watermarkType() == 1 ? watermarkTextDisplaySize() : watermarkImageDisplaySize();
-    return {watermarkPoint(), size};
+    return { watermarkPoint(), size };
 }
 
 void TQMovie::setRealWatermarkRect(QRectF rect)
@@ -456,7 +454,7 @@ void TQMovie::setRealWatermarkRect(QRectF rect)
 QRectF TQMovie::maxWatermarkRect() const
 {
     const QSizeF size = videoOutputSize();
-    return {0, 0, size.width(), size.height()};
+    return { 0, 0, size.width(), size.height() };
 }
 
 // Rendering.
@@ -527,7 +525,7 @@ pf::image::Image TQMovie::watermark()
     // Placed where its visible part starts, which is the watermark's point unless the
     // rectangle reaches past the left or lower edge.
     const pf::image::Image placed = pf::image::Image::fromQImage(cache).translated(origin.x(), origin.y());
-    return sourceInImage(placed, pf::image::Image::withColor({1, 1, 1, opacity}));
+    return sourceInImage(placed, pf::image::Image::withColor({ 1, 1, 1, opacity }));
 }
 
 void TQMovie::updateMovieWatermarkImage()
@@ -567,8 +565,8 @@ void TQMovie::updateMovieWatermarkImageIfNeeded()
         effector->setWatermark(watermark());
 }
 
-pf::image::Image TQMovie::composition(const QString& filterName, const pf::image::Image& image,
-                                      const pf::image::Image& background)
+pf::image::Image TQMovie::composition(
+    const QString& filterName, const pf::image::Image& image, const pf::image::Image& background)
 {
     const auto filter = pf::image::Filter::filterWithName(filterName);
     if (!filter)

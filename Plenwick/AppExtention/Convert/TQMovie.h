@@ -60,8 +60,8 @@ public:
     virtual bool hasAudio() const;
     virtual bool hasVideo() const;
     // Written by key with the other attributes; the movie decides.
-    void setHasAudio(bool) {}
-    void setHasVideo(bool) {}
+    void setHasAudio(bool) { }
+    void setHasVideo(bool) { }
     // DVD titles: 4 for a 4:3 title set, else 3. Files: 5, the whole picture.
     int32_t defaultZoomType() const override;
     QSizeF videoOutputSize() const;
@@ -155,8 +155,8 @@ public:
     virtual void updateMovieWatermarkImageIfNeeded();
 
     // The named compositing filter over the background; "SourceInCompositing" for sourceIn.
-    static pf::image::Image composition(const QString& filterName, const pf::image::Image& image,
-                                        const pf::image::Image& background);
+    static pf::image::Image composition(
+        const QString& filterName, const pf::image::Image& image, const pf::image::Image& background);
     static pf::image::Image sourceInImage(const pf::image::Image& image, const pf::image::Image& background);
 
     // nil to a number key stores 0.
@@ -184,7 +184,7 @@ private:
     // Where the rendered part starts in the output frame.
     QPointF m_watermarkCacheOrigin;
     QRectF m_watermarkRect;
-    QSizeF m_watermarkTextSize{0, 0};
+    QSizeF m_watermarkTextSize { 0, 0 };
     float m_watermarkOpacity = 1.0f;
     // Main thread only.
     QTimer* m_refreshTimer = nullptr;
