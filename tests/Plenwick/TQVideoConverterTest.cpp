@@ -1,0 +1,334 @@
+#include "AppExtention/Convert/TQVideoConverter.h"
+#include "AppExtention/Convert/TQMovie.h"
+
+#include "AppExtention/Function/FileManagerExtention.h"
+
+#include "Korrafin/Base/LMFunctions.h"
+#include "Korrafin/Media/LMMediaSource.h"
+#include "Korrafin/Movie/LMFFMovie.h"
+#include "Korrafin/Movie/LMFFMovieEffector.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr fftime kSecond = 1000000;
+constexpr double kVideoFrame = 1001.0 / 30000.0;
+
+// The DVD title settings: NTSC MPEG-2 at 8 Mbit/s with AC-3 sound.
+LMFFMovieFileOutputFormat ntscTitleFormat()
+{
+    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
+    f.width = 720;
+    f.height = 480;
+    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
+    f.video_bitrate = 8000000;
+    f.framerate = 30000;
+    f.frameTime = 1001;
+    f.aspect = 4.0f / 3.0f;
+    f.sample_rate = 48000;
+    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
+    f.audio_bitrate = 448000;
+    return f;
+}
+
+// Small clips: a 10 s one with a 1 kHz tone, a 7 s one without sound.
+QString toneClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("converter_tone_10s.mkv"),
+        { "-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=10", "-f", "lavfi", "-i", "sine=f=1000:r=48000:d=10", "-ac",
+            "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+}
+
+QString silentClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("converter_silent_7s.mkv"),
+        { "-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=7", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+            "yuv420p" });
+}
+
+std::shared_ptr<TQMovie> record(const QString& path)
+{
+    auto source = LMMediaSource::mediaWithPath(path);
+    return source ? TQMovie::movieWithSource(source) : nullptr;
+}
+
+std::shared_ptr<MovieTrimItem> trim(double start, double duration)
+{
+    auto item = std::make_shared<MovieTrimItem>();
+    item->setStart(start);
+    item->setDuration(duration);
+    return item;
+}
+
+class CountingDelegate : public TQVideoConverterDelegate {
+public:
+    void converterDidFinished(TQVideoConverter*) override { ++calls; }
+    int calls = 0;
+};
+
+struct ConversionRun {
+    std::shared_ptr<TQVideoConverter> converter = std::make_shared<TQVideoConverter>();
+    std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>();
+    std::vector<double> progress;
+};
+
+// Starts a run and turns the event loop until its end step, sampling the progress.
+void convert(ConversionRun& run, TQMovie::MovieList movies, const QString& target, bool cancelAtOnce = false)
+{
+    run.converter->setMovies(std::move(movies));
+    run.converter->setPath(target);
+    run.converter->setMovieOutputFormat(ntscTitleFormat());
+    run.converter->setDelegate(run.delegate);
+    run.converter->startConvert();
+    if (cancelAtOnce)
+        run.converter->cancel();
+    ASSERT_TRUE(testsupport::processEventsUntil(
+        [&] {
+            run.progress.push_back(run.converter->progress());
+            return run.delegate->calls > 0;
+        },
+        std::chrono::seconds(120)));
+}
+
+// Duration of a stream in frames read by ffprobe (packets for the sound).
+double streamSeconds(const QString& file, const char* stream, double frameSeconds)
+{
+    QString out;
+    const QString entry = QString::fromLatin1(stream) == QLatin1String("v") ? QStringLiteral("stream=nb_read_frames")
+                                                                            : QStringLiteral("stream=nb_read_packets");
+    testsupport::runTool(QStringLiteral("ffprobe"),
+        { "-v", "error", "-select_streams", stream,
+            QString::fromLatin1(stream) == QLatin1String("v") ? "-count_frames" : "-count_packets", "-show_entries",
+            entry, "-of", "csv=p=0", file },
+        &out);
+    return out.trimmed().remove(QLatin1Char(',')).toDouble() * frameSeconds;
+}
+
+// The decoded sound as mono floats at 8 kHz.
+std::vector<float> decodedSound(const QString& file)
+{
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("sound.f32"));
+    testsupport::runTool(
+        QStringLiteral("ffmpeg"), { "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "8000", "-f", "f32le", raw });
+    QFile f(raw);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+double rms(const std::vector<float>& s, double from, double to)
+{
+    const size_t a = size_t(from * 8000), b = std::min(s.size(), size_t(to * 8000));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i)
+        sum += double(s[i]) * s[i];
+    return b > a ? std::sqrt(sum / double(b - a)) : 0.0;
+}
+
+} // namespace
+
+TEST(TQVideoConverter, JoinsAFadedToneClipAndATrimmedSilentClipIntoADvdTitle)
+{
+    const QString tone = toneClip(), silent = silentClip();
+    ASSERT_FALSE(tone.isEmpty());
+    ASSERT_FALSE(silent.isEmpty());
+    auto first = record(tone);
+    auto second = record(silent);
+    ASSERT_TRUE(first && second);
+    first->setTrimStop(10 * kSecond);
+    first->setFadeIn(2 * kSecond);
+    second->setTrimStart(1 * kSecond);
+    second->setTrimStop(6 * kSecond);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("title0.dvd"));
+    ConversionRun run;
+    convert(run, { first, second }, target);
+    EXPECT_EQ(run.converter->duration(), 15 * kSecond);
+    EXPECT_TRUE(run.converter->isFinished());
+    EXPECT_FALSE(run.converter->isFailed()) << run.converter->failureReason().toStdString();
+    ASSERT_TRUE(QFileInfo(target).isFile());
+
+    // Progress never falls and stays at most 0.99.
+    for (size_t i = 1; i < run.progress.size(); ++i)
+        EXPECT_GE(run.progress[i], run.progress[i - 1]);
+    for (double p : run.progress)
+        EXPECT_LE(p, 0.99);
+
+    EXPECT_NEAR(streamSeconds(target, "v", kVideoFrame), 15.0, kVideoFrame);
+    EXPECT_NEAR(streamSeconds(target, "a", 1536.0 / 48000.0), 15.0, kVideoFrame);
+
+    QString info;
+    testsupport::runTool(QStringLiteral("ffprobe"),
+        { "-v", "error", "-select_streams", "v", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0",
+            target },
+        &info);
+    EXPECT_TRUE(info.trimmed().startsWith(QStringLiteral("mpeg2video,720,480"))) << info.toStdString();
+    QString types;
+    testsupport::runTool(QStringLiteral("ffprobe"),
+        { "-v", "error", "-select_streams", "v", "-show_entries", "frame=pict_type", "-of", "csv=p=0", target },
+        &types);
+    const QStringList pict = types.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int last = -1, longest = 0;
+    for (int i = 0; i < pict.size(); ++i)
+        if (pict[i].trimmed().startsWith(QLatin1Char('I'))) {
+            if (last >= 0)
+                longest = std::max(longest, i - last);
+            last = i;
+        }
+    EXPECT_EQ(longest, 18);
+
+    // The sound rises over the first 2 s and is silent over the last 5.
+    const auto sound = decodedSound(target);
+    ASSERT_GT(sound.size(), size_t(14 * 8000));
+    const double full = rms(sound, 3, 9);
+    EXPECT_GT(full, 0.05);
+    double previous = -1;
+    for (double t = 0; t < 2.0; t += 0.5) {
+        const double level = rms(sound, t, t + 0.5);
+        EXPECT_GT(level, previous) << t;
+        EXPECT_LT(level, full) << t;
+        previous = level;
+    }
+    EXPECT_LT(rms(sound, 10.2, 14.9), 0.001);
+
+    // dvdauthor takes the stream as a title without complaint.
+    const QString xml = dir.filePath(QStringLiteral("author.xml"));
+    QFile xmlFile(xml);
+    ASSERT_TRUE(xmlFile.open(QIODevice::WriteOnly));
+    xmlFile.write(QStringLiteral("<dvdauthor><vmgm/><titleset><titles><video format=\"ntsc\" aspect=\"4:3\"/><pgc>"
+                                 "<vob file=\"%1\"/></pgc></titles></titleset></dvdauthor>\n")
+                      .arg(target)
+                      .toUtf8());
+    xmlFile.close();
+    QString authorOut;
+    qputenv("VIDEO_FORMAT", "NTSC");
+    const int code = testsupport::runTool(
+        QStringLiteral("dvdauthor"), { "-o", dir.filePath(QStringLiteral("disc")), "-x", xml }, &authorOut);
+    EXPECT_EQ(code, 0) << authorOut.toStdString();
+    EXPECT_FALSE(authorOut.contains(QLatin1String("WARN:"))) << authorOut.toStdString();
+    EXPECT_FALSE(authorOut.contains(QLatin1String("ERR:"))) << authorOut.toStdString();
+}
+
+TEST(TQVideoConverter, PiecesAddUpToTheSumOfTheirLengths)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> trims;
+        double seconds;
+    };
+    const std::vector<Case> cases {
+        { "ten 1 s pieces",
+            { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 }, { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 1 }, { 9, 1 } },
+            10 },
+        { "a zero-length piece between two", { { 0, 2 }, { 3, 0 }, { 4, 2 } }, 4 },
+    };
+    const QString tone = toneClip();
+    ASSERT_FALSE(tone.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto movie = record(tone);
+        ASSERT_TRUE(movie);
+        TQMovie::TrimList trims;
+        for (const auto& [start, length] : c.trims)
+            trims.push_back(trim(start, length));
+        movie->setTrimArray(trims);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("title0.dvd"));
+        ConversionRun run;
+        convert(run, { movie }, target);
+        EXPECT_TRUE(run.converter->isFinished());
+        EXPECT_FALSE(run.converter->isFailed()) << run.converter->failureReason().toStdString();
+        EXPECT_NEAR(streamSeconds(target, "v", kVideoFrame), c.seconds, kVideoFrame);
+        EXPECT_NEAR(streamSeconds(target, "a", 1536.0 / 48000.0), c.seconds, kVideoFrame);
+    }
+}
+
+namespace {
+
+class StandInMovie : public LMFFMovieInterface {
+public:
+    fftime duration() const override { return 4 * kSecond; }
+    fftime currentTime() const override { return 0; }
+    void setCurrentTime(fftime) override { }
+    bool hasVideo() const override { return true; }
+    bool hasAudio() const override { return false; }
+    void flushOperation() override { }
+    void setExportMovie(bool) override { }
+    void setDisableVideo(bool) override { }
+    void setCopy_audio_stream(bool) override { }
+    void setCopy_video_stream(bool) override { }
+    void configOutputFormat(LMFFAudioFormat) override { }
+    bool readSample(float*, int, int) override { return false; }
+    fftime currentVideoMediaMaxTime() const override { return duration(); }
+    void decodeImageAtTime(fftime, const LMMovieImageAction&, bool) override { }
+    void decodeCurrentImageWithAction(const LMMovieImageAction&) override { }
+    void setPlayVolume(double) override { }
+};
+
+} // namespace
+
+TEST(TQVideoConverter, CopiesFramesOnlyForUneditedFiles)
+{
+    const QString silent = silentClip();
+    ASSERT_FALSE(silent.isEmpty());
+    auto plain = record(silent);
+    auto cropped = record(silent);
+    ASSERT_TRUE(plain && cropped);
+    cropped->movie()->effector()->setCropRect(QRectF(10, 10, 100, 80));
+    auto standIn = LMSegmentMovie::movieWithFFmovie<TQMovie>(std::make_shared<StandInMovie>());
+
+    EXPECT_TRUE(TQVideoConverter::isCanCopyImageForMovie(plain));
+    EXPECT_FALSE(TQVideoConverter::isCanCopyImageForMovie(cropped));
+    EXPECT_FALSE(TQVideoConverter::isCanCopyImageForMovie(standIn));
+}
+
+TEST(TQVideoConverter, CancelInTheFirstPieceLeavesNoFile)
+{
+    const QString tone = toneClip();
+    ASSERT_FALSE(tone.isEmpty());
+    auto movie = record(tone);
+    ASSERT_TRUE(movie);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("canceled.mpg"));
+    const QDir temp(FileManagerExtention::tempFileDirectory(QStringLiteral("tq-quenlith-temp")));
+    ConversionRun run;
+    convert(run, { movie }, target, true);
+    EXPECT_TRUE(run.converter->isCanceled());
+    EXPECT_EQ(run.delegate->calls, 1);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(temp.entryList({ QStringLiteral("*.mpg") }, QDir::Files).isEmpty());
+}
+
+TEST(TQVideoConverter, ATargetThatIsAFolderEndsFinishedAndFailed)
+{
+    const QString silent = silentClip();
+    ASSERT_FALSE(silent.isEmpty());
+    auto movie = record(silent);
+    ASSERT_TRUE(movie);
+    movie->setTrimStop(1 * kSecond);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("folder.dvd"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ConversionRun run;
+    convert(run, { movie }, target);
+    EXPECT_TRUE(run.converter->isFinished());
+    EXPECT_TRUE(run.converter->isFailed());
+    EXPECT_FALSE(run.converter->failureReason().isEmpty());
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
