@@ -10,13 +10,17 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -331,4 +335,34 @@ TEST(TQVideoConverter, ATargetThatIsAFolderEndsFinishedAndFailed)
     EXPECT_FALSE(run.converter->failureReason().isEmpty());
     EXPECT_TRUE(QFileInfo(target).isDir());
     EXPECT_TRUE(QDir(target).isEmpty());
+}
+
+// Run only as the child of the next test: under a small file size limit every write of the
+// stream past it fails.
+TEST(TQVideoConverter, DISABLED_WritesUnderAFileSizeLimit)
+{
+    auto movie = record(toneClip());
+    ASSERT_TRUE(movie);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit { 256 * 1024, 256 * 1024 };
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("title0.dvd"));
+    ConversionRun run;
+    convert(run, { movie }, target);
+    EXPECT_TRUE(run.converter->isFinished());
+    EXPECT_TRUE(run.converter->isFailed());
+    EXPECT_FALSE(run.converter->failureReason().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST(TQVideoConverter, AFailedWriteEndsFinishedAndFailedWithNothingAtTheTarget)
+{
+    ASSERT_FALSE(toneClip().isEmpty());
+    QString out, err;
+    const int code = testsupport::runTool(QCoreApplication::applicationFilePath(),
+        { "--gtest_also_run_disabled_tests", "--gtest_filter=TQVideoConverter.DISABLED_WritesUnderAFileSizeLimit" },
+        &out, &err);
+    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
 }
