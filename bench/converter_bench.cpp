@@ -1,0 +1,171 @@
+// The clip joiner on a DVD title: BenchSupport's 60 s 1280x720 H.264/AAC clip, two kept
+// pieces (5-25 s and 30-50 s) with colour edits, through TQVideoConverter into an NTSC DVD
+// stream. Beside it, the ffmpeg program on the same cuts and edits (trim, concat, eq) with the
+// encode benchmark's peer settings. Then four converters at once, whose combined real-time
+// factor shows whether anything but codec open and close serialises them. Each side runs as
+// its own child process, so its wall and CPU time are its own.
+#include "AppExtention/Convert/TQVideoConverter.h"
+
+#include "Korrafin/Base/LMFunctions.h"
+#include "Korrafin/Media/LMMediaSource.h"
+#include "Korrafin/Movie/LMFFMovieEffector.h"
+#include "Korrafin/Movie/LMFFMovieInterface.h"
+
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
+namespace {
+
+using bench::Clock;
+
+constexpr double kKeptSeconds = 40;
+const char* const kEq = "eq=contrast=1.2:brightness=0.05:saturation=1.3";
+
+LMFFMovieFileOutputFormat ntscTitleFormat()
+{
+    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
+    f.width = 720;
+    f.height = 480;
+    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
+    f.video_bitrate = 8000000;
+    f.framerate = 30000;
+    f.frameTime = 1001;
+    f.aspect = 16.0f / 9.0f;
+    f.sample_rate = 48000;
+    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
+    f.audio_bitrate = 448000;
+    return f;
+}
+
+std::shared_ptr<MovieTrimItem> trim(double start, double duration)
+{
+    auto item = std::make_shared<MovieTrimItem>();
+    item->setStart(start);
+    item->setDuration(duration);
+    return item;
+}
+
+// The converter side, in the child process: `count` converters at once.
+int converterRoad(int argc, char** argv, const std::string& clip, const std::string& outFolder, int count)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<std::shared_ptr<TQVideoConverter>> converters;
+    for (int i = 0; i < count; ++i) {
+        auto source = LMMediaSource::mediaWithPath(QString::fromStdString(clip));
+        auto movie = source ? TQMovie::movieWithSource(source) : nullptr;
+        if (!movie)
+            return 2;
+        movie->setTrimArray({ trim(5, 20), trim(30, 20) });
+        const auto effector = movie->movie()->effector();
+        effector->setSaturation(0.65f);
+        effector->setBrightness(0.525f);
+        effector->setContrast(0.3f);
+        auto converter = std::make_shared<TQVideoConverter>();
+        converter->setMovies({ movie });
+        converter->setPath(QString::fromStdString(outFolder + "/converter" + std::to_string(i) + ".dvd"));
+        converter->setMovieOutputFormat(ntscTitleFormat());
+        converters.push_back(converter);
+    }
+    for (const auto& c : converters)
+        c->startConvert();
+    const auto allDone = [&] {
+        for (const auto& c : converters)
+            if (!c->isFinished())
+                return false;
+        return true;
+    };
+    while (!allDone()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    for (const auto& c : converters)
+        if (c->isFailed())
+            return 3;
+    return 0;
+}
+
+struct Usage {
+    double wall = 0, cpu = 0;
+    bool ok = false;
+};
+
+Usage measure(const std::vector<std::string>& args)
+{
+    Usage u;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return u;
+    int status = 0;
+    rusage ru {};
+    if (wait4(pid, &status, 0, &ru) < 0)
+        return u;
+    u.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    u.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!u.ok)
+        std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
+    return u;
+}
+
+std::vector<std::string> ffmpegArgs(const std::string& clip, const std::string& out)
+{
+    const std::string graph
+        = std::string("[0:v]trim=5:25,setpts=PTS-STARTPTS[v0];[0:a]atrim=5:25,asetpts=PTS-STARTPTS[a0];")
+        + "[0:v]trim=30:50,setpts=PTS-STARTPTS[v1];[0:a]atrim=30:50,asetpts=PTS-STARTPTS[a1];"
+        + "[v0][a0][v1][a1]concat=n=2:v=1:a=1[v][a];[v]" + kEq + ",scale=720:480[vo]";
+    return { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-filter_complex", graph, "-map", "[vo]",
+        "-map", "[a]", "-threads", "1", "-target", "ntsc-dvd", "-aspect", "16:9", "-mbd", "rd", "-b:v", "8000k",
+        "-minrate:v", "8000k", "-maxrate:v", "8000k", "-bufsize:v", "1835008", "-c:a", "ac3", "-b:a", "448k", "-ar",
+        "48000", out };
+}
+
+void print(const char* name, const Usage& u)
+{
+    std::printf("%-26s wall %7.2f s   CPU %7.2f s\n", name, u.wall, u.cpu);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--converter-road") == 0)
+        return converterRoad(argc, argv, argv[2], argv[3], std::max(1, std::atoi(argv[4])));
+    const std::string clip = bench::h264Clip720p60s();
+    if (clip.empty())
+        return 1;
+    const std::string folder = bench::cacheFolder().string();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (int i = 0; i < 4; ++i)
+        std::filesystem::remove(folder + "/converter" + std::to_string(i) + ".dvd");
+
+    const Usage one = measure({ self, "--converter-road", clip, folder, "1" });
+    const Usage ffmpeg = measure(ffmpegArgs(clip, folder + "/converter_ffmpeg.mpg"));
+    for (int i = 0; i < 4; ++i)
+        std::filesystem::remove(folder + "/converter" + std::to_string(i) + ".dvd");
+    const Usage four = measure({ self, "--converter-road", clip, folder, "4" });
+    if (!one.ok || !ffmpeg.ok || !four.ok)
+        return 1;
+
+    std::printf("clip: %s, pieces 5-25 s and 30-50 s, %s, into a 720x480 NTSC DVD title\n", clip.c_str(), kEq);
+    print("converter:", one);
+    print("ffmpeg:", ffmpeg);
+    std::printf("ratio converter / ffmpeg: wall %.2f (target <= 1.0), CPU %.2f\n", one.wall / ffmpeg.wall,
+        one.cpu / ffmpeg.cpu);
+    print("four converters at once:", four);
+    std::printf("real-time factor: one %.1fx, four together %.1fx (%.2f of four times one)\n", kKeptSeconds / one.wall,
+        4 * kKeptSeconds / four.wall, (4 * kKeptSeconds / four.wall) / (4 * kKeptSeconds / one.wall));
+    return 0;
+}
