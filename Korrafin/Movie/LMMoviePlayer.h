@@ -60,14 +60,15 @@ public:
     bool isPlay() const;
     void pause();
     void need_update_image() { m_needUpdate = true; }
-    fftime duration() const;
-    fftime currentTime() const;
+    // Subclasses may measure on their own timeline.
+    virtual fftime duration() const;
+    virtual fftime currentTime() const;
     void setCurrentTime(fftime time);
     void clearPlayer();
 
     void updatePlayerVolume();
     // The per-tick bounds check while playing.
-    void updatePlayerPlaySegment();
+    virtual void updatePlayerPlaySegment();
 
     // Hooks: where playback goes at the bounds.
     virtual void playerTimeIsToEnd();
