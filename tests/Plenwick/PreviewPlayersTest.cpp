@@ -228,3 +228,34 @@ TEST(VideoEditPlayer, OutsidePreviewPlaysTheWholeClipRange)
     }
     player->pause();
 }
+
+TEST(VideoEditPlayer, PreviewWithoutTrimsPlaysTheClipRange)
+{
+    // The clip starts 1 s into the engine movie; with no trim list the one piece is the clip.
+    const auto movie = record(1 * kSecond, 11 * kSecond);
+    ASSERT_TRUE(movie);
+    const auto player = stoppedPlayer<VideoEditPlayer>();
+    player->setOldMovieTrimStart(movie->trimStart());
+    player->setOldMovieTrimStop(movie->trimStop());
+    player->setTqMovie(movie);
+    player->setIsPreview(true);
+    player->play();
+    ASSERT_TRUE(player->isPlay());
+    heldaudio::HeldAudioDevices held;
+    ASSERT_EQ(held.count(), 1u);
+
+    const struct {
+        fftime at;
+        fftime after;
+    } cases[] = {
+        { 500 * kMilli, 500 * kMilli },
+        { 10 * kSecond, 10 * kSecond },
+        { 10050 * kMilli, 0 },
+    };
+    for (const auto& c : cases) {
+        player->seek(c.at);
+        player->timerUpdateImageMethod();
+        EXPECT_EQ(player->currentTime(), c.after) << "at " << c.at;
+    }
+    player->pause();
+}

@@ -38,6 +38,18 @@ fftime VideoEditPlayer::currentTime() const
     return (engine ? engine->currentTime() : 0) - m_oldMovieTrimStart;
 }
 
+std::vector<std::shared_ptr<MovieTrimItem>> VideoEditPlayer::clipTrims(const TQMovie& record) const
+{
+    // The record's stand-in piece for an empty list lies in engine time, which would count the
+    // clip's start twice here.
+    if (!record.trimArray().empty())
+        return record.validTrimArray();
+    auto whole = std::make_shared<MovieTrimItem>();
+    const fftime length = m_oldMovieTrimStop - m_oldMovieTrimStart;
+    whole->setDuration(length > 0 ? lm_ff_time_to_double(length) : 0);
+    return { whole };
+}
+
 void VideoEditPlayer::updatePlayerPlaySegment()
 {
     const auto record = tqMovie();
@@ -46,7 +58,7 @@ void VideoEditPlayer::updatePlayerPlaySegment()
         return;
     const fftime now = engine->currentTime();
     const fftime clipStart = m_oldMovieTrimStart;
-    const auto trims = record->validTrimArray();
+    const auto trims = clipTrims(*record);
     std::shared_ptr<MovieTrimItem> current;
     for (const auto& item : trims) {
         if (clipStart + item->stopTime() >= now) {
@@ -82,7 +94,7 @@ void VideoEditPlayer::playerIsAfterPreviewTime()
     const auto record = tqMovie();
     if (!record)
         return;
-    seek(record->validTrimArray().front()->startTime());
+    seek(clipTrims(*record).front()->startTime());
 }
 
 void VideoEditPlayer::playerIsBeforePreviewTime()

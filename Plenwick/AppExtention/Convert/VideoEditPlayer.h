@@ -7,6 +7,7 @@
 #include "AppExtention/Convert/MoviePlayer.h"
 
 #include <mutex>
+#include <vector>
 
 class MovieTrimItem;
 
@@ -37,6 +38,9 @@ public:
     void playerIsBeforePreviewTime() override;
 
 private:
+    // The record's pieces in clip time; without a trim list, the whole clip range.
+    std::vector<std::shared_ptr<MovieTrimItem>> clipTrims(const TQMovie& record) const;
+
     mutable std::mutex m_trimLock;
     std::shared_ptr<MovieTrimItem> m_currentTrim;
     std::atomic<fftime> m_oldMovieTrimStart { 0 };
