@@ -24,26 +24,14 @@
 
 namespace {
 
+using bench::measure;
+using bench::ntscTitleFormat;
+using bench::Usage;
+
 using bench::Clock;
 
 constexpr double kKeptSeconds = 40;
 const char* const kEq = "eq=contrast=1.2:brightness=0.05:saturation=1.3";
-
-LMFFMovieFileOutputFormat ntscTitleFormat()
-{
-    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
-    f.width = 720;
-    f.height = 480;
-    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
-    f.video_bitrate = 8000000;
-    f.framerate = 30000;
-    f.frameTime = 1001;
-    f.aspect = 16.0f / 9.0f;
-    f.sample_rate = 48000;
-    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
-    f.audio_bitrate = 448000;
-    return f;
-}
 
 std::shared_ptr<MovieTrimItem> trim(double start, double duration)
 {
@@ -90,34 +78,6 @@ int converterRoad(int argc, char** argv, const std::string& clip, const std::str
         if (c->isFailed())
             return 3;
     return 0;
-}
-
-struct Usage {
-    double wall = 0, cpu = 0;
-    bool ok = false;
-};
-
-Usage measure(const std::vector<std::string>& args)
-{
-    Usage u;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return u;
-    int status = 0;
-    rusage ru {};
-    if (wait4(pid, &status, 0, &ru) < 0)
-        return u;
-    u.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    u.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!u.ok)
-        std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
-    return u;
 }
 
 std::vector<std::string> ffmpegArgs(const std::string& clip, const std::string& out)

@@ -29,7 +29,9 @@ extern "C" {
 namespace {
 
 using bench::Clock;
+using bench::measure;
 using bench::ntscTitleFormat;
+using bench::Usage;
 
 constexpr int kOutW = 720, kOutH = 480;
 constexpr int kPool = 10;
@@ -192,37 +194,6 @@ int engineRoad(const std::string& clip, const std::string& out)
     }
     movie->flushOperation();
     return writer.stopOutput() ? 0 : 4;
-}
-
-struct Usage {
-    double wall = 0, cpu = 0;
-    long peakKiB = 0;
-    bool ok = false;
-};
-
-// Runs a child to its end and answers its own wall time, CPU time and peak memory.
-Usage measure(const std::vector<std::string>& args)
-{
-    Usage u;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return u;
-    int status = 0;
-    rusage ru {};
-    if (wait4(pid, &status, 0, &ru) < 0)
-        return u;
-    u.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    u.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    u.peakKiB = ru.ru_maxrss;
-    u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!u.ok)
-        std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
-    return u;
 }
 
 std::vector<std::string> ffmpegArgs(const std::string& clip, const std::string& out, bool startUpOnly)
