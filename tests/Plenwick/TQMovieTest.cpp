@@ -7,6 +7,7 @@
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 
+#include "StandInMovie.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -111,31 +112,6 @@ public:
     }
 };
 
-// Stands in for an engine movie and hands out finished pictures.
-class StandInMovie : public LMFFMovieInterface {
-public:
-    fftime duration() const override { return 4 * kSecond; }
-    fftime currentTime() const override { return 0; }
-    void setCurrentTime(fftime) override { }
-    bool hasVideo() const override { return true; }
-    bool hasAudio() const override { return false; }
-    void flushOperation() override { }
-    void setExportMovie(bool) override { }
-    void setDisableVideo(bool) override { }
-    void setCopy_audio_stream(bool) override { }
-    void setCopy_video_stream(bool) override { }
-    void configOutputFormat(LMFFAudioFormat) override { }
-    bool readSample(float*, int, int) override { return false; }
-    fftime currentVideoMediaMaxTime() const override { return duration(); }
-    void decodeImageAtTime(fftime, const LMMovieImageAction& action, bool) override
-    {
-        auto image = std::make_shared<ImageCachedMovieImage>();
-        image->setImage_size(QSizeF(32, 24));
-        action(image);
-    }
-    void decodeCurrentImageWithAction(const LMMovieImageAction& action) override { decodeImageAtTime(0, action, true); }
-    void setPlayVolume(double) override { }
-};
 
 QImage solid(QSize size, QColor color)
 {

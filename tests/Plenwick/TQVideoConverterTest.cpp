@@ -8,6 +8,7 @@
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 
+#include "StandInMovie.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -262,29 +263,6 @@ TEST(TQVideoConverter, PiecesAddUpToTheSumOfTheirLengths)
     }
 }
 
-namespace {
-
-class StandInMovie : public LMFFMovieInterface {
-public:
-    fftime duration() const override { return 4 * kSecond; }
-    fftime currentTime() const override { return 0; }
-    void setCurrentTime(fftime) override { }
-    bool hasVideo() const override { return true; }
-    bool hasAudio() const override { return false; }
-    void flushOperation() override { }
-    void setExportMovie(bool) override { }
-    void setDisableVideo(bool) override { }
-    void setCopy_audio_stream(bool) override { }
-    void setCopy_video_stream(bool) override { }
-    void configOutputFormat(LMFFAudioFormat) override { }
-    bool readSample(float*, int, int) override { return false; }
-    fftime currentVideoMediaMaxTime() const override { return duration(); }
-    void decodeImageAtTime(fftime, const LMMovieImageAction&, bool) override { }
-    void decodeCurrentImageWithAction(const LMMovieImageAction&) override { }
-    void setPlayVolume(double) override { }
-};
-
-} // namespace
 
 TEST(TQVideoConverter, CopiesFramesOnlyForUneditedFiles)
 {
