@@ -49,6 +49,17 @@ template <class Player> std::shared_ptr<Player> stoppedPlayer()
     return player;
 }
 
+// The edit sheet's player on a record, with its timer stopped.
+std::shared_ptr<VideoEditPlayer> editPlayer(const std::shared_ptr<TQMovie>& movie, bool preview)
+{
+    auto player = stoppedPlayer<VideoEditPlayer>();
+    player->setOldMovieTrimStart(movie->trimStart());
+    player->setOldMovieTrimStop(movie->trimStop());
+    player->setTqMovie(movie);
+    player->setIsPreview(preview);
+    return player;
+}
+
 // Entries of 4 s (1-5 s of one engine movie) and 6 s (the one kept piece, 2-8 s, of another).
 struct TwoEntries {
     std::shared_ptr<MultiMoviePlayer> player = stoppedPlayer<MultiMoviePlayer>();
@@ -156,11 +167,7 @@ TEST(VideoEditPlayer, PreviewPlaysOnlyTheKeptPieces)
     const auto movie = record(1 * kSecond, 11 * kSecond);
     ASSERT_TRUE(movie);
     movie->setTrimArray({ trim(0, 2), trim(5, 2) });
-    const auto player = stoppedPlayer<VideoEditPlayer>();
-    player->setOldMovieTrimStart(movie->trimStart());
-    player->setOldMovieTrimStop(movie->trimStop());
-    player->setTqMovie(movie);
-    player->setIsPreview(true);
+    const auto player = editPlayer(movie, true);
     EXPECT_EQ(player->duration(), 10 * kSecond);
     player->play();
     ASSERT_TRUE(player->isPlay());
@@ -202,10 +209,7 @@ TEST(VideoEditPlayer, OutsidePreviewPlaysTheWholeClipRange)
     const auto movie = record(1 * kSecond, 11 * kSecond);
     ASSERT_TRUE(movie);
     movie->setTrimArray({ trim(0, 2), trim(5, 2) });
-    const auto player = stoppedPlayer<VideoEditPlayer>();
-    player->setOldMovieTrimStart(movie->trimStart());
-    player->setOldMovieTrimStop(movie->trimStop());
-    player->setTqMovie(movie);
+    const auto player = editPlayer(movie, false);
     player->play();
     ASSERT_TRUE(player->isPlay());
     heldaudio::HeldAudioDevices held;
@@ -234,11 +238,7 @@ TEST(VideoEditPlayer, PreviewWithoutTrimsPlaysTheClipRange)
     // The clip starts 1 s into the engine movie; with no trim list the one piece is the clip.
     const auto movie = record(1 * kSecond, 11 * kSecond);
     ASSERT_TRUE(movie);
-    const auto player = stoppedPlayer<VideoEditPlayer>();
-    player->setOldMovieTrimStart(movie->trimStart());
-    player->setOldMovieTrimStop(movie->trimStop());
-    player->setTqMovie(movie);
-    player->setIsPreview(true);
+    const auto player = editPlayer(movie, true);
     player->play();
     ASSERT_TRUE(player->isPlay());
     heldaudio::HeldAudioDevices held;
