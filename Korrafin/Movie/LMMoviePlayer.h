@@ -64,7 +64,7 @@ public:
     virtual fftime duration() const;
     virtual fftime currentTime() const;
     void setCurrentTime(fftime time);
-    void clearPlayer();
+    virtual void clearPlayer();
 
     void updatePlayerVolume();
     // The per-tick bounds check while playing.

@@ -108,7 +108,8 @@ TEST(MultiMoviePlayer, SeeksOnTheJoinedTimeline)
         EXPECT_EQ(two.player->currentTime(), c.joinedTime) << "seek " << c.seek;
     }
 
-    two.player->clearPlayer();
+    // Cleared as any engine player is, the list goes too.
+    std::static_pointer_cast<LMMoviePlayer>(two.player)->clearPlayer();
     EXPECT_TRUE(two.player->movies().empty());
     EXPECT_FALSE(two.player->tqMovie());
     two.player->seek(kSecond);

@@ -30,7 +30,7 @@ public:
     // A time exactly at a boundary belongs to the earlier entry; past the end goes to
     // timeIsAfterAllMovieTime.
     void seek(fftime time) override;
-    void clearPlayer();
+    void clearPlayer() override;
 
     // A seek landed past the last entry: start again from the beginning.
     virtual void timeIsAfterAllMovieTime();
