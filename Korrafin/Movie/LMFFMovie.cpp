@@ -32,6 +32,15 @@ constexpr double kOutputSampleRate = 44100.0;
 constexpr AVRational kFFTimeBase { 1, 1000000 };
 } // namespace
 
+// Only what projects store of the movie itself is reachable by key.
+const pf::KeyTable& LMFFMovie::staticKeyTable()
+{
+    static const pf::KeyTable table = pf::KeyTableBuilder<LMFFMovie>(Super::staticKeyTable())
+                                          .property("volume", &LMFFMovie::volume, &LMFFMovie::setVolume)
+                                          .build();
+    return table;
+}
+
 LMFFMovie::LMFFMovie()
     : m_cachedMovieImage(std::make_shared<LMMovieImage>())
     , m_decodeQueue(std::make_unique<pf::SerialQueue>(QStringLiteral("LMFFMovie decode")))

@@ -34,7 +34,7 @@ class LMMovieImage;
 class LMOutputAudioGraph;
 
 class LMFFMovie : public pf::Object, public LMFFMovieInterface, public LMOutputAudioGraphDelegate {
-    PF_OBJECT_NO_KEYS(LMFFMovie, pf::Object)
+    PF_OBJECT(LMFFMovie, pf::Object)
 
 public:
     using MediaList = std::vector<std::shared_ptr<LMFFMedia>>;

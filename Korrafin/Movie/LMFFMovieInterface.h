@@ -13,6 +13,9 @@
 
 class LMFFMovieEffector;
 class LMMovieImageInterface;
+namespace pf {
+class Object;
+}
 
 // The decode time that means the movie's current time when the decode runs.
 inline constexpr fftime kLMCurrentTimeMarker = -800000000000001LL;
@@ -46,6 +49,9 @@ public:
     virtual void pause() { }
     virtual bool isPlay() const { return false; }
     virtual std::shared_ptr<LMFFMovieEffector> effector() { return nullptr; }
+    // The object that holds the edit settings by key: the effector, or a stand-in that keeps
+    // its settings itself.
+    virtual std::shared_ptr<pf::Object> effectorObject();
     virtual QSizeF videoSize() const { return {}; }
     virtual QImage thumbnailAtTime(fftime, QSizeF) { return {}; }
 };

@@ -1,0 +1,169 @@
+#include "AppExtention/Convert/DVDFileSource.h"
+
+#include "AppExtention/Function/CommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcFileSource, "plenwick.filesource")
+
+PF_REGISTER_CLASS(DVDFileSource)
+
+const pf::KeyTable& DVDFileSource::staticKeyTable()
+{
+    static const pf::KeyTable table = pf::KeyTableBuilder<DVDFileSource>(Super::staticKeyTable())
+                                          .property("name", &DVDFileSource::name, &DVDFileSource::setName)
+                                          .property("savedFileName", &DVDFileSource::savedFileName,
+                                              &DVDFileSource::setSavedFileName)
+                                          .property("file_path", &DVDFileSource::file_path, &DVDFileSource::setFile_path)
+                                          .readOnly("path", &DVDFileSource::path)
+                                          .readOnly("originName", &DVDFileSource::originName)
+                                          .build();
+    return table;
+}
+
+DVDFileSource::DVDFileSource() = default;
+DVDFileSource::~DVDFileSource() = default;
+
+std::shared_ptr<DVDFileSource> DVDFileSource::sourceWithPath(const QString& path)
+{
+    auto source = std::make_shared<DVDFileSource>();
+    const QString name = QFileInfo(path).fileName();
+    source->setFile_path(path);
+    source->setName(name);
+    // The extension is what follows the name's last dot; a name without one keeps a lone ".".
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
+    source->setSavedFileName(QStringLiteral("%1.%2").arg(shaString(path), extension));
+    return source;
+}
+
+QString DVDFileSource::shaString(const QString& text)
+{
+    return CommonFunction::shaString(text.isEmpty() ? QStringLiteral("     ") : text);
+}
+
+bool DVDFileSource::isValidSavedFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[0-9a-f]{64}\\.[^/\\x{0}]*\\z"));
+    return pattern.match(name).hasMatch();
+}
+
+QString DVDFileSource::name() const
+{
+    std::lock_guard lock(m_lock);
+    return m_name;
+}
+
+void DVDFileSource::setName(QString name)
+{
+    std::lock_guard lock(m_lock);
+    m_name = std::move(name);
+}
+
+QString DVDFileSource::savedFileName() const
+{
+    std::lock_guard lock(m_lock);
+    return m_savedFileName;
+}
+
+void DVDFileSource::setSavedFileName(QString name)
+{
+    std::lock_guard lock(m_lock);
+    m_savedFileName = std::move(name);
+}
+
+QString DVDFileSource::file_path() const
+{
+    std::lock_guard lock(m_lock);
+    return m_filePath;
+}
+
+void DVDFileSource::setFile_path(QString path)
+{
+    std::lock_guard lock(m_lock);
+    m_filePath = std::move(path);
+}
+
+QString DVDFileSource::savedFilePathInFolder(const QString& folder) const
+{
+    return folder + QStringLiteral("/dvd-file/%1").arg(savedFileName());
+}
+
+bool DVDFileSource::saveSourceAtPath(const QString& folder, QString* problem) const
+{
+    const QString source = path();
+    const QString destination = savedFilePathInFolder(folder);
+    if (!isValidSavedFileName(savedFileName())) {
+        if (problem)
+            *problem = QStringLiteral("%1: its copy has no valid name").arg(originName());
+        return false;
+    }
+    const QFileInfo sourceInfo(source);
+    if (source.isEmpty() || !sourceInfo.exists()) {
+        if (problem)
+            *problem = QStringLiteral("%1: the file is missing (%2)").arg(originName(), source);
+        return false;
+    }
+    if (QFileInfo::exists(destination))
+        return true;
+
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    const QByteArray sourceBytes = QFile::encodeName(source);
+    const QByteArray destinationBytes = QFile::encodeName(destination);
+    if (::link(sourceBytes.constData(), destinationBytes.constData()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return true;
+
+    // Another file system: copy under a temporary name first, so that a copy cut short never
+    // stands under the final name (the next save would take it as complete).
+    const QString partial = destination + QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!QFile::copy(source, partial)) {
+        QFile::remove(partial);
+        if (problem)
+            *problem = QStringLiteral("%1: it could not be copied into the project").arg(originName());
+        return false;
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), destinationBytes.constData()) != 0) {
+        const int error = errno;
+        QFile::remove(partial);
+        if (problem)
+            *problem = QStringLiteral("%1: it could not be put in place (%2)")
+                           .arg(originName(), QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    return true;
+}
+
+void DVDFileSource::loadSourceAtPath(const QString& folder)
+{
+    setFile_path(savedFilePathInFolder(folder));
+}
+
+QStringList DVDFileSource::allCoderKeys() const
+{
+    return {QStringLiteral("name"), QStringLiteral("savedFileName"), QStringLiteral("file_path")};
+}
+
+bool DVDFileSource::initWithCoder(pf::KeyedUnarchiver& coder)
+{
+    if (!CodingBase::initWithCoder(coder))
+        return false;
+    // The name is joined into a path inside the project folder: nothing else may come in.
+    const QString saved = savedFileName();
+    if (!isValidSavedFileName(saved)) {
+        coder.fail(QStringLiteral("a media file of the project has an invalid copy name \"%1\"").arg(saved));
+        return false;
+    }
+    return true;
+}

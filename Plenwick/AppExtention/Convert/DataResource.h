@@ -1,0 +1,43 @@
+// The root of a project's source list: every imported source and the menu pages of the title
+// list. Both lists are replaced by a changed copy on every change, so that observers of a key
+// hear one change and readers on other threads always see a whole list.
+#pragma once
+
+#include "Korrafin/Base/CodingBase.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class DVDPageData;
+class SectionDataResource;
+
+class DataResource : public CodingBase {
+    PF_OBJECT(DataResource, CodingBase)
+
+public:
+    using SectionList = std::vector<std::shared_ptr<SectionDataResource>>;
+    using PageList = std::vector<std::shared_ptr<DVDPageData>>;
+
+    DataResource();
+    ~DataResource() override;
+
+    SectionList sectionDataResourceArray() const;
+    void setSectionDataResourceArray(SectionList array);
+    PageList dvdPageArray() const;
+    void setDvdPageArray(PageList array);
+
+    void addSectionDataResourceToArray(const std::shared_ptr<SectionDataResource>& resource);
+    // Reassigns the list even when the resource is not in it.
+    void removeSectionDataResourceFromArray(const std::shared_ptr<SectionDataResource>& resource);
+    void addDvdPageToArray(const std::shared_ptr<DVDPageData>& page);
+    void removeDvdPageFromArray(const std::shared_ptr<DVDPageData>& page);
+
+    QStringList allCoderKeys() const override;
+
+private:
+    // Serialises read-modify-write of the lists; the setters announce outside it.
+    mutable std::recursive_mutex m_lock;
+    SectionList m_sections;
+    PageList m_pages;
+};

@@ -1,0 +1,3 @@
+#include "AppExtention/Convert/ProjectSource.h"
+
+ProjectSource::~ProjectSource() = default;
