@@ -23,3 +23,13 @@ void MenuBackVideoData::encodeWithCoder(pf::KeyedArchiver& coder) const
 {
     CodingBase::encodeWithCoder(coder);
 }
+
+std::shared_ptr<DVDFileSource> MenuBackVideoData::fileSource() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileSource;
+}
+
+void MenuBackVideoData::loadTQMovieFromProject()
+{
+}

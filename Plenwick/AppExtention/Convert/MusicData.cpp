@@ -23,3 +23,13 @@ void MusicData::encodeWithCoder(pf::KeyedArchiver& coder) const
 {
     CodingBase::encodeWithCoder(coder);
 }
+
+std::shared_ptr<DVDFileSource> MusicData::fileSource() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileSource;
+}
+
+void MusicData::loadTQMovieFromProject()
+{
+}

@@ -585,5 +585,10 @@ bool TQMovie::setNilValueForKey(const QString& key)
 {
     if (valueForKey(key).isNumber())
         return setValueForKey(pf::Value(0), key);
+    // A font has no empty state: nil means the default watermark font.
+    if (key == QLatin1String("watermarkTextFont")) {
+        setWatermarkTextFont(CommonFunction::systemFont(kWatermarkFontPixels));
+        return true;
+    }
     return LMSegmentMovie::setNilValueForKey(key);
 }

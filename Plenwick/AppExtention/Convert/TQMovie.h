@@ -159,7 +159,7 @@ public:
         const QString& filterName, const pf::image::Image& image, const pf::image::Image& background);
     static pf::image::Image sourceInImage(const pf::image::Image& image, const pf::image::Image& background);
 
-    // nil to a number key stores 0.
+    // nil to a number key stores 0, to the font the default font.
     bool setNilValueForKey(const QString& key) override;
 
 private:

@@ -1,0 +1,128 @@
+// Fixtures of the project-model tests: an installed delegate with fresh project roots, small
+// generated clips (two audio tracks of different tones, chapters, sizes and lengths at the
+// import limits), a subtitle file and a stand-in slideshow section.
+#pragma once
+
+#include "AppDelegate.h"
+#include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/Convert/DataResource.h"
+#include "KZ/Model/KZSectionRenderItem.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace modelfixtures {
+
+constexpr int64_t kSecond = 1000000;
+
+// 4 s of 320x240 video at 10 fps, a key frame every 0.5 s (thumbnails show key frames), with
+// two audio tracks: 440 Hz, then 1200 Hz.
+inline QString twoToneClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("model_two_tones.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4", "-f",
+            "lavfi", "-i", "sine=f=1200:r=44100:d=4", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264",
+            "-g", "5", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+}
+
+// 6 s of 64x48 video with chapters at 0, 2 and 4 s.
+inline QString chapterClip()
+{
+    const QString meta = QDir(testsupport::fixtureDirectory()).filePath(QStringLiteral("model_chapters.ffmeta"));
+    QFile file(meta);
+    const QByteArray text = ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\n"
+                            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\n"
+                            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=6000\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    file.close();
+    return testsupport::ffmpegFixture(QStringLiteral("model_chapters.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=6", "-i", meta, "-map", "0:v", "-map_chapters", "1", "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+// A 64x48 clip of the given number of frames at 10 fps (0.1 s each).
+inline QString framesClip(int frames)
+{
+    return testsupport::ffmpegFixture(QStringLiteral("model_frames_%1.mkv").arg(frames),
+        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=64x48:r=10"), "-frames:v", QString::number(frames), "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+// 2 s of 1920x1080 at 1 fps.
+inline QString largeClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("model_large.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=1:d=2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+            "yuv420p"});
+}
+
+// 3 s of a 660 Hz tone only.
+inline QString toneOnly()
+{
+    return testsupport::ffmpegFixture(
+        QStringLiteral("model_tone_only.m4a"), {"-f", "lavfi", "-i", "sine=f=660:r=44100:d=3", "-c:a", "aac"});
+}
+
+inline QString subtitleFile(const QTemporaryDir& dir)
+{
+    return testsupport::writeFile(dir, QStringLiteral("words.srt"),
+        "1\n00:00:01,000 --> 00:00:02,500\nHello from the subtitle\n\n");
+}
+
+// Zero crossings per second of the left channel of interleaved stereo at 44100 Hz, halved.
+inline double toneFrequency(const std::vector<float>& stereo)
+{
+    int crossings = 0;
+    for (size_t i = 2; i < stereo.size(); i += 2) {
+        if ((stereo[i - 2] < 0) != (stereo[i] < 0))
+            ++crossings;
+    }
+    const double seconds = double(stereo.size() / 2) / 44100.0;
+    return crossings / seconds / 2;
+}
+
+// A slideshow section of a fixed length.
+class StandInSection : public KZSectionRenderItem {
+public:
+    explicit StandInSection(float seconds = 12) : m_seconds(seconds) { }
+    float duration() const override { return m_seconds; }
+
+private:
+    float m_seconds;
+};
+
+// Installs a delegate with fresh roots (a 16:9 disc by default) for the test's life.
+class ProjectModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_delegate = std::make_shared<AppDelegate>();
+        m_delegate->setDvd(std::make_shared<DVDResource>());
+        m_delegate->setDateResource(std::make_shared<DataResource>());
+        AppDelegate::setShared(m_delegate);
+    }
+    void TearDown() override { AppDelegate::setShared(nullptr); }
+
+    // A copy of a fixture under the test's folder, so that the test may delete it.
+    QString copyOf(const QString& fixture, const QString& name)
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("sources")));
+        const QString path = m_dir.filePath(QStringLiteral("sources/") + name);
+        EXPECT_TRUE(QFile::copy(fixture, path)) << path.toStdString();
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<AppDelegate> m_delegate;
+};
+
+} // namespace modelfixtures
