@@ -77,16 +77,19 @@ inline QString subtitleFile(const QTemporaryDir& dir)
         "1\n00:00:01,000 --> 00:00:02,500\nHello from the subtitle\n\n");
 }
 
-// Zero crossings per second of the left channel of interleaved stereo at 44100 Hz, halved.
-inline double toneFrequency(const std::vector<float>& stereo)
+// The power of one frequency in the left channel of interleaved stereo at 44100 Hz
+// (Goertzel), per sample.
+inline double tonePower(const std::vector<float>& stereo, double frequency)
 {
-    int crossings = 0;
-    for (size_t i = 2; i < stereo.size(); i += 2) {
-        if ((stereo[i - 2] < 0) != (stereo[i] < 0))
-            ++crossings;
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / 44100.0);
+    double previous = 0, beforePrevious = 0;
+    for (size_t i = 0; i < stereo.size(); i += 2) {
+        const double current = stereo[i] + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
     }
-    const double seconds = double(stereo.size() / 2) / 44100.0;
-    return crossings / seconds / 2;
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return power / double(stereo.size() / 2);
 }
 
 // A slideshow section of a fixed length.
