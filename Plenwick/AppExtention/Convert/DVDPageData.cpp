@@ -2,21 +2,49 @@
 
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDTitleData.h"
-#include "AppExtention/Convert/MediaData.h"
 #include "View/ListEditView/ListRowViews.h"
 
 PF_REGISTER_CLASS(DVDPageData)
 
 const pf::KeyTable& DVDPageData::staticKeyTable()
 {
-    static const pf::KeyTable table = pf::KeyTableBuilder<DVDPageData>(Super::staticKeyTable()).build();
+    static const pf::KeyTable table
+        = pf::KeyTableBuilder<DVDPageData>(Super::staticKeyTable())
+              .property("titleDataArray", &DVDPageData::titleDataArray, &DVDPageData::setTitleDataArray)
+              .property("name", &DVDPageData::name, &DVDPageData::setName)
+              .property("menuPage", &DVDPageData::menuPage, &DVDPageData::setMenuPage)
+              .property("dvdPageView", &DVDPageData::dvdPageView, &DVDPageData::setDvdPageView)
+              .build();
     return table;
 }
 
 DVDPageData::DVDPageData() = default;
-DVDPageData::~DVDPageData() = default;
+
+DVDPageData::~DVDPageData()
+{
+    // The row may outlive us in the list's widgets; it must not keep pointing here.
+    if (m_view && !m_view->page())
+        m_view->setPage(nullptr);
+}
 
 QStringList DVDPageData::allCoderKeys() const
 {
-    return {};
+    return { QStringLiteral("titleDataArray"), QStringLiteral("name"), QStringLiteral("menuPage") };
 }
+
+#define PAGE_DATA_PROPERTY(type, getter, setter, member)                                                               \
+    type DVDPageData::getter() const                                                                                   \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        return member;                                                                                                 \
+    }                                                                                                                  \
+    void DVDPageData::setter(type value)                                                                               \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        member = std::move(value);                                                                                     \
+    }
+
+PAGE_DATA_PROPERTY(DVDPageData::TitleList, titleDataArray, setTitleDataArray, m_titles)
+PAGE_DATA_PROPERTY(QString, name, setName, m_name)
+PAGE_DATA_PROPERTY(std::shared_ptr<DVDPage>, menuPage, setMenuPage, m_menuPage)
+PAGE_DATA_PROPERTY(std::shared_ptr<DVDPageDataView>, dvdPageView, setDvdPageView, m_view)
