@@ -6,6 +6,8 @@
 #include "Korrafin/Base/CodingBase.h"
 #include "Korrafin/Base/LMFormats.h"
 
+#include "ImageFilter/Image.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QStringList>
@@ -70,8 +72,14 @@ private:
     mutable std::optional<pf::ValueDictionary> m_movieAttributes;
     bool m_useVideoDurAsMenuDur = false;
     bool m_isExportVideo = false;
-    // Drawing state, shared by whoever draws: guarded by m_drawLock.
+    // Position in the video of a menu time; nil without a movie.
+    std::optional<fftime> positionForMenuTime(fftime menuTime) const;
+    void drawStillFrameInRect(const QRectF& rect);
+
+    // Drawing state, shared by whoever draws. One draw's seek, decode and keeping of the frame
+    // run under it whole, so two drawers never interleave on the one decoder.
     mutable std::mutex m_drawLock;
     fftime m_lastVideoTime = 0;
     QImage m_cachedThumbnail;
+    pf::image::Image m_keptImage;
 };
