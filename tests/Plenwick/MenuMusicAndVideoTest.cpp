@@ -30,14 +30,14 @@ fftime seconds(double s)
 QString greyClockClip()
 {
     return testsupport::ffmpegFixture(QStringLiteral("menu_video_grey_clock.mkv"),
-        { "-f", "lavfi", "-i", "color=c=black:s=64x48:r=5:d=20,format=yuv420p,geq=lum='16+10*T':cb=128:cr=128",
-            "-c:v", "ffv1" });
+        { "-f", "lavfi", "-i", "color=c=black:s=64x48:r=5:d=20,format=yuv420p,geq=lum='16+10*T':cb=128:cr=128", "-c:v",
+            "ffv1" });
 }
 
 QString toneClip()
 {
-    return testsupport::ffmpegFixture(QStringLiteral("menu_music_tone.m4a"),
-        { "-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-c:a", "aac" });
+    return testsupport::ffmpegFixture(
+        QStringLiteral("menu_music_tone.m4a"), { "-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-c:a", "aac" });
 }
 
 QString videoWithToneClip()
@@ -167,8 +167,7 @@ TEST(MenuBackVideo, RepositionsTheDecoderOnlyToGoBackOrJumpAhead)
     const Step steps[] = {
         { 0.0, 1, 0 }, { 0.5, 1, 0 }, { 0.9, 1, 0 }, // decoding continues
         { 2.0, 2, 2 }, // more than a second ahead
-        { 4.0, 3, 4 },
-        { 5.0, 3, 4 }, // exactly one second ahead continues
+        { 4.0, 3, 4 }, { 5.0, 3, 4 }, // exactly one second ahead continues
         { 1.0, 4, 1 }, // back
     };
     for (const Step& step : steps) {
@@ -189,8 +188,7 @@ TEST(MenuBackVideo, StillFrameIsThreeSecondsInOrHalfwayIntoAShortVideo)
     const Case cases[] = {
         { 2, 6, 4 }, // 4 s: halfway
         { 0, 20, 3 }, // 20 s
-        { 2, 20, 5 },
-        { 3, 8.6, 5.8 }, // just under 6 s: halfway
+        { 2, 20, 5 }, { 3, 8.6, 5.8 }, // just under 6 s: halfway
         { 3, 9, 6 }, // 6 s: both rules agree
     };
     for (const Case& c : cases) {

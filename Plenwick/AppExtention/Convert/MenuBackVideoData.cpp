@@ -69,7 +69,7 @@ std::shared_ptr<MenuBackVideoData> MenuBackVideoData::videoDataWithPath(const QS
 
 QStringList MenuBackVideoData::allCoderKeys() const
 {
-    return {QStringLiteral("fileSource"), kMovieAttributes, QStringLiteral("useVideoDurAsMenuDur")};
+    return { QStringLiteral("fileSource"), kMovieAttributes, QStringLiteral("useVideoDurAsMenuDur") };
 }
 
 void MenuBackVideoData::encodeWithCoder(pf::KeyedArchiver& coder) const
@@ -131,7 +131,7 @@ void MenuBackVideoData::newMediaEditDic() const
     if (!movie)
         return;
     auto attributes = MovieAttributes::flatten(
-        *movie, {movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys()});
+        *movie, { movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys() });
     if (!attributes)
         return;
     std::lock_guard lock(m_lock);
@@ -145,7 +145,7 @@ void MenuBackVideoData::updateMovieAttributesToMovie()
     if (!movie || !movie->movie() || !attributes)
         return;
     MovieAttributes::apply(
-        *movie, *attributes, {movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys()});
+        *movie, *attributes, { movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys() });
 }
 
 // --- drawing

@@ -55,7 +55,7 @@ std::shared_ptr<MusicData> MusicData::musicDataWithPath(const QString& path)
 
 QStringList MusicData::allCoderKeys() const
 {
-    return {QStringLiteral("fileSource"), kMovieAttributes};
+    return { QStringLiteral("fileSource"), kMovieAttributes };
 }
 
 void MusicData::encodeWithCoder(pf::KeyedArchiver& coder) const
@@ -111,7 +111,7 @@ void MusicData::newMediaEditDic() const
     auto movie = tqmovie();
     if (!movie)
         return;
-    auto attributes = MovieAttributes::flatten(*movie, {movieAttributesKeys(), {}, tqmovieAttributesKeys()});
+    auto attributes = MovieAttributes::flatten(*movie, { movieAttributesKeys(), {}, tqmovieAttributesKeys() });
     if (!attributes)
         return;
     std::lock_guard lock(m_lock);
@@ -124,7 +124,7 @@ void MusicData::updateMovieAttributesToMovie()
     auto attributes = movieAttributes();
     if (!movie || !movie->movie() || !attributes)
         return;
-    MovieAttributes::apply(*movie, *attributes, {movieAttributesKeys(), {}, tqmovieAttributesKeys()});
+    MovieAttributes::apply(*movie, *attributes, { movieAttributesKeys(), {}, tqmovieAttributesKeys() });
 }
 
 // --- properties
