@@ -16,35 +16,11 @@
 
 PF_REGISTER_CLASS(MenuBackVideoData)
 
-namespace {
-const QString kMovieAttributes = QStringLiteral("movieAttributes");
-} // namespace
-
 const pf::KeyTable& MenuBackVideoData::staticKeyTable()
 {
     static const pf::KeyTable table = [] {
         pf::KeyTableBuilder<MenuBackVideoData> b(Super::staticKeyTable());
-        b.property("fileSource", &MenuBackVideoData::fileSource, &MenuBackVideoData::setFileSource)
-            .property("tqmovie", &MenuBackVideoData::tqmovie, &MenuBackVideoData::setTqmovie)
-            .custom(
-                "movieAttributes",
-                [](const MenuBackVideoData& m) {
-                    auto attributes = m.movieAttributes();
-                    return attributes ? pf::Value(std::move(*attributes)) : pf::Value();
-                },
-                [](MenuBackVideoData& m, const pf::Value& v) {
-                    if (v.isNil()) {
-                        m.setMovieAttributes(std::nullopt);
-                        return pf::SetResult::Ok;
-                    }
-                    bool ok = false;
-                    pf::ValueDictionary attributes = v.toDictionary(&ok);
-                    if (!ok)
-                        return pf::SetResult::WrongType;
-                    m.setMovieAttributes(std::move(attributes));
-                    return pf::SetResult::Ok;
-                })
-            .property("useVideoDurAsMenuDur", &MenuBackVideoData::useVideoDurAsMenuDur,
+        b.property("useVideoDurAsMenuDur", &MenuBackVideoData::useVideoDurAsMenuDur,
                 &MenuBackVideoData::setUseVideoDurAsMenuDur)
             .property("isExportVideo", &MenuBackVideoData::isExportVideo, &MenuBackVideoData::setIsExportVideo)
             .readOnly("last_video_time", &MenuBackVideoData::last_video_time)
@@ -69,83 +45,14 @@ std::shared_ptr<MenuBackVideoData> MenuBackVideoData::videoDataWithPath(const QS
 
 QStringList MenuBackVideoData::allCoderKeys() const
 {
-    return { QStringLiteral("fileSource"), kMovieAttributes, QStringLiteral("useVideoDurAsMenuDur") };
-}
-
-void MenuBackVideoData::encodeWithCoder(pf::KeyedArchiver& coder) const
-{
-    newMediaEditDic();
-    // Without a movie ever flattened there are no edits to keep: the key stays out.
-    const bool hasAttributes = movieAttributes().has_value();
-    for (const QString& key : allCoderKeys()) {
-        if (key == kMovieAttributes && !hasAttributes)
-            continue;
-        encoder(coder, key);
-    }
+    return { QStringLiteral("fileSource"), QStringLiteral("movieAttributes"), QStringLiteral("useVideoDurAsMenuDur") };
 }
 
 // --- movie and edits
 
-std::shared_ptr<LMFFMovieInterface> MenuBackVideoData::ffmovie() const
-{
-    auto movie = tqmovie();
-    return movie ? movie->movie() : nullptr;
-}
-
-double MenuBackVideoData::musicDuration() const
-{
-    auto movie = tqmovie();
-    return movie ? lm_ff_time_to_double(movie->trimDuration()) : 0;
-}
-
-void MenuBackVideoData::loadTQMovieWithPath(const QString& path)
-{
-    setTqmovie(TQMovie::movieWithPath<TQMovie>(path));
-}
-
-void MenuBackVideoData::loadTQMovieFromProject()
-{
-    auto source = fileSource();
-    loadTQMovieWithPath(source ? source->path() : QString());
-    updateMovieAttributesToMovie();
-}
-
-QStringList MenuBackVideoData::movieAttributesKeys() const
-{
-    return MovieAttributes::engineMovieKeys();
-}
-
 QStringList MenuBackVideoData::movieEffectorAttributesKeys() const
 {
     return MovieAttributes::effectorKeys();
-}
-
-QStringList MenuBackVideoData::tqmovieAttributesKeys() const
-{
-    return MovieAttributes::tqmovieKeys();
-}
-
-void MenuBackVideoData::newMediaEditDic() const
-{
-    auto movie = tqmovie();
-    if (!movie)
-        return;
-    auto attributes = MovieAttributes::flatten(
-        *movie, { movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys() });
-    if (!attributes)
-        return;
-    std::lock_guard lock(m_lock);
-    m_movieAttributes = std::move(*attributes);
-}
-
-void MenuBackVideoData::updateMovieAttributesToMovie()
-{
-    auto movie = tqmovie();
-    auto attributes = movieAttributes();
-    if (!movie || !movie->movie() || !attributes)
-        return;
-    MovieAttributes::apply(
-        *movie, *attributes, { movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys() });
 }
 
 // --- drawing
@@ -244,42 +151,6 @@ void MenuBackVideoData::drawStillFrameInRect(const QRectF& rect)
 }
 
 // --- properties
-
-std::shared_ptr<DVDFileSource> MenuBackVideoData::fileSource() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fileSource;
-}
-
-void MenuBackVideoData::setFileSource(std::shared_ptr<DVDFileSource> source)
-{
-    std::lock_guard lock(m_lock);
-    m_fileSource = std::move(source);
-}
-
-std::shared_ptr<TQMovie> MenuBackVideoData::tqmovie() const
-{
-    std::lock_guard lock(m_lock);
-    return m_tqmovie;
-}
-
-void MenuBackVideoData::setTqmovie(std::shared_ptr<TQMovie> movie)
-{
-    std::lock_guard lock(m_lock);
-    m_tqmovie = std::move(movie);
-}
-
-std::optional<pf::ValueDictionary> MenuBackVideoData::movieAttributes() const
-{
-    std::lock_guard lock(m_lock);
-    return m_movieAttributes;
-}
-
-void MenuBackVideoData::setMovieAttributes(std::optional<pf::ValueDictionary> attributes)
-{
-    std::lock_guard lock(m_lock);
-    m_movieAttributes = std::move(attributes);
-}
 
 bool MenuBackVideoData::useVideoDurAsMenuDur() const
 {

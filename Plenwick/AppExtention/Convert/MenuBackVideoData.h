@@ -3,7 +3,8 @@
 // The canvas and production may draw it at once from different threads.
 #pragma once
 
-#include "Korrafin/Base/CodingBase.h"
+#include "AppExtention/Convert/FileMovieData.h"
+
 #include "Korrafin/Base/LMFormats.h"
 
 #include "ImageFilter/Image.h"
@@ -16,12 +17,8 @@
 #include <mutex>
 #include <optional>
 
-class DVDFileSource;
-class LMFFMovieInterface;
-class TQMovie;
-
-class MenuBackVideoData : public CodingBase {
-    PF_OBJECT(MenuBackVideoData, CodingBase)
+class MenuBackVideoData : public FileMovieData {
+    PF_OBJECT(MenuBackVideoData, FileMovieData)
 
 public:
     // The menu time that asks for a still picture.
@@ -33,28 +30,13 @@ public:
     // Nil when the file has no video.
     static std::shared_ptr<MenuBackVideoData> videoDataWithPath(const QString& path);
 
-    std::shared_ptr<LMFFMovieInterface> ffmovie() const;
-    // The trimmed length in seconds.
-    double musicDuration() const;
-    void loadTQMovieWithPath(const QString& path);
-    void loadTQMovieFromProject();
-    QStringList movieAttributesKeys() const;
-    QStringList movieEffectorAttributesKeys() const;
-    QStringList tqmovieAttributesKeys() const;
-    void newMediaEditDic() const;
-    void updateMovieAttributesToMovie();
+    QStringList movieEffectorAttributesKeys() const override;
 
     void setVideoDataTime(fftime menuTime);
     void clearVideoCache();
     // Draws into the current graphics context (lower-left coordinates).
     void drawInRect(const QRectF& rect, fftime menuTime);
 
-    std::shared_ptr<DVDFileSource> fileSource() const;
-    void setFileSource(std::shared_ptr<DVDFileSource> source);
-    std::shared_ptr<TQMovie> tqmovie() const;
-    void setTqmovie(std::shared_ptr<TQMovie> movie);
-    std::optional<pf::ValueDictionary> movieAttributes() const;
-    void setMovieAttributes(std::optional<pf::ValueDictionary> attributes);
     bool useVideoDurAsMenuDur() const;
     void setUseVideoDurAsMenuDur(bool value);
     bool isExportVideo() const;
@@ -63,13 +45,8 @@ public:
     QImage cached_thumbnail() const;
 
     QStringList allCoderKeys() const override;
-    void encodeWithCoder(pf::KeyedArchiver& coder) const override;
 
 private:
-    mutable std::recursive_mutex m_lock;
-    std::shared_ptr<DVDFileSource> m_fileSource;
-    std::shared_ptr<TQMovie> m_tqmovie;
-    mutable std::optional<pf::ValueDictionary> m_movieAttributes;
     bool m_useVideoDurAsMenuDur = false;
     bool m_isExportVideo = false;
     // Position in the video of a menu time; nil without a movie.
