@@ -7,6 +7,7 @@
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 #include "Korrafin/Movie/LMMovieImage.h"
+#include "support/SeekCounter.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -115,31 +116,7 @@ fftime framesToTime(double frames)
     return fftime(frames / 44100.0 * 1000000.0);
 }
 
-// Counts the movie's media seeks through its debug log.
-class SeekCounter {
-public:
-    SeekCounter()
-    {
-        s_count = 0;
-        QLoggingCategory::setFilterRules(QStringLiteral("korrafin.movie.debug=true"));
-        m_previous = qInstallMessageHandler(&SeekCounter::handler);
-    }
-    ~SeekCounter()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    int count() const { return s_count.load(); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && QByteArray(context.category) == "korrafin.movie" && message.startsWith("movie seek"))
-            ++s_count;
-    }
-    static inline std::atomic<int> s_count { 0 };
-    QtMessageHandler m_previous = nullptr;
-};
+using testsupport::SeekCounter;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "KZ/Common/KZRanger.h"
 
 #include "Korrafin/Movie/LMFFMovie.h"
+#include "support/SeekCounter.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -24,31 +25,7 @@ QString tenSecondClip()
             "-pix_fmt", "yuv420p" });
 }
 
-// Counts the movie's media seeks through its debug log.
-class SeekCounter {
-public:
-    SeekCounter()
-    {
-        s_count = 0;
-        QLoggingCategory::setFilterRules(QStringLiteral("korrafin.movie.debug=true"));
-        m_previous = qInstallMessageHandler(&SeekCounter::handler);
-    }
-    ~SeekCounter()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    int count() const { return s_count.load(); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && QByteArray(context.category) == "korrafin.movie" && message.startsWith("movie seek"))
-            ++s_count;
-    }
-    QtMessageHandler m_previous = nullptr;
-    static inline std::atomic<int> s_count { 0 };
-};
+using testsupport::SeekCounter;
 
 QImage pixels(const pf::image::Image& image)
 {

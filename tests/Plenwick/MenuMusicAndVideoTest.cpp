@@ -8,6 +8,7 @@
 
 #include "Core/GraphicsContext.h"
 #include "Core/KeyedArchive.h"
+#include "support/SeekCounter.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -75,31 +76,7 @@ std::shared_ptr<MenuBackVideoData> greyVideo(fftime trimStart, fftime trimStop)
     return video;
 }
 
-// Counts the movie's decoder repositionings through its debug log.
-class SeekCounter {
-public:
-    SeekCounter()
-    {
-        s_count = 0;
-        QLoggingCategory::setFilterRules(QStringLiteral("korrafin.movie.debug=true"));
-        m_previous = qInstallMessageHandler(&SeekCounter::handler);
-    }
-    ~SeekCounter()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    int count() const { return s_count.load(); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && QByteArray(context.category) == "korrafin.movie" && message.startsWith("movie seek"))
-            ++s_count;
-    }
-    QtMessageHandler m_previous = nullptr;
-    static inline std::atomic<int> s_count { 0 };
-};
+using testsupport::SeekCounter;
 
 QByteArray xmlArchive(const std::shared_ptr<pf::Object>& object)
 {
