@@ -17,9 +17,10 @@ public:
     QString path() const override { return m_path; }
     void setPath(const QString& path) { m_path = path; }
 
-    // Read from the shared library's folder on every call.
-    QImage image() const;
-    bool isEqualToResource(const pf::ObjectRef& other) const;
+    // Read from the shared library's folder on every call. Virtual, like isEqualToResource,
+    // so that the application's own button pictures can stand in for template buttons.
+    virtual QImage image() const;
+    virtual bool isEqualToResource(const pf::ObjectRef& other) const;
 
 private:
     QString m_path;

@@ -12,7 +12,8 @@ public:
     DVDLibraryResourceCoder();
     ~DVDLibraryResourceCoder() override;
 
-    QString name() const { return m_name; }
+    // Virtual: the application's own button pictures answer a name made from their kind.
+    virtual QString name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }
     // What findResource matches the end of; the subclasses say which of their paths.
     virtual QString path() const { return {}; }
