@@ -1,6 +1,7 @@
 #include "ControllerFunction.h"
 
 #include "AppDelegate.h"
+#include "Controller/MenuEditViewController.h"
 
 #include <QImageReader>
 
@@ -9,6 +10,11 @@
 std::shared_ptr<AppDelegate> ControllerFunction::appDelegate()
 {
     return AppDelegate::shared();
+}
+
+std::shared_ptr<MenuEditViewController> ControllerFunction::menuEditController()
+{
+    return MenuEditViewController::shared();
 }
 
 QRectF ControllerFunction::imageCanvasWithMax16_9RectWithImage(const QImage& image)

@@ -10,12 +10,15 @@
 #include <memory>
 
 class AppDelegate;
+class MenuEditViewController;
 
 class ControllerFunction {
 public:
     ControllerFunction() = delete;
 
     static std::shared_ptr<AppDelegate> appDelegate();
+    // The main window's menu editor; nil without one.
+    static std::shared_ptr<MenuEditViewController> menuEditController();
 
     // The largest centred 16:9 rectangle inside the picture's size; zero for an empty picture.
     static QRectF imageCanvasWithMax16_9RectWithImage(const QImage& image);

@@ -1,7 +1,12 @@
 #include "AppExtention/Convert/DVDPage.h"
 
+#include "AppDelegate.h"
+#include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/MenuBackVideoData.h"
 #include "AppExtention/Convert/MusicData.h"
+#include "ControllerFunction.h"
+
+#include "DVDLibrary/DVDMenu.h"
 
 PF_REGISTER_CLASS(DVDPage)
 
@@ -74,4 +79,11 @@ QStringList DVDPage::allCoderKeys() const
 {
     return {QStringLiteral("isSubPage"), QStringLiteral("superPage"), QStringLiteral("media"), QStringLiteral("music"),
         QStringLiteral("menuDuration"), QStringLiteral("videoBackData"), QStringLiteral("use_back_video")};
+}
+
+QSizeF DVDPage::menuSize() const
+{
+    auto delegate = ControllerFunction::appDelegate();
+    auto dvd = delegate ? delegate->dvd() : nullptr;
+    return DVDMenu::menuSizeForAspectType(dvd ? dvd->aspectType() : 0);
 }

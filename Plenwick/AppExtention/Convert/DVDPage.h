@@ -5,6 +5,8 @@
 
 #include "Korrafin/Base/CodingBase.h"
 
+#include <QSizeF>
+
 #include <memory>
 #include <mutex>
 
@@ -33,6 +35,8 @@ public:
     void setVideoBackData(std::shared_ptr<MenuBackVideoData> video);
     bool use_back_video() const;
     void setUse_back_video(bool value);
+    // The menu canvas of the disc's aspect (640 x 480 for 4:3, 854 x 480 otherwise).
+    QSizeF menuSize() const;
 
     QStringList allCoderKeys() const override;
 

@@ -1,0 +1,56 @@
+#include "AppExtention/Convert/BackPictureItem.h"
+
+#include "AppDelegate.h"
+#include "AppExtention/Convert/DVDResource.h"
+#include "ControllerFunction.h"
+
+PF_REGISTER_CLASS(BackPictureItem)
+
+const pf::KeyTable& BackPictureItem::staticKeyTable()
+{
+    static const pf::KeyTable table
+        = pf::KeyTableBuilder<BackPictureItem>(Super::staticKeyTable())
+              .property("path", &BackPictureItem::path, &BackPictureItem::setPath)
+              .property("previewImage16_9", &BackPictureItem::previewImage16_9, &BackPictureItem::setPreviewImage16_9)
+              .property("previewImage4_3", &BackPictureItem::previewImage4_3, &BackPictureItem::setPreviewImage4_3)
+              .property("draggedImage", &BackPictureItem::draggedImage, &BackPictureItem::setDraggedImage)
+              .build();
+    return table;
+}
+
+BackPictureItem::BackPictureItem() = default;
+BackPictureItem::~BackPictureItem() = default;
+
+#define LOCKED_GET(type, name, member)                                                                                 \
+    type BackPictureItem::name() const                                                                                 \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        return member;                                                                                                 \
+    }
+#define LOCKED_SET(type, name, member)                                                                                 \
+    void BackPictureItem::name(type value)                                                                             \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        member = std::move(value);                                                                                     \
+    }
+
+LOCKED_GET(QString, path, m_path)
+LOCKED_SET(QString, setPath, m_path)
+LOCKED_GET(QImage, previewImage16_9, m_previewImage16_9)
+LOCKED_SET(QImage, setPreviewImage16_9, m_previewImage16_9)
+LOCKED_GET(QImage, previewImage4_3, m_previewImage4_3)
+LOCKED_SET(QImage, setPreviewImage4_3, m_previewImage4_3)
+LOCKED_GET(QImage, draggedImage, m_draggedImage)
+LOCKED_SET(QImage, setDraggedImage, m_draggedImage)
+
+QImage BackPictureItem::previewImage() const
+{
+    auto delegate = ControllerFunction::appDelegate();
+    auto dvd = delegate ? delegate->dvd() : nullptr;
+    return dvd && dvd->aspectType() != 0 ? previewImage16_9() : previewImage4_3();
+}
+
+QStringList BackPictureItem::allCoderKeys() const
+{
+    return { QStringLiteral("path"), QStringLiteral("previewImage16_9"), QStringLiteral("previewImage4_3") };
+}
