@@ -1,5 +1,6 @@
 // A menu page's background slideshow: its pictures, its period and phases, drawn offscreen,
 // the transition library it draws its changes with, and the menu editor it asks for a size.
+#include "ArchiveLayout.h"
 #include "ProjectModelFixtures.h"
 
 #include "AppExtention/Convert/BackPictureItem.h"
@@ -312,6 +313,25 @@ TEST_F(ProjectModelTest, PicturesAndSlideshowKeepTheirKeysThroughArchiveAndCopy)
     ASSERT_TRUE(back) << error.toStdString();
     auto copy = data->copyAs<BackgroundRenderData>();
     ASSERT_TRUE(copy);
+
+    const auto layout = archivelayout::layoutOf(archive, QStringLiteral("BackgroundRenderData"));
+    EXPECT_EQ(layout.classChain,
+        (QStringList {
+            QStringLiteral("BackgroundRenderData"), QStringLiteral("CodingBase"), QStringLiteral("NSObject") }));
+    const auto slideshowEntries = layout.entriesWith(QStringLiteral("renderName"));
+    ASSERT_EQ(slideshowEntries.size(), 1u);
+    EXPECT_EQ(slideshowEntries[0],
+        (QStringList { QStringLiteral("everyImageDuration"), QStringLiteral("everyRenderDuration"),
+            QStringLiteral("imageItemArray"), QStringLiteral("renderName"), QStringLiteral("useRenderDurAsMenuDur") }));
+    const auto pictureEntries = layout.entriesWith(QStringLiteral("path"));
+    ASSERT_EQ(pictureEntries.size(), 2u);
+    for (const QStringList& keys : pictureEntries) {
+        EXPECT_EQ(keys,
+            (QStringList {
+                QStringLiteral("path"), QStringLiteral("previewImage16_9"), QStringLiteral("previewImage4_3") }));
+    }
+    EXPECT_EQ(archivelayout::layoutOf(archive, QStringLiteral("BackPictureItem")).classChain,
+        (QStringList { QStringLiteral("BackPictureItem"), QStringLiteral("CodingBase"), QStringLiteral("NSObject") }));
 
     for (const auto& [how, other] : { std::pair { "archive", back }, std::pair { "copy", copy } }) {
         SCOPED_TRACE(how);

@@ -1,4 +1,5 @@
 // The user's own button pictures and the kind of template buttons.
+#include "ArchiveLayout.h"
 #include "ProjectModelFixtures.h"
 
 #include "AppExtention/Convert/ButtonType.h"
@@ -7,7 +8,6 @@
 #include "AppExtention/Convert/ProjectFolder.h"
 
 #include "Core/KeyedArchive.h"
-#include "Core/PropertyList.h"
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 #include "DVDLibrary/DVDMenu.h"
 #include "DVDLibrary/DVDMenuItem.h"
@@ -18,6 +18,8 @@
 
 namespace {
 
+using archivelayout::ArchiveLayout;
+using archivelayout::layoutOf;
 using modelfixtures::ProjectModelTest;
 
 std::shared_ptr<DVDLibraryButtonResource> templateButton(const QString& name)
@@ -57,39 +59,6 @@ std::shared_ptr<T> roundTrip(const std::shared_ptr<pf::Object>& object, QByteArr
     auto back = pf::KeyedUnarchiver::unarchivedObject<T>(data, &error);
     EXPECT_NE(back, nullptr) << error.toStdString();
     return back;
-}
-
-// The entries of an archive's $objects: the class entry named so, and the keys of the object
-// entries other than the class reference.
-struct ArchiveLayout {
-    QStringList classChain;
-    std::vector<QStringList> objectKeys;
-};
-
-ArchiveLayout layoutOf(const QByteArray& archive, const QString& className)
-{
-    ArchiveLayout layout;
-    const pf::Value root = pf::propertyListFromData(archive);
-    for (const pf::Value& entry : root.toDictionary().at(QStringLiteral("$objects")).toArray()) {
-        if (entry.kind() != pf::Value::Kind::Dictionary)
-            continue;
-        const pf::ValueDictionary& dict = entry.toDictionary();
-        if (dict.count(QStringLiteral("$classname"))) {
-            if (dict.at(QStringLiteral("$classname")).toString() == className) {
-                for (const pf::Value& name : dict.at(QStringLiteral("$classes")).toArray())
-                    layout.classChain.append(name.toString());
-            }
-            continue;
-        }
-        QStringList keys;
-        for (const auto& [key, value] : dict) {
-            if (key != QStringLiteral("$class"))
-                keys.append(key);
-        }
-        keys.sort();
-        layout.objectKeys.push_back(keys);
-    }
-    return layout;
 }
 
 } // namespace
@@ -194,11 +163,7 @@ TEST_F(ProjectModelTest, CustomButtonArchivesOnlyItsFileAndType)
             QStringLiteral("DVDLibraryResourceCoder"), QStringLiteral("DLCodingObject"), QStringLiteral("NSObject") }));
     // The button's own entry holds its two keys and nothing else (the file source's entry
     // has a name of its own).
-    std::vector<QStringList> buttonEntries;
-    for (const QStringList& keys : layout.objectKeys) {
-        if (keys.contains(QStringLiteral("fileSource")))
-            buttonEntries.push_back(keys);
-    }
+    const std::vector<QStringList> buttonEntries = layout.entriesWith(QStringLiteral("fileSource"));
     ASSERT_EQ(buttonEntries.size(), 1u);
     EXPECT_EQ(buttonEntries[0], (QStringList { QStringLiteral("fileSource"), QStringLiteral("type") }));
 
