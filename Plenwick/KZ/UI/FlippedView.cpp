@@ -1,0 +1,6 @@
+#include "KZ/UI/FlippedView.h"
+
+FlippedView::FlippedView(QWidget* parent)
+    : QWidget(parent)
+{
+}
