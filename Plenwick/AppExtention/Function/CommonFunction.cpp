@@ -1,5 +1,7 @@
 #include "AppExtention/Function/CommonFunction.h"
 
+#include "AppExtention/Function/ViewExtention.h"
+
 #include "Core/GraphicsContext.h"
 #include "Core/MainThread.h"
 #include "Core/Object.h"
@@ -11,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QSysInfo>
 #include <QVersionNumber>
+#include <QWidget>
 
 #include <chrono>
 #include <cmath>
@@ -379,6 +382,41 @@ void CommonFunction::timeProfileBlock(const std::function<void()>& block)
         g_profile.count = 0;
         g_profile.runTime = 0;
     }
+}
+
+// --- windows and views
+
+// Qt restores no windows by itself, so there is no restoration to turn off.
+void CommonFunction::showWindowNib(QWidget* window)
+{
+    if (!window)
+        return;
+    QWidget* top = window->window();
+    top->show();
+    top->raise();
+    top->activateWindow();
+}
+
+void CommonFunction::setFullSubview(QWidget* view, QWidget* superview)
+{
+    if (!view)
+        return;
+    if (!superview) {
+        view->setGeometry(QRect());
+        return;
+    }
+    // Qt hides a widget it reparents; a subview shows unless it was hidden on purpose.
+    const bool hiddenOnPurpose = view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (view->parentWidget() != superview)
+        view->setParent(superview);
+    view->setGeometry(superview->rect());
+    if (!hiddenOnPurpose)
+        view->show();
+}
+
+QPointF CommonFunction::eventMousePointInView(const QWidget* view)
+{
+    return ViewExtention::currentScreenPoint(view);
 }
 
 // --- drawing

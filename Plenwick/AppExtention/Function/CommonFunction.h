@@ -26,6 +26,7 @@
 namespace pf {
 class Object;
 }
+class QWidget;
 
 class CommonFunction {
 public:
@@ -97,6 +98,15 @@ public:
             return;
         pf::runInBackground([object, selector] { ((*object).*selector)(); });
     }
+
+    // Windows and views (main thread).
+    // Shows the widget's window, raises it and makes it the active window.
+    static void showWindowNib(QWidget* window);
+    // Makes the view a child of the superview filling its bounds (shown unless hidden on
+    // purpose); without a superview the view only gets the zero rectangle.
+    static void setFullSubview(QWidget* view, QWidget* superview);
+    // The mouse location in the view's top-left coordinates.
+    static QPointF eventMousePointInView(const QWidget* view);
 
     // The one system font of the application: DejaVu Sans, found through fontconfig, at a size in
     // pixels (at least 1). The platform's own system font differs between platform plugins, so
