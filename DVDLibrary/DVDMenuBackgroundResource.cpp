@@ -1,10 +1,10 @@
 #include "DVDLibrary/DVDMenuBackgroundResource.h"
 
-#include "DVDLibrary/DLLog.h"
 #include "DVDLibrary/DVDLibraryResource.h"
 
+#include "Core/PictureReader.h"
+
 #include <QBuffer>
-#include <QImageReader>
 
 PF_REGISTER_CLASS(DVDMenuBackgroundResource)
 
@@ -28,12 +28,10 @@ QStringList DVDMenuBackgroundResource::allCoderKeys() const
 
 std::shared_ptr<DVDMenuBackgroundResource> DVDMenuBackgroundResource::resourceWithPath(const QString& path)
 {
-    QImageReader reader(path);
-    QImage picture = reader.read();
-    if (picture.isNull()) {
-        qCWarning(lcSelvedan).noquote() << "not a picture:" << path << reader.errorString();
+    // The reader logs why a file is no picture or too large to take.
+    const QImage picture = pf::PictureReader::read(path);
+    if (picture.isNull())
         return {};
-    }
     // Kept as PNG-decoded pixels, as the archive stores it.
     QByteArray png;
     QBuffer buffer(&png);

@@ -13,7 +13,7 @@ public:
     DVDMenuBackgroundResource();
     ~DVDMenuBackgroundResource() override;
 
-    // A user background from a picture file; nil when the file is no picture.
+    // A user background from a picture file; nil when the file is no picture or too large.
     static std::shared_ptr<DVDMenuBackgroundResource> resourceWithPath(const QString& path);
 
     QStringList allCoderKeys() const override;

@@ -3,7 +3,7 @@
 #include "AppDelegate.h"
 #include "Controller/MenuEditViewController.h"
 
-#include <QImageReader>
+#include "Core/PictureReader.h"
 
 #include <cmath>
 
@@ -37,9 +37,7 @@ QImage ControllerFunction::getNSImageFromPath(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = pf::PictureReader::read(path);
     if (image.isNull())
         return {};
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

@@ -22,6 +22,7 @@ public:
 
     // The largest centred 16:9 rectangle inside the picture's size; zero for an empty picture.
     static QRectF imageCanvasWithMax16_9RectWithImage(const QImage& image);
-    // The picture file decoded once into a plain bitmap; null when it cannot be read.
+    // The picture file decoded once into a plain bitmap, upright; null when it cannot be read
+    // or is too large to take.
     static QImage getNSImageFromPath(const QString& path);
 };
