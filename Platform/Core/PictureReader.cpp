@@ -35,17 +35,23 @@ QImage read(const QString& path)
     raiseAllocationLimit();
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && exceedsCap(size)) {
+    const auto refuse = [&path](const QSize& size) {
         qCWarning(lcPicture).noquote() << "picture refused:" << path << "is" << size.width() << "x" << size.height()
                                        << "pixels, more than" << kMaxPixels;
-        return {};
-    }
+        return QImage();
+    };
+    const QSize size = reader.size();
+    if (size.isValid() && exceedsCap(size))
+        return refuse(size);
     QImage picture = reader.read();
     if (picture.isNull()) {
         qCWarning(lcPicture).noquote() << "not a picture:" << path << reader.errorString();
         return {};
     }
+    // A format whose header tells no size was only held to the allocation limit, which lets a
+    // picture of fewer bytes a pixel through.
+    if (exceedsCap(picture.size()))
+        return refuse(picture.size());
     return picture;
 }
 
