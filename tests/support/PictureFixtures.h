@@ -17,7 +17,7 @@ namespace testsupport {
 inline constexpr int kBigPhotoWidth = 7744;
 inline constexpr int kBigPhotoHeight = 5164;
 
-// A 40-megapixel JPEG (7744 x 5164, a 4:3-ish camera photo): above Qt's default 128 MB limit.
+// A 40-megapixel JPEG (7744 x 5164, a 3:2 camera photo): above Qt's default 128 MB limit.
 inline QString bigPhotoJpeg()
 {
     return ffmpegFixture(QStringLiteral("photo-7744x5164.jpg"),
