@@ -129,6 +129,8 @@ template <>
 struct ValueTraits<QByteArray> : NullableTraits<QByteArray, &Value::toData> {};
 template <>
 struct ValueTraits<QImage> : NullableTraits<QImage, &Value::toImage> {};
+template <>
+struct ValueTraits<Gradient> : NullableTraits<Gradient, &Value::toGradient> {};
 
 template <>
 struct ValueTraits<QColor> : UnboxByGetter<QColor, &Value::toColor, true> {

@@ -232,6 +232,21 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
         plist_dict_set_item(dict, "NSfFlags", plist_new_uint(16));
         return uid;
     }
+    case Value::Kind::Gradient: {
+        // The standard gradient layout: the stops' colours under "NSColors" and their
+        // locations, as numbers, under "NSLocations".
+        const Gradient gradient = value.toGradient();
+        ValueArray colors, locations;
+        for (const Gradient::Stop& stop : gradient.stops()) {
+            colors.emplace_back(stop.color);
+            locations.emplace_back(stop.location);
+        }
+        plist_t dict = newObjectDict(QStringLiteral("NSGradient"));
+        uint64_t uid = append(dict);
+        plist_dict_set_item(dict, "NSColors", plist_new_uid(encode(owner, Value(std::move(colors)))));
+        plist_dict_set_item(dict, "NSLocations", plist_new_uid(encode(owner, Value(std::move(locations)))));
+        return uid;
+    }
     case Value::Kind::Object: {
         ObjectRef object = value.toObject();
         auto known = objectUIDs.find(object.get());
@@ -599,6 +614,33 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
         QFont font(family);
         font.setPixelSize(std::max(1, int(std::lround(size))));
         return Value(font);
+    }
+
+    if (name == QLatin1String("NSGradient")) {
+        uint64_t colorsUID = 0, locationsUID = 0;
+        bool arraysOk = uidOf(plist_dict_get_item(dict, "NSColors"), &colorsUID) &&
+                        uidOf(plist_dict_get_item(dict, "NSLocations"), &locationsUID);
+        const Value colors = arraysOk ? decodeUID(owner, colorsUID) : Value();
+        const Value locations = arraysOk ? decodeUID(owner, locationsUID) : Value();
+        if (failed)
+            return {};
+        bool colorsOk = false, locationsOk = false;
+        const ValueArray& colorList = colors.toArray(&colorsOk);
+        const ValueArray& locationList = locations.toArray(&locationsOk);
+        arraysOk = arraysOk && colorsOk && locationsOk && colorList.size() == locationList.size();
+        QList<Gradient::Stop> stops;
+        for (size_t i = 0; arraysOk && i < colorList.size(); ++i) {
+            bool colorOk = false, locationOk = false;
+            const QColor color = colorList[i].toColor(&colorOk);
+            const double location = locationList[i].toDouble(&locationOk);
+            arraysOk = colorOk && locationOk && locationList[i].kind() != Value::Kind::Bool && std::isfinite(location);
+            stops.append({color, location});
+        }
+        if (!arraysOk) {
+            owner.fail(QStringLiteral("a gradient entry is damaged"));
+            return {};
+        }
+        return Value(Gradient(std::move(stops)));
     }
 
     ObjectRef object = ClassRegistry::shared().create(name);

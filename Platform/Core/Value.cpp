@@ -166,6 +166,11 @@ QFont Value::toFont(bool* ok) const
     return heldOr<QFont>(m_v, ok);
 }
 
+Gradient Value::toGradient(bool* ok) const
+{
+    return heldOr<Gradient>(m_v, ok);
+}
+
 ObjectRef Value::toObject() const
 {
     return heldOr<ObjectRef>(m_v, nullptr);
@@ -194,6 +199,7 @@ bool Value::operator==(const Value& other) const
     case Kind::Image: return toImage() == other.toImage();
     case Kind::Color: return toColor() == other.toColor();
     case Kind::Font: return toFont() == other.toFont();
+    case Kind::Gradient: return toGradient() == other.toGradient();
     case Kind::Object: return toObject() == other.toObject();
     default: return false;
     }
@@ -202,7 +208,7 @@ bool Value::operator==(const Value& other) const
 const char* Value::kindName(Kind kind)
 {
     static const char* const names[] = {"nil", "bool", "int", "uint", "float", "double", "string", "data",
-                                        "array", "dictionary", "rect", "size", "point", "image", "color", "font", "object"};
+                                        "array", "dictionary", "rect", "size", "point", "image", "color", "font", "gradient", "object"};
     return names[int(kind)];
 }
 
@@ -231,6 +237,7 @@ QString Value::debugString() const
         QFont f = toFont();
         return QStringLiteral("<font %1 %2>").arg(f.family()).arg(f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF());
     }
+    case Kind::Gradient: return QStringLiteral("<gradient %1 stops>").arg(toGradient().stops().size());
     case Kind::Object: {
         auto o = toObject();
         return QStringLiteral("<%1 %2>").arg(o->className()).arg(quintptr(o.get()), 0, 16);

@@ -1,6 +1,9 @@
 // A boxed value as key-value access and the keyed archive move it: nil, numbers at their own
-// width, strings, data, arrays, dictionaries, geometry, images, colours, fonts and objects.
+// width, strings, data, arrays, dictionaries, geometry, images, colours, fonts, gradients and
+// objects.
 #pragma once
+
+#include "Core/Gradient.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -28,7 +31,7 @@ using ValueDictionary = std::map<QString, Value>;
 
 class Value {
 public:
-    enum class Kind { Nil, Bool, Int, UInt, Float, Double, String, Data, Array, Dictionary, Rect, Size, Point, Image, Color, Font, Object };
+    enum class Kind { Nil, Bool, Int, UInt, Float, Double, String, Data, Array, Dictionary, Rect, Size, Point, Image, Color, Font, Gradient, Object };
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -52,6 +55,7 @@ public:
     Value(const QImage& i) : m_v(i) {}
     Value(const QColor& c) : m_v(c) {}
     Value(const QFont& f) : m_v(f) {}
+    Value(const Gradient& g) : m_v(g) {}
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Value(const std::shared_ptr<T>& o)
     {
@@ -84,6 +88,7 @@ public:
     QImage toImage(bool* ok = nullptr) const;
     QColor toColor(bool* ok = nullptr) const;
     QFont toFont(bool* ok = nullptr) const;
+    Gradient toGradient(bool* ok = nullptr) const;
     ObjectRef toObject() const;
     template <class T>
     std::shared_ptr<T> toObject() const
@@ -102,7 +107,7 @@ public:
 private:
     using Storage = std::variant<std::monostate, bool, int64_t, uint64_t, float, double, QString, QByteArray,
                                  std::shared_ptr<const ValueArray>, std::shared_ptr<const ValueDictionary>, QRectF,
-                                 QSizeF, QPointF, QImage, QColor, QFont, ObjectRef>;
+                                 QSizeF, QPointF, QImage, QColor, QFont, Gradient, ObjectRef>;
     Storage m_v;
     int m_bits = 64;
 };

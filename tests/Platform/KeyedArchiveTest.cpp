@@ -332,3 +332,131 @@ TEST(KeyedArchive, DamagedFontEntriesGiveNoValue)
         EXPECT_FALSE(error.isEmpty());
     }
 }
+
+namespace {
+
+// Red at the start, green under a third of the way, clear blue at the end.
+pf::Gradient sampleGradient()
+{
+    return pf::Gradient({{QColor::fromRgbF(1, 0, 0, 1), 0.0},
+                         {QColor::fromRgbF(0, 1, 0, 1), 0.3},
+                         {QColor::fromRgbF(0, 0, 1, 0), 1.0}});
+}
+
+} // namespace
+
+// A gradient is stored in the standard gradient layout: its colours under "NSColors", their
+// locations under "NSLocations".
+TEST(KeyedArchive, GradientsRoundTripInTheStandardGradientLayout)
+{
+    const pf::Value root(pf::ValueDictionary{{QStringLiteral("textGradient"), pf::Value(sampleGradient())}});
+    const QByteArray data = pf::KeyedArchiver::archivedData(root);
+
+    QString error;
+    const pf::Value back = pf::KeyedUnarchiver::unarchivedValue(data, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    bool ok = false;
+    const pf::Gradient read = back.toDictionary().at(QStringLiteral("textGradient")).toGradient(&ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(read, sampleGradient());
+    EXPECT_EQ(back, root);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gradient.plist"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    const QString script = QStringLiteral(R"(
+import json, plistlib, sys
+with open(sys.argv[1], 'rb') as f:
+    p = plistlib.load(f)
+objs = p['$objects']
+d = objs[p['$top']['root'].data]
+g = objs[d['NS.objects'][0].data]
+def cls(o): return objs[o['$class'].data]['$classname']
+colors = objs[g['NSColors'].data]
+locations = objs[g['NSLocations'].data]
+print(json.dumps({'class': cls(g), 'colorsClass': cls(colors), 'locationsClass': cls(locations),
+                  'colors': [objs[u.data]['NSRGB'].decode() for u in colors['NS.objects']],
+                  'colorClasses': [cls(objs[u.data]) for u in colors['NS.objects']],
+                  'locations': [objs[u.data] for u in locations['NS.objects']]}))
+)");
+    QString out, err;
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out, &err), 0)
+        << err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o[QStringLiteral("class")].toString(), QStringLiteral("NSGradient"));
+    EXPECT_EQ(o[QStringLiteral("colorsClass")].toString(), QStringLiteral("NSArray"));
+    EXPECT_EQ(o[QStringLiteral("locationsClass")].toString(), QStringLiteral("NSArray"));
+    EXPECT_EQ(o[QStringLiteral("colors")].toVariant().toStringList(),
+              QStringList({QStringLiteral("1 0 0 1"), QStringLiteral("0 1 0 1"), QStringLiteral("0 0 1 0")}));
+    EXPECT_EQ(o[QStringLiteral("colorClasses")].toVariant().toStringList(),
+              QStringList({QStringLiteral("NSColor"), QStringLiteral("NSColor"), QStringLiteral("NSColor")}));
+    EXPECT_EQ(o[QStringLiteral("locations")].toVariant().toList(), QVariantList({0.0, 0.3, 1.0}));
+}
+
+TEST(KeyedArchive, EmptyGradientRoundTrips)
+{
+    QString error;
+    const pf::Value back =
+        pf::KeyedUnarchiver::unarchivedValue(pf::KeyedArchiver::archivedData(pf::Value(pf::Gradient())), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(back.kind(), pf::Value::Kind::Gradient);
+    EXPECT_TRUE(back.toGradient().isNull());
+}
+
+TEST(KeyedArchive, DamagedGradientEntriesGiveNoValue)
+{
+    const QByteArray good = xmlArchive(pf::Value(sampleGradient()));
+    const std::vector<BadArchive> cases = {
+        {"colours missing", [&] { QByteArray d = good; return d.replace("<key>NSColors</key>", "<key>NSOther</key>"); }},
+        {"locations missing",
+         [&] { QByteArray d = good; return d.replace("<key>NSLocations</key>", "<key>NSOther</key>"); }},
+        {"one location fewer", [&] { QByteArray d = good; return d.replace("<real>0.29999999999999999</real>", ""); }},
+        {"a location a string",
+         [&] { QByteArray d = good; return d.replace("<real>0.29999999999999999</real>", "<string>0.3</string>"); }},
+        {"a location not a number", [&] { QByteArray d = good; return d.replace("<real>0.29999999999999999</real>", "<real>nan</real>"); }},
+    };
+    ASSERT_TRUE(good.contains("<real>0.29999999999999999</real>")) << good.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(pf::KeyedUnarchiver::unarchivedValue(c.make(), &error).isNil());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// The angle turns counter-clockwise as seen: 270 runs from the top down, 0 from left to right.
+TEST(Gradient, LaysItsLineAcrossTheRectangleAtTheAngle)
+{
+    const pf::Gradient gradient({QColor(Qt::red), QColor(Qt::blue)});
+    EXPECT_EQ(gradient.stops().at(1).location, 1.0);
+    const QRectF rect(0, 0, 40, 20);
+    struct Case {
+        double angle;
+        QPointF start, end;
+    };
+    const std::vector<Case> cases = {
+        {270, {20, 0}, {20, 20}},
+        {90, {20, 20}, {20, 0}},
+        {0, {0, 10}, {40, 10}},
+        {180, {40, 10}, {0, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const QLinearGradient g = gradient.linearGradientInRect(rect, c.angle);
+        EXPECT_NEAR(g.start().x(), c.start.x(), 1e-9);
+        EXPECT_NEAR(g.start().y(), c.start.y(), 1e-9);
+        EXPECT_NEAR(g.finalStop().x(), c.end.x(), 1e-9);
+        EXPECT_NEAR(g.finalStop().y(), c.end.y(), 1e-9);
+    }
+
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.fillRect(rect, gradient.linearGradientInRect(rect, 270));
+    p.end();
+    EXPECT_GT(qRed(image.pixel(20, 0)), 240);
+    EXPECT_GT(qBlue(image.pixel(20, 19)), 240);
+}
