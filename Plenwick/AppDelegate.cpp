@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "AppExtention/Convert/BackgroundRenderData.h"
+#include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/DataResource.h"
 
@@ -85,4 +87,17 @@ void AppDelegate::removeDvdPageFromArray(const std::shared_ptr<DVDPageData>& pag
 {
     if (auto data = dateResource())
         data->removeDvdPageFromArray(page);
+}
+
+void AppDelegate::b_initMenuDrawerInDvd()
+{
+    auto disc = dvd();
+    if (!disc)
+        return;
+    for (const auto& page : disc->pageArray()) {
+        if (!page || page->menu_drawer())
+            continue;
+        page->setUse_menu_drawer(false);
+        page->setMenu_drawer(BackgroundRenderData::defaultMenuDrawer());
+    }
 }

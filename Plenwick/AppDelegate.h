@@ -41,6 +41,9 @@ public:
     void addDvdPageToArray(const std::shared_ptr<DVDPageData>& page);
     void removeDvdPageFromArray(const std::shared_ptr<DVDPageData>& page);
 
+    // Gives every page of the disc that has no background slideshow the default one, not in use.
+    void b_initMenuDrawerInDvd();
+
 private:
     mutable std::mutex m_lock;
     std::shared_ptr<DVDResource> m_dvd;

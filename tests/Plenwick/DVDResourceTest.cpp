@@ -1,4 +1,5 @@
 #include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/Convert/CustomButtonImageResource.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDPageData.h"
 #include "AppExtention/Convert/DVDTitleData.h"
@@ -105,7 +106,7 @@ struct Project {
         list->setDvdPageView(std::make_shared<DVDPageDataView>());
         page->setMedia(list);
         dvd->setPageArray({ page });
-        dvd->setCustomButtonImageResourceArray({ std::make_shared<CodingBase>() });
+        dvd->setCustomButtonImageResourceArray({ std::make_shared<CustomButtonImageResource>() });
     }
     // Like project.data: the list pages are held by the source list, the pages by the disc.
     pf::Value root() const

@@ -1,14 +1,53 @@
 #include "AppExtention/Convert/DVDPage.h"
 
 #include "AppDelegate.h"
+#include "AppExtention/Convert/BackgroundRenderData.h"
+#include "AppExtention/Convert/ButtonType.h"
+#include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/MenuBackVideoData.h"
 #include "AppExtention/Convert/MusicData.h"
+#include "AppExtention/Function/CommonFunction.h"
 #include "ControllerFunction.h"
 
+#include "Korrafin/Image/LMBitmapImage.h"
+
+#include "DVDLibrary/DVDLibrary.h"
+#include "DVDLibrary/DVDLibraryButtonResource.h"
+#include "DVDLibrary/DVDLibraryResource.h"
 #include "DVDLibrary/DVDMenu.h"
+#include "DVDLibrary/DVDMenuBackgroundResource.h"
+
+#include "Core/GraphicsContext.h"
+
+#include <algorithm>
 
 PF_REGISTER_CLASS(DVDPage)
+
+namespace {
+
+std::shared_ptr<DVDLibraryResource> templateLibrary()
+{
+    auto delegate = ControllerFunction::appDelegate();
+    return delegate ? delegate->dvdLibSource() : DVDLibraryResource::share();
+}
+
+std::shared_ptr<DVDPageItem> buttonItem(int64_t kind, const QRectF& frame,
+    const std::vector<std::shared_ptr<DVDLibraryButtonResource>>& buttons)
+{
+    auto item = std::make_shared<DVDPageItem>();
+    item->setType(kind);
+    item->setFrame(frame);
+    for (const auto& button : buttons) {
+        if (ButtonType::type(button) == kind) {
+            item->setButtonResource(button);
+            break;
+        }
+    }
+    return item;
+}
+
+} // namespace
 
 const pf::KeyTable& DVDPage::staticKeyTable()
 {
@@ -16,74 +55,197 @@ const pf::KeyTable& DVDPage::staticKeyTable()
                                           .property("isSubPage", &DVDPage::isSubPage, &DVDPage::setIsSubPage)
                                           .property("superPage", &DVDPage::superPage, &DVDPage::setSuperPage)
                                           .property("media", &DVDPage::media, &DVDPage::setMedia)
+                                          .property("itemArray", &DVDPage::itemArray, &DVDPage::setItemArray)
+                                          .property("playButtonItem", &DVDPage::playButtonItem, &DVDPage::setPlayButtonItem)
+                                          .property("preButtonItem", &DVDPage::preButtonItem, &DVDPage::setPreButtonItem)
+                                          .property("nextButtonItem", &DVDPage::nextButtonItem, &DVDPage::setNextButtonItem)
                                           .property("music", &DVDPage::music, &DVDPage::setMusic)
+                                          .property("backgourndPictureResource", &DVDPage::backgourndPictureResource,
+                                              &DVDPage::setBackgourndPictureResource)
+                                          .property("imageCanvasRect", &DVDPage::imageCanvasRect, &DVDPage::setImageCanvasRect)
+                                          .property("imageCropRect", &DVDPage::imageCropRect, &DVDPage::setImageCropRect)
                                           .property("menuDuration", &DVDPage::menuDuration, &DVDPage::setMenuDuration)
+                                          .property("menu_drawer", &DVDPage::menu_drawer, &DVDPage::setMenu_drawer)
+                                          .property("use_menu_drawer", &DVDPage::use_menu_drawer, &DVDPage::setUse_menu_drawer)
                                           .property("videoBackData", &DVDPage::videoBackData, &DVDPage::setVideoBackData)
                                           .property("use_back_video", &DVDPage::use_back_video, &DVDPage::setUse_back_video)
+                                          .property("dvd", &DVDPage::dvd, &DVDPage::setDvd)
+                                          .property("parent", &DVDPage::parent, &DVDPage::setParent)
                                           .build();
     return table;
 }
 
-DVDPage::DVDPage() = default;
+DVDPage::DVDPage()
+{
+    auto library = templateLibrary();
+    const auto buttons = library ? library->buttons() : std::vector<std::shared_ptr<DVDLibraryButtonResource>>();
+    m_playButtonItem = buttonItem(DVDPageItem::PlayButton, QRectF(450, 10, 80, 70), buttons);
+    m_preButtonItem = buttonItem(DVDPageItem::PreviousButton, QRectF(300, 10, 80, 70), buttons);
+    m_nextButtonItem = buttonItem(DVDPageItem::NextButton, QRectF(600, 10, 80, 70), buttons);
+    if (library)
+        m_backgroundResource = findDVDResources(library->backgrounds(), QStringLiteral("AColor_01"));
+    if (m_backgroundResource)
+        m_imageCanvasRect = ControllerFunction::imageCanvasWithMax16_9RectWithImage(m_backgroundResource->backgroundImage());
+    m_imageCropRect = m_imageCanvasRect;
+}
+
 DVDPage::~DVDPage() = default;
 
-#define LOCKED_GET(type, name, member)                                                                                 \
-    type DVDPage::name() const                                                                                         \
+QStringList DVDPage::allCoderKeys() const
+{
+    return {QStringLiteral("isSubPage"), QStringLiteral("superPage"), QStringLiteral("media"),
+        QStringLiteral("itemArray"), QStringLiteral("playButtonItem"), QStringLiteral("preButtonItem"),
+        QStringLiteral("nextButtonItem"), QStringLiteral("music"), QStringLiteral("backgourndPictureResource"),
+        QStringLiteral("imageCanvasRect"), QStringLiteral("imageCropRect"), QStringLiteral("menuDuration"),
+        QStringLiteral("menu_drawer"), QStringLiteral("use_menu_drawer"), QStringLiteral("videoBackData"),
+        QStringLiteral("use_back_video")};
+}
+
+// --- the menu page
+
+int64_t DVDPage::aspectType() const
+{
+    auto delegate = ControllerFunction::appDelegate();
+    auto disc = delegate ? delegate->dvd() : nullptr;
+    return disc ? disc->aspectType() : 1;
+}
+
+QSizeF DVDPage::menuSize() const
+{
+    return DVDMenu::menuSizeForAspectType(aspectType());
+}
+
+std::vector<pf::ObjectRef> DVDPage::items() const
+{
+    const ItemList list = itemArray();
+    return std::vector<pf::ObjectRef>(list.begin(), list.end());
+}
+
+QRectF DVDPage::menuRect() const
+{
+    return QRectF(QPointF(0, 0), menuSize());
+}
+
+QImage DVDPage::imageAtTime(int64_t time)
+{
+    const QSizeF size = DVDLibrary::menuSizeForMenu(shared_from_this());
+    const QRectF rect(QPointF(0, 0), size);
+    auto bitmap = LMBitmapImage::imageWithSize(size);
+    if (!bitmap)
+        return {};
+    bitmap->drawInImage([&] {
+        if (use_menu_drawer()) {
+            if (auto drawer = menu_drawer())
+                drawer->drawInRect(rect, time);
+        }
+        if (use_back_video()) {
+            if (auto video = videoBackData())
+                video->drawInRect(rect, time);
+        }
+        drawDVDPageInDVDRectWithImage(time);
+    });
+    return bitmap->getNSImage();
+}
+
+void DVDPage::drawDVDPageInDVDRectWithImage(fftime time)
+{
+    QPainter* painter = pf::GraphicsContext::current();
+    if (!painter)
+        return;
+    const TopDownDrawing canvas(*painter);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setOpacity(1.0);
+    if (!use_menu_drawer() && !use_back_video()) {
+        auto background = backgourndPictureResource();
+        const QImage picture = background ? background->backgroundImage() : QImage();
+        if (!picture.isNull()) {
+            // The crop rectangle counts from the picture's lower left.
+            const QRectF crop = imageCropRect();
+            const QRectF source(crop.x(), picture.height() - crop.y() - crop.height(), crop.width(), crop.height());
+            painter->drawImage(canvas.fromBottomLeft(menuRect()), picture, source);
+        }
+    }
+    // Level descending, keeping the list order within a level: static texts last, on top.
+    ItemList ordered = itemArray();
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](const auto& a, const auto& b) { return (a ? a->level() : 0) > (b ? b->level() : 0); });
+    for (const auto& item : ordered) {
+        if (!item)
+            continue;
+        const QImage picture = item->imageAtTime(time);
+        if (picture.isNull())
+            continue;
+        QRectF rect = item->frame();
+        if (item->isButtonItem())
+            rect = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), QSizeF(picture.size())), rect);
+        const QRectF target = canvas.fromBottomLeft(rect);
+        painter->save();
+        if (auto shadow = item->getItemShadow())
+            shadow->drawUnder(*painter, picture, target);
+        painter->drawImage(target, picture);
+        painter->restore();
+    }
+}
+
+void DVDPage::changedBackgroundImageCropRectIfAspectChanged()
+{
+    const QRectF crop = imageCropRect();
+    const QPointF centre = CommonFunction::centerForRect(crop);
+    if (aspectType() == 1) {
+        QRectF wider = CommonFunction::rectForCenter(centre, QSizeF(crop.width() * 16 / 12, crop.height()));
+        if (float(wider.x()) < 0)
+            wider.moveLeft(0);
+        if (float(wider.y()) < 0)
+            wider.moveTop(0);
+        setImageCropRect(wider);
+    } else {
+        setImageCropRect(CommonFunction::rectForCenter(centre, QSizeF(crop.height() / 3 * 4, crop.height())));
+    }
+}
+
+// --- properties
+
+#define PAGE_PROPERTY(type, getter, setter, member)                                                                    \
+    type DVDPage::getter() const                                                                                       \
     {                                                                                                                  \
         std::lock_guard lock(m_lock);                                                                                  \
         return member;                                                                                                 \
-    }
-#define LOCKED_SET(type, name, member)                                                                                 \
-    void DVDPage::name(type value)                                                                                     \
+    }                                                                                                                  \
+    void DVDPage::setter(type value)                                                                                   \
     {                                                                                                                  \
         std::lock_guard lock(m_lock);                                                                                  \
         member = std::move(value);                                                                                     \
     }
 
-LOCKED_GET(bool, isSubPage, m_isSubPage)
-LOCKED_SET(bool, setIsSubPage, m_isSubPage)
-LOCKED_GET(std::shared_ptr<MusicData>, music, m_music)
-LOCKED_SET(std::shared_ptr<MusicData>, setMusic, m_music)
-LOCKED_GET(double, menuDuration, m_menuDuration)
-LOCKED_SET(double, setMenuDuration, m_menuDuration)
-LOCKED_GET(std::shared_ptr<MenuBackVideoData>, videoBackData, m_videoBackData)
-LOCKED_SET(std::shared_ptr<MenuBackVideoData>, setVideoBackData, m_videoBackData)
-LOCKED_GET(bool, use_back_video, m_useBackVideo)
-LOCKED_SET(bool, setUse_back_video, m_useBackVideo)
+#define PAGE_WEAK_PROPERTY(type, getter, setter, member)                                                               \
+    std::shared_ptr<type> DVDPage::getter() const                                                                      \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        return member.lock();                                                                                          \
+    }                                                                                                                  \
+    void DVDPage::setter(const std::shared_ptr<type>& value)                                                           \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        member = value;                                                                                                \
+    }
 
-std::shared_ptr<DVDPage> DVDPage::superPage() const
-{
-    std::lock_guard lock(m_lock);
-    return m_superPage.lock();
-}
-
-void DVDPage::setSuperPage(const std::shared_ptr<DVDPage>& page)
-{
-    std::lock_guard lock(m_lock);
-    m_superPage = page;
-}
-
-std::shared_ptr<pf::Object> DVDPage::media() const
-{
-    std::lock_guard lock(m_lock);
-    return m_media.lock();
-}
-
-void DVDPage::setMedia(const std::shared_ptr<pf::Object>& media)
-{
-    std::lock_guard lock(m_lock);
-    m_media = media;
-}
-
-QStringList DVDPage::allCoderKeys() const
-{
-    return {QStringLiteral("isSubPage"), QStringLiteral("superPage"), QStringLiteral("media"), QStringLiteral("music"),
-        QStringLiteral("menuDuration"), QStringLiteral("videoBackData"), QStringLiteral("use_back_video")};
-}
-
-QSizeF DVDPage::menuSize() const
-{
-    auto delegate = ControllerFunction::appDelegate();
-    auto dvd = delegate ? delegate->dvd() : nullptr;
-    return DVDMenu::menuSizeForAspectType(dvd ? dvd->aspectType() : 0);
-}
+PAGE_WEAK_PROPERTY(pf::Object, dvd, setDvd, m_dvd)
+PAGE_WEAK_PROPERTY(pf::Object, parent, setParent, m_parent)
+PAGE_WEAK_PROPERTY(DVDPage, superPage, setSuperPage, m_superPage)
+PAGE_WEAK_PROPERTY(pf::Object, media, setMedia, m_media)
+PAGE_PROPERTY(bool, isSubPage, setIsSubPage, m_isSubPage)
+PAGE_PROPERTY(DVDPage::ItemList, itemArray, setItemArray, m_itemArray)
+PAGE_PROPERTY(std::shared_ptr<DVDPageItem>, playButtonItem, setPlayButtonItem, m_playButtonItem)
+PAGE_PROPERTY(std::shared_ptr<DVDPageItem>, preButtonItem, setPreButtonItem, m_preButtonItem)
+PAGE_PROPERTY(std::shared_ptr<DVDPageItem>, nextButtonItem, setNextButtonItem, m_nextButtonItem)
+PAGE_PROPERTY(std::shared_ptr<MusicData>, music, setMusic, m_music)
+PAGE_PROPERTY(std::shared_ptr<DVDMenuBackgroundResource>, backgourndPictureResource, setBackgourndPictureResource,
+    m_backgroundResource)
+PAGE_PROPERTY(QRectF, imageCanvasRect, setImageCanvasRect, m_imageCanvasRect)
+PAGE_PROPERTY(QRectF, imageCropRect, setImageCropRect, m_imageCropRect)
+PAGE_PROPERTY(double, menuDuration, setMenuDuration, m_menuDuration)
+PAGE_PROPERTY(std::shared_ptr<BackgroundRenderData>, menu_drawer, setMenu_drawer, m_menuDrawer)
+PAGE_PROPERTY(bool, use_menu_drawer, setUse_menu_drawer, m_useMenuDrawer)
+PAGE_PROPERTY(std::shared_ptr<MenuBackVideoData>, videoBackData, setVideoBackData, m_videoBackData)
+PAGE_PROPERTY(bool, use_back_video, setUse_back_video, m_useBackVideo)

@@ -1,5 +1,6 @@
 #include "AppExtention/Convert/DVDResource.h"
 
+#include "AppExtention/Convert/CustomButtonImageResource.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDPageData.h"
 #include "AppExtention/Convert/TQMovie.h"

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+class CustomButtonImageResource;
 class DVDPage;
 class TQMovie;
 
@@ -22,8 +23,7 @@ class DVDResource : public CodingBase {
 
 public:
     using PageList = std::vector<std::shared_ptr<DVDPage>>;
-    // Custom button pictures; each answers "fileSource" by key.
-    using ButtonList = std::vector<std::shared_ptr<pf::Object>>;
+    using ButtonList = std::vector<std::shared_ptr<CustomButtonImageResource>>;
 
     DVDResource();
     ~DVDResource() override;

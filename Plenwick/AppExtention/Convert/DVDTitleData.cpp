@@ -1,6 +1,7 @@
 #include "AppExtention/Convert/DVDTitleData.h"
 
 #include "AppExtention/Convert/DVDPageData.h"
+#include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/MediaData.h"
 #include "View/ListEditView/ListRowViews.h"
 
@@ -42,7 +43,7 @@ QStringList DVDTitleData::allCoderKeys() const
 
 TITLE_DATA_PROPERTY(DVDTitleData::MediaList, mediaDataArray, setMediaDataArray, m_media)
 TITLE_DATA_PROPERTY(QString, name, setName, m_name)
-TITLE_DATA_PROPERTY(std::shared_ptr<pf::Object>, menuItem, setMenuItem, m_menuItem)
+TITLE_DATA_PROPERTY(std::shared_ptr<DVDPageItem>, menuItem, setMenuItem, m_menuItem)
 TITLE_DATA_PROPERTY(std::shared_ptr<TitleDataView>, titleDataView, setTitleDataView, m_view)
 
 std::shared_ptr<DVDPageData> DVDTitleData::superPage() const

@@ -9,6 +9,7 @@
 #include <vector>
 
 class DVDPageData;
+class DVDPageItem;
 class MediaData;
 class TitleDataView;
 
@@ -27,9 +28,9 @@ public:
     void setName(QString name);
     std::shared_ptr<DVDPageData> superPage() const;
     void setSuperPage(const std::shared_ptr<DVDPageData>& page);
-    // The title's button on its menu page (a menu page item).
-    std::shared_ptr<pf::Object> menuItem() const;
-    void setMenuItem(std::shared_ptr<pf::Object> item);
+    // The title's button on its menu page.
+    std::shared_ptr<DVDPageItem> menuItem() const;
+    void setMenuItem(std::shared_ptr<DVDPageItem> item);
     // Not archived.
     std::shared_ptr<TitleDataView> titleDataView() const;
     void setTitleDataView(std::shared_ptr<TitleDataView> view);
@@ -41,6 +42,6 @@ private:
     MediaList m_media;
     QString m_name;
     std::weak_ptr<DVDPageData> m_superPage;
-    std::shared_ptr<pf::Object> m_menuItem;
+    std::shared_ptr<DVDPageItem> m_menuItem;
     std::shared_ptr<TitleDataView> m_view;
 };

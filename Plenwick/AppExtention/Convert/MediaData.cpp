@@ -1,5 +1,6 @@
 #include "AppExtention/Convert/MediaData.h"
 
+#include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/MovieAttributes.h"
@@ -305,4 +306,4 @@ MEDIA_PROPERTY(MediaData::MediaList, subMediaArray, setSubMediaArray, m_subMedia
 MEDIA_PROPERTY(bool, isSubMedia, setIsSubMedia, m_isSubMedia)
 MEDIA_PROPERTY(int64_t, audioTreamTag, setAudioTreamTag, m_audioTreamTag)
 MEDIA_PROPERTY(bool, isTitle, setIsTitle, m_isTitle)
-MEDIA_PROPERTY(std::shared_ptr<pf::Object>, menuItem, setMenuItem, m_menuItem)
+MEDIA_PROPERTY(std::shared_ptr<DVDPageItem>, menuItem, setMenuItem, m_menuItem)

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+class DVDPageItem;
 class DVDTitleData;
 class LMFFMovieInterface;
 class MediaDataView;
@@ -87,9 +88,9 @@ public:
     void setAudioTreamTag(int64_t tag);
     bool isTitle() const;
     void setIsTitle(bool value);
-    // The entry's own menu button (a menu page item).
-    std::shared_ptr<pf::Object> menuItem() const;
-    void setMenuItem(std::shared_ptr<pf::Object> item);
+    // The entry's own menu button.
+    std::shared_ptr<DVDPageItem> menuItem() const;
+    void setMenuItem(std::shared_ptr<DVDPageItem> item);
 
     QStringList allCoderKeys() const override;
     void encodeWithCoder(pf::KeyedArchiver& coder) const override;
@@ -114,5 +115,5 @@ private:
     std::weak_ptr<MediaData> m_superMediaData;
     int64_t m_audioTreamTag = kAllAudioTracks;
     bool m_isTitle = false;
-    std::shared_ptr<pf::Object> m_menuItem;
+    std::shared_ptr<DVDPageItem> m_menuItem;
 };

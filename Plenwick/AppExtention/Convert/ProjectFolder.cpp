@@ -1,8 +1,10 @@
 #include "AppExtention/Convert/ProjectFolder.h"
 
 #include "AppDelegate.h"
+#include "AppExtention/Convert/CustomButtonImageResource.h"
 #include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Convert/DVDPage.h"
+#include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/DataResource.h"
 #include "AppExtention/Convert/MediaData.h"
@@ -59,7 +61,7 @@ std::vector<std::shared_ptr<ProjectSource>> sourceSet(const Roots& roots)
         }
         for (const auto& button : roots.dvd->customButtonImageResourceArray()) {
             if (button)
-                append(set, button->valueForKey(QStringLiteral("fileSource")).toObject<DVDFileSource>());
+                append(set, button->fileSource());
         }
     }
     return set;
@@ -158,7 +160,13 @@ LoadResult load(const QString& folder, AppDelegate& delegate)
             music->loadTQMovieFromProject();
         if (auto video = page->videoBackData())
             video->loadTQMovieFromProject();
+        // Restoring an item's keys one by one leaves its look half set: settle it now.
+        for (const auto& item : page->itemArray()) {
+            if (item)
+                item->updateAllEditToItem();
+        }
     }
+    delegate.b_initMenuDrawerInDvd();
     result.loaded = true;
     return result;
 }

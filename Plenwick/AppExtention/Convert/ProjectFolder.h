@@ -60,7 +60,8 @@ struct LoadResult {
     QStringList problems;
 };
 // Reads the folder; only when that succeeds are the delegate's roots replaced, the file
-// references pointed into the folder and every movie rebuilt with its edits.
+// references pointed into the folder, every movie rebuilt with its edits, every menu item's
+// look settled and the pages without a background slideshow given the default one.
 LoadResult load(const QString& folder, AppDelegate& delegate);
 
 } // namespace ProjectFolder

@@ -1,0 +1,636 @@
+#include "AppExtention/Convert/DVDPageItem.h"
+
+#include "AppDelegate.h"
+#include "AppExtention/Convert/DVDPage.h"
+#include "AppExtention/Convert/DVDTitleData.h"
+#include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/TQMovie.h"
+#include "AppExtention/Function/CommonFunction.h"
+#include "Controller/MenuEditViewController.h"
+#include "ControllerFunction.h"
+#include "DVDProduction/SegmentsMovie.h"
+#include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
+
+#include "DVDLibrary/DLBitmapImage.h"
+#include "DVDLibrary/DVDLibraryButtonResource.h"
+#include "DVDLibrary/DVDLibraryFrameResource.h"
+#include "DVDLibrary/DVDLibraryResource.h"
+
+#include "Core/GeometryText.h"
+#include "Core/GraphicsContext.h"
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+PF_REGISTER_CLASS(DVDPageItem)
+
+namespace {
+
+std::shared_ptr<DVDLibraryResource> templateLibrary()
+{
+    auto delegate = ControllerFunction::appDelegate();
+    return delegate ? delegate->dvdLibSource() : DVDLibraryResource::share();
+}
+
+// Draws the largest centred part of the content that has the rectangle's aspect over the
+// whole rectangle of the current context (lower-left points).
+void drawCentredPart(const QImage& content, const QRectF& rect)
+{
+    QPainter* painter = pf::GraphicsContext::current();
+    if (!painter || content.isNull())
+        return;
+    const QRectF source = CommonFunction::scaleRectIn(rect, QRectF(0, 0, content.width(), content.height()));
+    const TopDownDrawing canvas(*painter);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setOpacity(1.0);
+    painter->drawImage(canvas.fromBottomLeft(rect), content,
+        QRectF(source.x(), content.height() - source.y() - source.height(), source.width(), source.height()));
+}
+
+void drawCentredPart(const pf::image::Image& content, const QRectF& rect)
+{
+    if (content.isNull())
+        return;
+    const QRectF extent = content.extent();
+    if (extent.isEmpty() || pf::image::isInfinite(extent))
+        return;
+    QRectF part = CommonFunction::scaleRectIn(rect, QRectF(0, 0, extent.width(), extent.height()));
+    part.translate(extent.topLeft());
+    const QImage pixels = content.render(part);
+    QPainter* painter = pf::GraphicsContext::current();
+    if (!painter || pixels.isNull())
+        return;
+    const TopDownDrawing canvas(*painter);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setOpacity(1.0);
+    painter->drawImage(canvas.fromBottomLeft(rect), pixels);
+}
+
+} // namespace
+
+const pf::KeyTable& DVDPageItem::staticKeyTable()
+{
+    static const pf::KeyTable table = [] {
+        pf::KeyTableBuilder<DVDPageItem> b(Super::staticKeyTable());
+        // Keys stored under a field's own name reach the field without the setter's refresh.
+        auto raw = [&b](const char* key, auto member) {
+            using T = std::remove_reference_t<decltype(std::declval<DVDPageItem&>().*member)>;
+            b.custom(
+                key,
+                [member](const DVDPageItem& item) {
+                    std::lock_guard lock(item.m_lock);
+                    return pf::ValueTraits<T>::box(item.*member);
+                },
+                [member](DVDPageItem& item, const pf::Value& value) {
+                    T unboxed {};
+                    const pf::SetResult result = pf::ValueTraits<T>::unbox(value, unboxed);
+                    if (result == pf::SetResult::Ok) {
+                        std::lock_guard lock(item.m_lock);
+                        item.*member = std::move(unboxed);
+                    }
+                    return result;
+                });
+        };
+        b.property("itemFrame", &DVDPageItem::itemFrame, &DVDPageItem::setItemFrame)
+            .property("lastTitleFrame", &DVDPageItem::lastTitleFrame, &DVDPageItem::setLastTitleFrame)
+            .property("type", &DVDPageItem::type, &DVDPageItem::setType)
+            .property("textSource", &DVDPageItem::textSource, &DVDPageItem::setTextSource)
+            .property("frameResource", &DVDPageItem::frameResource, &DVDPageItem::setFrameResource)
+            .property("buttonResource", &DVDPageItem::buttonResource, &DVDPageItem::setButtonResource)
+            .property("media", &DVDPageItem::media, &DVDPageItem::setMedia)
+            .property("hasSubPage", &DVDPageItem::hasSubPage, &DVDPageItem::setHasSubPage)
+            .property("subPage", &DVDPageItem::subPage, &DVDPageItem::setSubPage)
+            .property("useFrame", &DVDPageItem::useFrame, &DVDPageItem::setUseFrame)
+            .property("useStaticImage", &DVDPageItem::useStaticImage, &DVDPageItem::setUseStaticImage)
+            .property("menuStaticImage", &DVDPageItem::menuStaticImage, &DVDPageItem::setMenuStaticImage)
+            .property("hasShadow", &DVDPageItem::hasShadow, &DVDPageItem::setHasShadow)
+            .property("shadowAngleValue", &DVDPageItem::shadowAngleValue, &DVDPageItem::setShadowAngleValue)
+            .property("shadowColor", &DVDPageItem::shadowColor, &DVDPageItem::setShadowColor)
+            .property("shadowOffsetValue", &DVDPageItem::shadowOffsetValue, &DVDPageItem::setShadowOffsetValue)
+            .property("shadowBlursizeValue", &DVDPageItem::shadowBlursizeValue, &DVDPageItem::setShadowBlursizeValue);
+        raw("dvdTitleUseType", &DVDPageItem::m_titleUseType);
+        b.property("titleUseImageFrom", &DVDPageItem::titleUseImageFrom, &DVDPageItem::setTitleUseImageFrom);
+        raw("videoImageTime", &DVDPageItem::m_videoImageTime);
+        raw("videoImage", &DVDPageItem::m_videoImage);
+        raw("localImage", &DVDPageItem::m_localImage);
+        raw("itemRoundValue", &DVDPageItem::m_itemRoundValue);
+        raw("oldFrame", &DVDPageItem::m_oldFrame);
+        raw("dvdbuttonUseType", &DVDPageItem::m_buttonUseType);
+        raw("dvdbuttonLocalImage", &DVDPageItem::m_buttonLocalImage);
+        b.property("frame", &DVDPageItem::frame, &DVDPageItem::setFrame)
+            .property("lastTimeTitleFrame", &DVDPageItem::lastTimeTitleFrame, &DVDPageItem::setLastTimeTitleFrame)
+            .property("titleOldFrame", &DVDPageItem::titleOldFrame, &DVDPageItem::setTitleOldFrame)
+            .property("useTextSource", &DVDPageItem::useTextSource, &DVDPageItem::setUseTextSource)
+            .property("jumpMenu", &DVDPageItem::jumpMenu, &DVDPageItem::setJumpMenu)
+            .property("item_segment_movie", &DVDPageItem::item_segment_movie, &DVDPageItem::setItem_segment_movie)
+            .property("buttonUseType", &DVDPageItem::buttonUseType, &DVDPageItem::setButtonUseType)
+            .property("buttonLocalImage", &DVDPageItem::buttonLocalImage, &DVDPageItem::setButtonLocalImage)
+            .property("titleUseType", &DVDPageItem::titleUseType, &DVDPageItem::setTitleUseType)
+            .property("titleRoundValue", &DVDPageItem::titleRoundValue, &DVDPageItem::setTitleRoundValue)
+            .property("titleVideoImageTime", &DVDPageItem::titleVideoImageTime, &DVDPageItem::setTitleVideoImageTime)
+            .property("titleVideoImage", &DVDPageItem::titleVideoImage, &DVDPageItem::setTitleVideoImage)
+            .property("titleLocalImage", &DVDPageItem::titleLocalImage, &DVDPageItem::setTitleLocalImage)
+            .readOnly("roundValue", &DVDPageItem::roundValue);
+        return b.build();
+    }();
+    return table;
+}
+
+DVDPageItem::DVDPageItem()
+{
+    if (auto library = templateLibrary()) {
+        m_frameResource = DVDPage::findDVDResources(library->frames(), QStringLiteral("01"));
+        const auto buttons = library->buttons();
+        if (!buttons.empty())
+            m_buttonResource = buttons.front();
+    }
+}
+
+DVDPageItem::~DVDPageItem() = default;
+
+QStringList DVDPageItem::allCoderKeys() const
+{
+    return {QStringLiteral("itemFrame"), QStringLiteral("lastTitleFrame"), QStringLiteral("type"),
+        QStringLiteral("textSource"), QStringLiteral("frameResource"), QStringLiteral("buttonResource"),
+        QStringLiteral("media"), QStringLiteral("hasSubPage"), QStringLiteral("subPage"), QStringLiteral("useFrame"),
+        QStringLiteral("useStaticImage"), QStringLiteral("menuStaticImage"), QStringLiteral("hasShadow"),
+        QStringLiteral("shadowAngleValue"), QStringLiteral("shadowColor"), QStringLiteral("shadowOffsetValue"),
+        QStringLiteral("shadowBlursizeValue"), QStringLiteral("dvdTitleUseType"), QStringLiteral("titleUseImageFrom"),
+        QStringLiteral("videoImageTime"), QStringLiteral("videoImage"), QStringLiteral("localImage"),
+        QStringLiteral("itemRoundValue"), QStringLiteral("oldFrame"), QStringLiteral("dvdbuttonUseType"),
+        QStringLiteral("dvdbuttonLocalImage")};
+}
+
+// --- the menu element
+
+int32_t DVDPageItem::level() const
+{
+    return isStaticItem() ? 0 : 1;
+}
+
+bool DVDPageItem::highlightModeEmptyInDVD() const
+{
+    return !isStaticItem() && !isTextItem() && !isButtonItem();
+}
+
+bool DVDPageItem::isStaticItem() const
+{
+    return type() == StaticText;
+}
+
+bool DVDPageItem::isTextItem() const
+{
+    return isTextButtonItem() || type() == TextTitle || isStaticItem();
+}
+
+bool DVDPageItem::isButtonItem() const
+{
+    const int64_t kind = type();
+    return kind == PreviousButton || kind == NextButton || kind == PlayButton;
+}
+
+bool DVDPageItem::isTextTitleItem() const
+{
+    return type() == TextTitle;
+}
+
+bool DVDPageItem::isTextButtonItem() const
+{
+    return isButtonItem() && useTextSource();
+}
+
+bool DVDPageItem::isPlayButtonItem() const
+{
+    return type() == PlayButton;
+}
+
+double DVDPageItem::roundValue() const
+{
+    std::lock_guard lock(m_lock);
+    return m_useFrame ? 0.0 : m_itemRoundValue * m_frame.width() * 0.5;
+}
+
+pf::ObjectRef DVDPageItem::jump() const
+{
+    if (isStaticItem())
+        return nullptr;
+    if (hasSubPage())
+        return subPage();
+    auto self = std::const_pointer_cast<pf::Object>(shared_from_this());
+    if (isButtonItem()) {
+        if (auto page = jumpMenu())
+            return page;
+        return isPlayButtonItem() ? self : nullptr;
+    }
+    return self;
+}
+
+std::optional<DLShadow> DVDPageItem::getItemShadow() const
+{
+    std::lock_guard lock(m_lock);
+    if (!m_hasShadow)
+        return std::nullopt;
+    const double angle = double(m_shadowAngleValue) / 180.0 * M_PI;
+    const double offset = m_shadowOffsetValue;
+    return DLShadow(m_shadowColor, QSizeF(offset * std::cos(angle), offset * std::sin(angle)), m_shadowBlursizeValue);
+}
+
+void DVDPageItem::setCurrentTime(fftime)
+{
+    setItem_segment_movie(nullptr);
+}
+
+// --- pictures
+
+QImage DVDPageItem::imageAtTime(int64_t time)
+{
+    if (isTextItem()) {
+        auto text = textSource();
+        return text ? text->textSourceImage() : QImage();
+    }
+    if (isButtonItem()) {
+        auto button = buttonResource();
+        return button ? button->image() : QImage();
+    }
+    return titleImageAtTime(time);
+}
+
+QImage DVDPageItem::titleImageAtTime(fftime time)
+{
+    const bool still = time == kStillTime;
+    const QImage staticImage = menuStaticImage();
+    const bool useStatic = useStaticImage();
+    if (!staticImage.isNull() && useStatic)
+        return menuFrameItem(still, [&](const QRectF& rect) { drawCentredPart(staticImage, rect); });
+    if (still || useStatic) {
+        QImage content = staticImage;
+        if (content.isNull()) {
+            const auto media = getMovieMediasForItem();
+            if (!media.empty() && media.front())
+                content = media.front()->previewImage();
+        }
+        return menuFrameItem(still, [&](const QRectF& rect) { drawCentredPart(content, rect); });
+    }
+
+    // The title's video loops in the menu, starting its chosen offset in. The joined movie's
+    // frame shares its decoded picture: it is drawn before anyone asks for the next one.
+    std::lock_guard segmentLock(m_segmentLock);
+    auto movie = item_segment_movie();
+    if (!movie) {
+        movie = SegmentsMovie::movieWithMovies(getTQMovieForMedias(getMovieMediasForItem()));
+        setItem_segment_movie(movie);
+    }
+    const fftime length = std::max<fftime>(1, movie->duration());
+    const fftime movieTime = std::max<fftime>(0, time + titleVideoImageTime()) % length;
+    const pf::image::Image frame = movie->ciImageAtTime(movieTime);
+    return menuFrameItem(still, [&](const QRectF& rect) { drawCentredPart(frame, rect); });
+}
+
+QImage DVDPageItem::menuFrameItem(bool, const DrawStep& drawStep) const
+{
+    const QRectF frame = this->frame();
+    // The frame's size made whole, as an integral rectangle at the origin.
+    const QRectF rect(0, 0, std::ceil(frame.width()), std::ceil(frame.height()));
+    if (!(frame.width() >= 1 && frame.height() >= 1))
+        return {};
+    auto bitmap = DLBitmapImage::imageWithSize(rect.size());
+    if (!bitmap)
+        return {};
+    const bool framed = useFrame();
+    const auto resource = frameResource();
+    bitmap->lockFocus();
+    QPainter* painter = pf::GraphicsContext::current();
+    if (painter) {
+        const TopDownDrawing canvas(*painter);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->save();
+        QPainterPath window;
+        if (framed) {
+            window.addRect(canvas.fromBottomLeft(rect.adjusted(5, 5, -5, -5)));
+        } else {
+            const double radius = std::min({roundValue(), rect.height() / 2, rect.width() / 2});
+            window.addRoundedRect(canvas.fromBottomLeft(rect), radius, radius);
+        }
+        painter->fillPath(window, Qt::black);
+        painter->setClipPath(window);
+        if (drawStep)
+            drawStep(rect);
+        painter->restore();
+        if (framed && resource) {
+            const QRectF device = canvas.fromBottomLeft(rect);
+            painter->save();
+            painter->setOpacity(1.0);
+            // Where the mask is opaque, the content is erased.
+            painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter->drawImage(device, resource->maskImage());
+            painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter->drawImage(device, resource->frameImage());
+            painter->restore();
+        }
+    }
+    bitmap->unlockFocus();
+    return bitmap->nsimage();
+}
+
+DVDPageItem::MediaList DVDPageItem::getMovieMediasForItem() const
+{
+    auto object = media();
+    if (auto title = std::dynamic_pointer_cast<DVDTitleData>(object))
+        return title->mediaDataArray();
+    if (auto single = std::dynamic_pointer_cast<MediaData>(object))
+        return {single};
+    return {};
+}
+
+DVDPageItem::MovieList DVDPageItem::getTQMovieForMedias(const MediaList& media)
+{
+    MovieList movies;
+    const auto append = [&](const std::shared_ptr<MediaData>& entry) {
+        if (!entry)
+            return;
+        for (auto& segment : entry->segmentMovies())
+            movies.push_back(std::move(segment));
+    };
+    for (const auto& entry : media) {
+        if (entry && entry->hasSubMedia()) {
+            for (const auto& chapter : entry->subMediaArray())
+                append(chapter);
+        } else {
+            append(entry);
+        }
+    }
+    return movies;
+}
+
+QRectF DVDPageItem::adjustRect(const QRectF& rect, const QSizeF& size)
+{
+    const double height = size.height() / std::max(1.0, size.width()) * rect.width();
+    const double centreY = rect.center().y();
+    return QRectF(rect.x(), centreY - height / 2, rect.width(), height);
+}
+
+// --- look refreshes
+
+void DVDPageItem::updateItemDisplayType()
+{
+    if (isStaticItem())
+        return;
+    setUseTextSource(buttonUseType() == 1);
+}
+
+void DVDPageItem::updateItemImage()
+{
+    if (!isStaticItem()) {
+        if (isButtonItem()) {
+            const bool local = buttonUseType() == 2;
+            setUseStaticImage(local);
+            if (local)
+                setMenuStaticImage(buttonLocalImage());
+            updateItemFrameAutoFit();
+        } else {
+            const int64_t source = titleUseImageFrom();
+            setMenuStaticImage(source == 2 ? titleLocalImage() : titleVideoImage());
+            setUseStaticImage(source == 1 || source == 2);
+        }
+    }
+    MenuEditViewController::redrawEditorCanvas();
+}
+
+void DVDPageItem::updateItemRound()
+{
+    MenuEditViewController::redrawEditorCanvas();
+}
+
+void DVDPageItem::updateItemFrameAutoFit()
+{
+    QSizeF size;
+    if (isTextItem()) {
+        auto text = textSource();
+        size = text ? QSizeF(text->textSourceImage().size()) : QSizeF();
+    } else if (isButtonItem()) {
+        const QImage staticImage = menuStaticImage();
+        if (useStaticImage() && !staticImage.isNull()) {
+            size = staticImage.size();
+        } else if (auto button = buttonResource()) {
+            size = button->image().size();
+        }
+    } else {
+        return;
+    }
+    // Without a picture there is no aspect to take: the frame stays.
+    if (size.isEmpty())
+        return;
+    setFrame(adjustRect(frame(), size));
+}
+
+void DVDPageItem::updateAllEditToItem()
+{
+    updateItemDisplayType();
+    updateItemImage();
+    updateItemRound();
+}
+
+// --- properties
+
+#define ITEM_PROPERTY(type, getter, setter, member)                                                                    \
+    type DVDPageItem::getter() const                                                                                   \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        return member;                                                                                                 \
+    }                                                                                                                  \
+    void DVDPageItem::setter(type value)                                                                               \
+    {                                                                                                                  \
+        std::lock_guard lock(m_lock);                                                                                  \
+        member = std::move(value);                                                                                     \
+    }
+
+ITEM_PROPERTY(QRectF, frame, setFrame, m_frame)
+ITEM_PROPERTY(QRectF, lastTimeTitleFrame, setLastTimeTitleFrame, m_lastTimeTitleFrame)
+ITEM_PROPERTY(QRectF, titleOldFrame, setTitleOldFrame, m_oldFrame)
+ITEM_PROPERTY(int64_t, type, setType, m_type)
+ITEM_PROPERTY(bool, useTextSource, setUseTextSource, m_useTextSource)
+ITEM_PROPERTY(std::shared_ptr<EffectTextImage>, textSource, setTextSource, m_textSource)
+ITEM_PROPERTY(std::shared_ptr<DVDLibraryFrameResource>, frameResource, setFrameResource, m_frameResource)
+ITEM_PROPERTY(std::shared_ptr<DVDLibraryButtonResource>, buttonResource, setButtonResource, m_buttonResource)
+ITEM_PROPERTY(bool, hasSubPage, setHasSubPage, m_hasSubPage)
+ITEM_PROPERTY(std::shared_ptr<DVDPage>, subPage, setSubPage, m_subPage)
+ITEM_PROPERTY(bool, useFrame, setUseFrame, m_useFrame)
+ITEM_PROPERTY(bool, useStaticImage, setUseStaticImage, m_useStaticImage)
+ITEM_PROPERTY(QImage, menuStaticImage, setMenuStaticImage, m_menuStaticImage)
+ITEM_PROPERTY(bool, hasShadow, setHasShadow, m_hasShadow)
+ITEM_PROPERTY(int64_t, shadowAngleValue, setShadowAngleValue, m_shadowAngleValue)
+ITEM_PROPERTY(QColor, shadowColor, setShadowColor, m_shadowColor)
+ITEM_PROPERTY(float, shadowOffsetValue, setShadowOffsetValue, m_shadowOffsetValue)
+ITEM_PROPERTY(int32_t, shadowBlursizeValue, setShadowBlursizeValue, m_shadowBlursizeValue)
+ITEM_PROPERTY(std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
+
+// Getters of the refreshing setters below.
+int64_t DVDPageItem::buttonUseType() const
+{
+    std::lock_guard lock(m_lock);
+    return m_buttonUseType;
+}
+
+QImage DVDPageItem::buttonLocalImage() const
+{
+    std::lock_guard lock(m_lock);
+    return m_buttonLocalImage;
+}
+
+int64_t DVDPageItem::titleUseType() const
+{
+    std::lock_guard lock(m_lock);
+    return m_titleUseType;
+}
+
+double DVDPageItem::titleRoundValue() const
+{
+    std::lock_guard lock(m_lock);
+    return m_itemRoundValue;
+}
+
+int64_t DVDPageItem::titleUseImageFrom() const
+{
+    std::lock_guard lock(m_lock);
+    return m_useImageFrom;
+}
+
+fftime DVDPageItem::titleVideoImageTime() const
+{
+    std::lock_guard lock(m_lock);
+    return m_videoImageTime;
+}
+
+QImage DVDPageItem::titleVideoImage() const
+{
+    std::lock_guard lock(m_lock);
+    return m_videoImage;
+}
+
+QImage DVDPageItem::titleLocalImage() const
+{
+    std::lock_guard lock(m_lock);
+    return m_localImage;
+}
+
+// Setters that change the look refresh it.
+void DVDPageItem::setButtonUseType(int64_t type)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_buttonUseType = type;
+    }
+    updateItemDisplayType();
+    updateItemImage();
+}
+
+void DVDPageItem::setButtonLocalImage(QImage image)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_buttonLocalImage = std::move(image);
+    }
+    updateItemImage();
+}
+
+void DVDPageItem::setTitleUseType(int64_t type)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_titleUseType = type;
+    }
+    updateItemDisplayType();
+    updateItemImage();
+}
+
+void DVDPageItem::setTitleRoundValue(double value)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_itemRoundValue = value;
+    }
+    updateItemRound();
+}
+
+void DVDPageItem::setTitleUseImageFrom(int64_t source)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_useImageFrom = source;
+    }
+    updateItemImage();
+}
+
+void DVDPageItem::setTitleVideoImageTime(fftime time)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_videoImageTime = time;
+    }
+    updateItemImage();
+}
+
+void DVDPageItem::setTitleVideoImage(QImage image)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_videoImage = std::move(image);
+    }
+    updateItemImage();
+}
+
+void DVDPageItem::setTitleLocalImage(QImage image)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_localImage = std::move(image);
+    }
+    updateItemImage();
+}
+
+std::shared_ptr<pf::Object> DVDPageItem::media() const
+{
+    std::lock_guard lock(m_lock);
+    return m_media.lock();
+}
+
+void DVDPageItem::setMedia(const std::shared_ptr<pf::Object>& media)
+{
+    std::lock_guard lock(m_lock);
+    m_media = media;
+}
+
+std::shared_ptr<DVDPage> DVDPageItem::jumpMenu() const
+{
+    std::lock_guard lock(m_lock);
+    return m_jumpMenu.lock();
+}
+
+void DVDPageItem::setJumpMenu(const std::shared_ptr<DVDPage>& page)
+{
+    std::lock_guard lock(m_lock);
+    m_jumpMenu = page;
+}
+
+QString DVDPageItem::itemFrame() const
+{
+    return pf::stringFromRect(frame());
+}
+
+void DVDPageItem::setItemFrame(QString text)
+{
+    setFrame(pf::rectFromString(text));
+}
+
+QString DVDPageItem::lastTitleFrame() const
+{
+    return pf::stringFromRect(lastTimeTitleFrame());
+}
+
+void DVDPageItem::setLastTitleFrame(QString text)
+{
+    setLastTimeTitleFrame(pf::rectFromString(text));
+}
