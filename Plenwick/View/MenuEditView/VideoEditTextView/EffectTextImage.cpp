@@ -1,6 +1,7 @@
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
 #include "AppExtention/Function/CommonFunction.h"
+#include "Controller/MenuEditViewController.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -274,6 +275,7 @@ void EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(const std::shared_ptr
         return;
     item->setValueForKey(
         pf::Value(CommonFunction::rectForCenter(frame.center(), text->size())), QStringLiteral("frame"));
+    MenuEditViewController::redrawEditorCanvas();
 }
 
 void EffectTextImage::flushOtherEffectTextWithSelfAttributes(const std::shared_ptr<EffectTextImage>& other) const
