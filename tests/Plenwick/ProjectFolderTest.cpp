@@ -378,23 +378,27 @@ TEST_F(ProjectFolderTest, DamagedArchivesLeaveTheOpenProject)
 TEST_F(ProjectFolderTest, ReportsWhatCannotBeRestored)
 {
     buildProject();
-    // A source deleted before the first save cannot be kept.
+    // Sources deleted before the first save cannot be kept.
     QFile::remove(m_dir.filePath(QStringLiteral("sources/chapters.mkv")));
+    QFile::remove(m_dir.filePath(QStringLiteral("sources/music.m4a")));
     const auto saved = ProjectFolder::save(m_folder, roots());
     ASSERT_TRUE(saved.written);
-    ASSERT_EQ(saved.problems.size(), 1);
-    EXPECT_TRUE(saved.problems[0].contains(QStringLiteral("chapters.mkv"))) << saved.problems[0].toStdString();
+    const QString savedProblems = saved.problems.join('\n');
+    EXPECT_EQ(saved.problems.size(), 2) << savedProblems.toStdString();
+    EXPECT_TRUE(savedProblems.contains(QStringLiteral("chapters.mkv"))) << savedProblems.toStdString();
+    EXPECT_TRUE(savedProblems.contains(QStringLiteral("music.m4a"))) << savedProblems.toStdString();
 
-    // Reopened without that media and without the subtitle file, both are reported; the rest
-    // opens.
+    // Reopened without them and without the subtitle file, each is reported; the rest opens.
     QFile::remove(m_subtitle);
     auto opened = otherDelegate();
     AppDelegate::setShared(opened);
     const auto loaded = ProjectFolder::load(m_folder, *opened);
     ASSERT_TRUE(loaded.loaded);
-    EXPECT_EQ(loaded.problems.size(), 2) << loaded.problems.join('\n').toStdString();
-    EXPECT_TRUE(loaded.problems.join('\n').contains(QStringLiteral("chapters"))) << loaded.problems.join('\n').toStdString();
-    EXPECT_TRUE(loaded.problems.join('\n').contains(QStringLiteral("words.srt")));
+    const QString problems = loaded.problems.join('\n');
+    EXPECT_EQ(loaded.problems.size(), 3) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("chapters"))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("words.srt"))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("music.m4a"))) << problems.toStdString();
     const auto entries = opened->dateResource()->dvdPageArray()[0]->titleDataArray()[0]->mediaDataArray();
     EXPECT_TRUE(entries[0]->tqmovie());
     EXPECT_FALSE(entries[1]->tqmovie());

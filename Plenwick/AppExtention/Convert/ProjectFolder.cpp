@@ -156,10 +156,17 @@ LoadResult load(const QString& folder, AppDelegate& delegate)
     for (const auto& page : roots.dvd->pageArray()) {
         if (!page)
             continue;
-        if (auto music = page->music())
-            music->loadTQMovieFromProject();
-        if (auto video = page->videoBackData())
-            video->loadTQMovieFromProject();
+        for (const std::shared_ptr<FileMovieData> movie : {std::static_pointer_cast<FileMovieData>(page->music()),
+                 std::static_pointer_cast<FileMovieData>(page->videoBackData())}) {
+            if (!movie)
+                continue;
+            movie->loadTQMovieFromProject();
+            if (!movie->tqmovie()) {
+                auto source = movie->fileSource();
+                result.problems.append(QStringLiteral("%1: the menu's music or video cannot be opened")
+                                           .arg(source ? source->originName() : QString()));
+            }
+        }
         // Restoring an item's keys one by one leaves its look half set: settle it now.
         for (const auto& item : page->itemArray()) {
             if (item)
