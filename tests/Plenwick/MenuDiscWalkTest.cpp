@@ -1,0 +1,321 @@
+// A project's menus and titles made into a disc and played as a player would: the menu model
+// laid out from the source list, the disc object built from it, the titles transcoded, each
+// menu page written as one second of its own pictures, the button subpictures multiplexed,
+// dvdauthor run, and libdvdnav following the buttons in a child process.
+#include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/TQVideoConverter.h"
+#include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
+
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Output/LMFFMovieFileOutput.h"
+
+#include "DVDLibrary/DVDFSMake.h"
+#include "DVDLibrary/DVDMenuMake.h"
+
+#include "MenuDiscSupport.h"
+#include "ProjectModelFixtures.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <iostream>
+
+using namespace modelfixtures;
+
+namespace {
+
+// 2 s of 160x90 at 30 fps with a tone.
+QString shortClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("menu_disc_clip_2s.mkv"),
+        { "-f", "lavfi", "-i", "testsrc2=s=160x90:r=30:d=2", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=2", "-ac", "2",
+            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+}
+
+// NTSC 16:9 MPEG-2 with AC-3, as production writes titles and menus.
+LMFFMovieFileOutputFormat ntscWideFormat()
+{
+    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
+    f.width = 720;
+    f.height = 480;
+    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
+    f.video_bitrate = 4000000;
+    f.framerate = 30000;
+    f.frameTime = 1001;
+    f.aspect = 16.0f / 9.0f;
+    f.sample_rate = 48000;
+    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
+    f.audio_bitrate = 192000;
+    return f;
+}
+
+std::shared_ptr<MediaData> importClip(const QString& path)
+{
+    auto resource = SectionDataResource::resourceWithPath(path);
+    auto range = resource->createMediaSectionItem();
+    if (!range)
+        return nullptr;
+    resource->appendMediaSectionItem(range);
+    AppDelegate::shared()->addSectionDataResourceToArray(resource);
+    auto media = range->createMediaData();
+    if (media)
+        AppDelegate::shared()->dvd()->changeVideoOutputSizeWithTQMovie(media->tqmovie());
+    return media;
+}
+
+std::shared_ptr<DVDTitleData> title(const std::shared_ptr<DVDPageData>& page, const DVDTitleData::MediaList& media)
+{
+    auto t = std::make_shared<DVDTitleData>();
+    t->setSuperPage(page);
+    for (const auto& m : media)
+        m->flushSuperTitleData(t);
+    t->setMediaDataArray(media);
+    return t;
+}
+
+// A styled text on an item, the item's frame taking the text's size about its centre.
+void giveText(const std::shared_ptr<DVDPageItem>& item, const QString& words)
+{
+    auto text = std::make_shared<EffectTextImage>();
+    text->setTextString(words);
+    text->setMedia(item);
+    item->setTextSource(text);
+    text->updaeDVDPageItemFrameWhenSizeChanged(text);
+}
+
+class Finished : public TQVideoConverterDelegate {
+public:
+    void converterDidFinished(TQVideoConverter*) override { done = true; }
+    bool done = false;
+};
+
+// One second of the page's pictures, stretched over the coded frame, with silent sound.
+bool writeMenuStream(const std::shared_ptr<DVDPage>& page, const QString& path)
+{
+    LMFFMovieFileOutput writer;
+    writer.setPath(path);
+    const LMFFMovieFileOutputFormat format = ntscWideFormat();
+    writer.setMovieFormat(format);
+    writer.setAudioInputFormat({ AV_SAMPLE_FMT_FLT, AV_CH_LAYOUT_STEREO, 48000 });
+    writer.openVideo();
+    writer.openAudio();
+    if (!writer.isVideoOpen() || !writer.isAudioOpen() || !writer.startOutput()) {
+        writer.stopOutput();
+        return false;
+    }
+    const int frames = int(std::lround(double(format.framerate) / format.frameTime));
+    int64_t samples = 0;
+    std::vector<float> silence;
+    for (int i = 0; i < frames; ++i) {
+        const fftime time = fftime(double(i) * format.frameTime / format.framerate * lm_default_time_base());
+        writer.writeImage(page->imageAtTime(time));
+        const int64_t target = std::llround(double(i + 1) * format.frameTime / format.framerate * 48000);
+        silence.assign(size_t(target - samples) * 2, 0.0f);
+        writer.writeSample(silence.data(), int(target - samples));
+        samples = target;
+    }
+    return writer.stopOutput();
+}
+
+// The button rectangles of each page as spumux is told them, in the probe's words.
+QStringList buttonRects(const std::shared_ptr<DVDPage>& page, const std::shared_ptr<DVDLibrary>& dvd)
+{
+    static const QRegularExpression button(QStringLiteral("x0=\"(\\d+)\" y0=\"(\\d+)\" x1=\"(\\d+)\" y1=\"(\\d+)\""));
+    QStringList rects;
+    int n = 0;
+    for (auto it = button.globalMatch(DVDMenuMake().xmlConfigForMenu(page, dvd)); it.hasNext();) {
+        const auto m = it.next();
+        rects << QStringLiteral("BUTTON %1 x0=%2 y0=%3 x1=%4 y1=%5")
+                     .arg(++n)
+                     .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
+    }
+    return rects;
+}
+
+// The probe's run in short: which menu page (told by its button rectangles) with how many
+// buttons and which one lit, the buttons pressed and the titles played.
+QStringList walk(const QString& disc, const QString& script, const std::vector<QStringList>& pageButtons, QString* raw)
+{
+    QProcess process;
+    process.start(QStringLiteral(DVDNAV_PROBE_PATH), { disc, script });
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+        return { QStringLiteral("probe did not finish") };
+    const QStringList lines
+        = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    *raw = lines.join(QLatin1Char('\n'));
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return { QStringLiteral("probe failed") };
+    static const QRegularExpression menu(QStringLiteral("^MENU domain=VTSM buttons=(\\d+) highlighted=(\\d+)$"));
+    static const QRegularExpression cell(QStringLiteral("^CELL domain=VTS title=(\\d+) "));
+    QStringList path;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (const auto m = menu.match(line); m.hasMatch()) {
+            QStringList shown;
+            for (int j = i + 1; j < lines.size() && lines[j].startsWith(QLatin1String("BUTTON")); ++j)
+                shown << lines[j];
+            int page = 0;
+            for (size_t p = 0; p < pageButtons.size(); ++p)
+                if (pageButtons[p] == shown)
+                    page = int(p) + 1;
+            path << QStringLiteral("menu %1 buttons %2 lit %3").arg(page).arg(m.captured(1), m.captured(2));
+        } else if (const auto c = cell.match(line); c.hasMatch()) {
+            const QString played = QStringLiteral("title ") + c.captured(1);
+            if (path.isEmpty() || path.last() != played)
+                path << played;
+        } else if (line.startsWith(QLatin1String("ACTIVATE "))) {
+            path << QStringLiteral("press ") + line.mid(9);
+        } else if (line == QLatin1String("DONE") || line == QLatin1String("STOP") || line == QLatin1String("LIMIT")) {
+            path << line;
+        }
+    }
+    return path;
+}
+
+using MenuDiscWalk = ProjectModelTest;
+
+} // namespace
+
+// List page A: T1 (one clip, shown as a text title), T2 (two clips, so a sub-page S of two
+// chapter buttons) and a static text; list page B: T3 (one clip). NTSC 16:9 with the play
+// button shown.
+TEST_F(MenuDiscWalk, ButtonsOfEveryPageLeadWhereTheMenuModelSays)
+{
+    auto project = m_delegate->dvd();
+    project->setAspectType(1);
+    project->setDvdFormat(0);
+    project->setShowPlayButton(true);
+
+    const QString clip = shortClip();
+    ASSERT_FALSE(clip.isEmpty());
+    std::vector<std::shared_ptr<MediaData>> clips;
+    for (int i = 0; i < 4; ++i) {
+        clips.push_back(importClip(clip));
+        ASSERT_TRUE(clips.back());
+    }
+    auto listA = std::make_shared<DVDPageData>();
+    auto listB = std::make_shared<DVDPageData>();
+    auto t1 = title(listA, { clips[0] });
+    auto t2 = title(listA, { clips[1], clips[2] });
+    auto t3 = title(listB, { clips[3] });
+    listA->setTitleDataArray({ t1, t2 });
+    listB->setTitleDataArray({ t3 });
+    m_delegate->dateResource()->addDvdPageToArray(listA);
+    m_delegate->dateResource()->addDvdPageToArray(listB);
+
+    // The user added a static text in menu mode; the list is synchronised again after it.
+    menudisc::flushDVDResourceBeforeEdit();
+    auto pageA = listA->menuPage();
+    ASSERT_TRUE(pageA);
+    auto caption = std::make_shared<DVDPageItem>();
+    caption->setType(DVDPageItem::StaticText);
+    caption->setFrame(QRectF(327, 180, 200, 60));
+    giveText(caption, QStringLiteral("Holiday"));
+    auto itemsA = pageA->itemArray();
+    itemsA.push_back(caption);
+    pageA->setItemArray(itemsA);
+    menudisc::flushDVDResourceBeforeEdit();
+    for (const auto& page : project->pageArray())
+        menudisc::flushMenuItemsFrameInPage(page);
+    auto t1Item = t1->menuItem();
+    ASSERT_TRUE(t1Item);
+    EXPECT_EQ(t1Item->frame(), project->initialPageItemFrameAtIndex(0));
+    t1Item->setType(DVDPageItem::TextTitle);
+    giveText(t1Item, QStringLiteral("First"));
+
+    // Pages A, S, B; title buttons, static texts, then the buttons.
+    auto pageS = t2->menuItem()->subPage();
+    auto pageB = listB->menuPage();
+    ASSERT_TRUE(pageS && pageB);
+    EXPECT_EQ(project->pageArray(), (DVDResource::PageList { pageA, pageS, pageB }));
+    EXPECT_EQ(pageA->itemArray(),
+        (DVDPage::ItemList { t1Item, t2->menuItem(), caption, pageA->nextButtonItem(), pageA->playButtonItem() }));
+    EXPECT_EQ(pageS->itemArray(),
+        (DVDPage::ItemList {
+            clips[1]->menuItem(), clips[2]->menuItem(), pageS->preButtonItem(), pageS->playButtonItem() }));
+    EXPECT_EQ(
+        pageB->itemArray(), (DVDPage::ItemList { t3->menuItem(), pageB->preButtonItem(), pageB->playButtonItem() }));
+    EXPECT_EQ(clips[2]->menuItem()->frame(), project->initialPageItemFrameAtIndex(1));
+    // A 2 s chapter shows its last frame, not 5.5 s in.
+    EXPECT_EQ(clips[1]->menuItem()->titleVideoImageTime(), clips[1]->sectionItem()->endTimeInMedia());
+
+    auto dvd = menudisc::getDVDObj();
+    ASSERT_EQ(dvd->menus().size(), 3u);
+    ASSERT_EQ(dvd->titles().size(), 4u);
+    ASSERT_TRUE(dvd->limitProblems().isEmpty()) << dvd->limitProblems().join(QLatin1Char('\n')).toStdString();
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString w = work.path();
+
+    // Titles through the clip transcoder, all at once.
+    std::vector<std::shared_ptr<TQVideoConverter>> converters;
+    std::vector<std::shared_ptr<Finished>> finished;
+    for (size_t k = 0; k < dvd->titles().size(); ++k) {
+        auto t = std::dynamic_pointer_cast<menudisc::TitleStandIn>(dvd->titles()[k]);
+        ASSERT_TRUE(t);
+        auto converter = std::make_shared<TQVideoConverter>();
+        auto done = std::make_shared<Finished>();
+        converter->setMovies(t->tqmovies());
+        converter->setPath(w + QStringLiteral("/title%1.dvd").arg(k));
+        converter->setMovieOutputFormat(ntscWideFormat());
+        converter->setDelegate(done);
+        converter->startConvert();
+        converters.push_back(converter);
+        finished.push_back(done);
+    }
+
+    // Menus: the page's pictures, then its button subpictures with the default masks.
+    QDir(w).mkpath(QStringLiteral("plain"));
+    std::vector<QStringList> pageButtons;
+    const auto menus = dvd->menus();
+    for (size_t k = 0; k < menus.size(); ++k) {
+        auto page = std::dynamic_pointer_cast<DVDPage>(menus[k]);
+        ASSERT_TRUE(page);
+        const QString plain = w + QStringLiteral("/plain/menu%1.dvd").arg(k);
+        ASSERT_TRUE(writeMenuStream(page, plain)) << k;
+        auto menuMake = std::make_shared<DVDMenuMake>();
+        menuMake->makeMenu(page, dvd, w + QStringLiteral("/menu%1.dvd").arg(k), plain, w);
+        ASSERT_TRUE(menuMake->start()) << menuMake->failureText().toStdString();
+        pageButtons.push_back(buttonRects(page, dvd));
+    }
+
+    ASSERT_TRUE(testsupport::processEventsUntil(
+        [&] { return std::all_of(finished.begin(), finished.end(), [](const auto& f) { return f->done; }); },
+        std::chrono::seconds(120)));
+    for (const auto& converter : converters)
+        ASSERT_FALSE(converter->isFailed()) << converter->failureReason().toStdString();
+
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(dvd, w);
+    ASSERT_TRUE(fsMake->start()) << fsMake->failureText().toStdString();
+
+    QString raw;
+    const QStringList path
+        = walk(w + QStringLiteral("/dvd.dvdmedia"), QStringLiteral("2,3,3,1,2,4"), pageButtons, &raw);
+    if (qEnvironmentVariableIsSet("PLENWICK_SHOW_PROBE"))
+        std::cout << raw.toStdString() << std::endl;
+    const QStringList expected {
+        "menu 1 buttons 4 lit 1",
+        "press 2",
+        "menu 2 buttons 4 lit 2",
+        "press 3",
+        "menu 1 buttons 4 lit 3",
+        "press 3",
+        "menu 3 buttons 3 lit 3",
+        "press 1",
+        "title 4",
+        "menu 3 buttons 3 lit 1",
+        "press 2",
+        "menu 1 buttons 4 lit 2",
+        "press 4",
+        "title 1",
+        "title 2",
+        "title 3",
+        "title 4",
+        "menu 1 buttons 4 lit 4",
+        "DONE",
+    };
+    EXPECT_EQ(path.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString())
+        << raw.toStdString();
+}
