@@ -12,6 +12,7 @@
 #include "DVDLibrary/DVDFSMake.h"
 #include "DVDLibrary/DVDMenuMake.h"
 
+#include "DVDOutputFormat.h"
 #include "MenuDiscSupport.h"
 #include "ProjectModelFixtures.h"
 
@@ -35,18 +36,7 @@ QString shortClip()
 // NTSC 16:9 MPEG-2 with AC-3, as production writes titles and menus.
 LMFFMovieFileOutputFormat ntscWideFormat()
 {
-    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
-    f.width = 720;
-    f.height = 480;
-    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
-    f.video_bitrate = 4000000;
-    f.framerate = 30000;
-    f.frameTime = 1001;
-    f.aspect = 16.0f / 9.0f;
-    f.sample_rate = 48000;
-    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
-    f.audio_bitrate = 192000;
-    return f;
+    return testsupport::ntscDVDFormat(16.0f / 9.0f, 4000000, 192000);
 }
 
 std::shared_ptr<MediaData> importClip(const QString& path)

@@ -9,6 +9,7 @@
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 
 #include "StandInMovie.h"
+#include "DVDOutputFormat.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -32,18 +33,7 @@ constexpr double kVideoFrame = 1001.0 / 30000.0;
 // The DVD title settings: NTSC MPEG-2 at 8 Mbit/s with AC-3 sound.
 LMFFMovieFileOutputFormat ntscTitleFormat()
 {
-    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
-    f.width = 720;
-    f.height = 480;
-    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
-    f.video_bitrate = 8000000;
-    f.framerate = 30000;
-    f.frameTime = 1001;
-    f.aspect = 4.0f / 3.0f;
-    f.sample_rate = 48000;
-    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
-    f.audio_bitrate = 448000;
-    return f;
+    return testsupport::ntscDVDFormat(4.0f / 3.0f, 8000000, 448000);
 }
 
 // Small clips: a 10 s one with a 1 kHz tone, a 7 s one without sound.

@@ -1,6 +1,7 @@
 #include "AppExtention/Convert/TQMovie.h"
 
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/ImageExtention.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Media/LMFFMedia.h"
@@ -568,12 +569,7 @@ void TQMovie::updateMovieWatermarkImageIfNeeded()
 pf::image::Image TQMovie::composition(
     const QString& filterName, const pf::image::Image& image, const pf::image::Image& background)
 {
-    const auto filter = pf::image::Filter::filterWithName(filterName);
-    if (!filter)
-        return {};
-    filter->setValue(pf::image::kInputBackgroundImageKey, QVariant::fromValue(background));
-    filter->setInputImage(image);
-    return filter->outputImage();
+    return ImageExtention::composition(filterName, image, background);
 }
 
 pf::image::Image TQMovie::sourceInImage(const pf::image::Image& image, const pf::image::Image& background)
