@@ -56,12 +56,12 @@ std::shared_ptr<R> edited()
 pf::ValueDictionary valuesOf(const R& r)
 {
     return {
-        {R::kNSCodingImageBorder, pf::Value(r.bImageBorder())},
-        {R::kNSCodingBorderColor, pf::Value(r.clBorderColor())},
-        {R::kNSCodingBorderRatio, pf::Value(double(r.dBorderRatio()))},
-        {R::kNSCodingImageBackground, pf::Value(r.bImageBackground())},
-        {R::kNSCodingBackgroundColor, pf::Value(r.clBackgroundColor())},
-        {R::kNSCodingBackgroundRatio, pf::Value(double(r.dBackgroundRatio()))},
+        { R::kNSCodingImageBorder, pf::Value(r.bImageBorder()) },
+        { R::kNSCodingBorderColor, pf::Value(r.clBorderColor()) },
+        { R::kNSCodingBorderRatio, pf::Value(double(r.dBorderRatio())) },
+        { R::kNSCodingImageBackground, pf::Value(r.bImageBackground()) },
+        { R::kNSCodingBackgroundColor, pf::Value(r.clBackgroundColor()) },
+        { R::kNSCodingBackgroundRatio, pf::Value(double(r.dBackgroundRatio())) },
     };
 }
 
@@ -111,18 +111,18 @@ TEST(SlideshowDecorationRecord, ComparesEveryFieldColoursWithinAHundredthRatiosE
         bool equal;
     };
     const Case cases[] = {
-        {"nothing", [](R&) {}, true},
-        {"dirty flag", [](R& r) { r.setBIsDirty(true); }, true},
-        {"border flag", [](R& r) { r.setBImageBorder(true); }, false},
-        {"background flag", [](R& r) { r.setBImageBackground(false); }, false},
-        {"border ratio 0.7000001", [](R& r) { r.setDBorderRatio(0.7000001f); }, false},
-        {"background ratio", [](R& r) { r.setDBackgroundRatio(0.9999999f); }, false},
-        {"border colour by 0.005", [](R& r) { r.setClBorderColor(QColor::fromRgbF(1, 0.995f, 1)); }, true},
-        {"border colour by 0.02", [](R& r) { r.setClBorderColor(QColor::fromRgbF(1, 0.98f, 1)); }, false},
-        {"background colour alpha", [](R& r) { r.setClBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.5f)); }, false},
-        {"absent border colour", [](R& r) { r.setClBorderColor(QColor()); }, false},
+        { "nothing", [](R&) {}, true },
+        { "dirty flag", [](R& r) { r.setBIsDirty(true); }, true },
+        { "border flag", [](R& r) { r.setBImageBorder(true); }, false },
+        { "background flag", [](R& r) { r.setBImageBackground(false); }, false },
+        { "border ratio 0.7000001", [](R& r) { r.setDBorderRatio(0.7000001f); }, false },
+        { "background ratio", [](R& r) { r.setDBackgroundRatio(0.9999999f); }, false },
+        { "border colour by 0.005", [](R& r) { r.setClBorderColor(QColor::fromRgbF(1, 0.995f, 1)); }, true },
+        { "border colour by 0.02", [](R& r) { r.setClBorderColor(QColor::fromRgbF(1, 0.98f, 1)); }, false },
+        { "background colour alpha", [](R& r) { r.setClBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.5f)); }, false },
+        { "absent border colour", [](R& r) { r.setClBorderColor(QColor()); }, false },
         // A switched-off border still counts.
-        {"colour of the switched-off border", [](R& r) { r.setClBorderColor(Qt::red); }, false},
+        { "colour of the switched-off border", [](R& r) { r.setClBorderColor(Qt::red); }, false },
     };
     for (const Case& c : cases) {
         auto original = R::renderEdit();
@@ -161,11 +161,12 @@ TEST(SlideshowDecorationRecord, ArchivesUnderItsKeyTextsWithSinglePrecisionRatio
     ASSERT_FALSE(data.isEmpty()) << error.toStdString();
 
     const auto layout = archivelayout::layoutOf(data, QStringLiteral("KZRenderEditSlideshow"));
-    EXPECT_EQ(layout.classChain, QStringList({"KZRenderEditSlideshow", "NSObject"}));
+    EXPECT_EQ(layout.classChain, QStringList({ "KZRenderEditSlideshow", "NSObject" }));
     const auto entries = layout.entriesWith(QStringLiteral("kNSCodingBorderRatio"));
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0], QStringList({"kNSCodingBackgroundColor", "kNSCodingBackgroundRatio", "kNSCodingBorderColor",
-                              "kNSCodingBorderRatio", "kNSCodingImageBackground", "kNSCodingImageBorder"}));
+    EXPECT_EQ(entries[0],
+        QStringList({ "kNSCodingBackgroundColor", "kNSCodingBackgroundRatio", "kNSCodingBorderColor",
+            "kNSCodingBorderRatio", "kNSCodingImageBackground", "kNSCodingImageBorder" }));
 
     // The ratio is the float's own value, not the nearest double to 0.35.
     const pf::Value root = pf::propertyListFromData(data);
@@ -204,23 +205,23 @@ TEST(SlideshowDecorationRecord, AMissingKeyOrANonFiniteRatioReadsAsTheResetValue
         std::function<bool(const R&)> holdsReset;
     };
     const Case cases[] = {
-        {R::kNSCodingImageBorder, {}, [&](const R& r) { return r.bImageBorder() == defaults->bImageBorder(); }},
-        {R::kNSCodingBorderColor, {},
-            [&](const R& r) { return sameColor(r.clBorderColor(), defaults->clBorderColor()); }},
-        {R::kNSCodingBorderRatio, {}, [&](const R& r) { return r.dBorderRatio() == defaults->dBorderRatio(); }},
-        {R::kNSCodingBorderRatio, pf::Value(double(nan)),
-            [&](const R& r) { return r.dBorderRatio() == defaults->dBorderRatio(); }},
-        {R::kNSCodingImageBackground, {},
-            [&](const R& r) { return r.bImageBackground() == defaults->bImageBackground(); }},
-        {R::kNSCodingBackgroundColor, {},
-            [&](const R& r) { return sameColor(r.clBackgroundColor(), defaults->clBackgroundColor()); }},
-        {R::kNSCodingBackgroundRatio, {},
-            [&](const R& r) { return r.dBackgroundRatio() == defaults->dBackgroundRatio(); }},
-        {R::kNSCodingBackgroundRatio, pf::Value(-inf),
-            [&](const R& r) { return r.dBackgroundRatio() == defaults->dBackgroundRatio(); }},
+        { R::kNSCodingImageBorder, {}, [&](const R& r) { return r.bImageBorder() == defaults->bImageBorder(); } },
+        { R::kNSCodingBorderColor, {},
+            [&](const R& r) { return sameColor(r.clBorderColor(), defaults->clBorderColor()); } },
+        { R::kNSCodingBorderRatio, {}, [&](const R& r) { return r.dBorderRatio() == defaults->dBorderRatio(); } },
+        { R::kNSCodingBorderRatio, pf::Value(double(nan)),
+            [&](const R& r) { return r.dBorderRatio() == defaults->dBorderRatio(); } },
+        { R::kNSCodingImageBackground, {},
+            [&](const R& r) { return r.bImageBackground() == defaults->bImageBackground(); } },
+        { R::kNSCodingBackgroundColor, {},
+            [&](const R& r) { return sameColor(r.clBackgroundColor(), defaults->clBackgroundColor()); } },
+        { R::kNSCodingBackgroundRatio, {},
+            [&](const R& r) { return r.dBackgroundRatio() == defaults->dBackgroundRatio(); } },
+        { R::kNSCodingBackgroundRatio, pf::Value(-inf),
+            [&](const R& r) { return r.dBackgroundRatio() == defaults->dBackgroundRatio(); } },
         // Beyond the float's range is not finite either.
-        {R::kNSCodingBackgroundRatio, pf::Value(1e300),
-            [&](const R& r) { return r.dBackgroundRatio() == defaults->dBackgroundRatio(); }},
+        { R::kNSCodingBackgroundRatio, pf::Value(1e300),
+            [&](const R& r) { return r.dBackgroundRatio() == defaults->dBackgroundRatio(); } },
     };
     const auto full = edited();
     for (const Case& c : cases) {
@@ -289,13 +290,13 @@ TEST(SlideshowDecorationDrawing, PadsToFourThirdsInSinglePrecision)
         QPointF photoOrigin; // lower left
     };
     const Case cases[] = {
-        {{1200, 800}, {1200, 900}, {0, 50}},
-        {{800, 800}, {1066, 800}, {133, 0}},
-        {{1024, 768}, {1024, 768}, {0, 0}},
-        {{1001, 750}, {1001, 750}, {0, 0}},
-        {{600, 900}, {1200, 900}, {300, 0}},
+        { { 1200, 800 }, { 1200, 900 }, { 0, 50 } },
+        { { 800, 800 }, { 1066, 800 }, { 133, 0 } },
+        { { 1024, 768 }, { 1024, 768 }, { 0, 0 } },
+        { { 1001, 750 }, { 1001, 750 }, { 0, 0 } },
+        { { 600, 900 }, { 1200, 900 }, { 300, 0 } },
         // Rounded to whole pixels first.
-        {{1199.6, 800.4}, {1200, 900}, {0, 50}},
+        { { 1199.6, 800.4 }, { 1200, 900 }, { 0, 50 } },
     };
     auto record = R::renderEdit();
     record->setBImageBackground(false);
@@ -331,7 +332,7 @@ TEST(SlideshowDecorationDrawing, PutsTheBorderedPhotoAtItsPlaceOnTheFilledCanvas
     ASSERT_EQ(canvas.size(), QSize(1200, 900));
 
     // Fill: blue at half opacity below and above the photo.
-    for (int y : {0, 49, 850, 899}) {
+    for (int y : { 0, 49, 850, 899 }) {
         const QColor fill = at(canvas, 600, y);
         EXPECT_NEAR(fill.alpha(), 128, 1) << y;
         EXPECT_EQ(fill.red(), 0) << y;
@@ -364,7 +365,7 @@ TEST(SlideshowDecorationDrawing, LeavesTheSidesClearWithoutBackground)
     record->setBImageBackground(false);
     const QImage canvas = pixelsOf(record->render(photo(800, 800)));
     ASSERT_EQ(canvas.size(), QSize(1066, 800));
-    for (int x : {0, 132, 933, 1065})
+    for (int x : { 0, 132, 933, 1065 })
         EXPECT_EQ(at(canvas, x, 400).alpha(), 0) << x;
     EXPECT_EQ(at(canvas, 133, 400), QColor(255, 0, 0));
     EXPECT_EQ(at(canvas, 932, 400), QColor(255, 0, 0));
@@ -377,7 +378,7 @@ TEST(SlideshowDecorationDrawing, AnswersNilForNoPhotoOrNoPixel)
     EXPECT_TRUE(record->render(pf::image::Image()).isNull());
     EXPECT_TRUE(record->render(photo(100, 100).cropped(QRectF(0, 0, 0.4, 0.4))).isNull());
     EXPECT_TRUE(record->render(photo(100, 100).cropped(QRectF(0, 0, 100, 0.3))).isNull());
-    EXPECT_TRUE(record->render(pf::image::Image::withColor({1, 0, 0, 1})).isNull()) << "unbounded";
+    EXPECT_TRUE(record->render(pf::image::Image::withColor({ 1, 0, 0, 1 })).isNull()) << "unbounded";
 }
 
 } // namespace

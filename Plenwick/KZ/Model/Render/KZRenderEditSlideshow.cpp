@@ -33,15 +33,16 @@ const QString KZRenderEditSlideshow::kNSCodingBackgroundRatio = QStringLiteral("
 const pf::KeyTable& KZRenderEditSlideshow::staticKeyTable()
 {
     using R = KZRenderEditSlideshow;
-    static const pf::KeyTable table = pf::KeyTableBuilder<R>(Super::staticKeyTable())
-                                          .property("bIsDirty", &R::bIsDirty, &R::setBIsDirty)
-                                          .property("bImageBorder", &R::bImageBorder, &R::setBImageBorder)
-                                          .property("clBorderColor", &R::clBorderColor, &R::setClBorderColor)
-                                          .property("dBorderRatio", &R::dBorderRatio, &R::setDBorderRatio)
-                                          .property("bImageBackground", &R::bImageBackground, &R::setBImageBackground)
-                                          .property("clBackgroundColor", &R::clBackgroundColor, &R::setClBackgroundColor)
-                                          .property("dBackgroundRatio", &R::dBackgroundRatio, &R::setDBackgroundRatio)
-                                          .build();
+    static const pf::KeyTable table
+        = pf::KeyTableBuilder<R>(Super::staticKeyTable())
+              .property("bIsDirty", &R::bIsDirty, &R::setBIsDirty)
+              .property("bImageBorder", &R::bImageBorder, &R::setBImageBorder)
+              .property("clBorderColor", &R::clBorderColor, &R::setClBorderColor)
+              .property("dBorderRatio", &R::dBorderRatio, &R::setDBorderRatio)
+              .property("bImageBackground", &R::bImageBackground, &R::setBImageBackground)
+              .property("clBackgroundColor", &R::clBackgroundColor, &R::setClBackgroundColor)
+              .property("dBackgroundRatio", &R::dBackgroundRatio, &R::setDBackgroundRatio)
+              .build();
     return table;
 }
 

@@ -64,7 +64,8 @@ inline bool decodeFloat(pf::KeyedUnarchiver& coder, const QString& owner, const 
     if (std::isfinite(f))
         field = f;
     else
-        qCWarning(lcEditRecord).noquote() << owner << "keeps its reset value for" << key << "instead of" << v.debugString();
+        qCWarning(lcEditRecord).noquote()
+            << owner << "keeps its reset value for" << key << "instead of" << v.debugString();
     return true;
 }
 
@@ -82,8 +83,8 @@ inline bool decodeInt64(pf::KeyedUnarchiver& coder, const QString& owner, const 
         if (std::isfinite(d) && std::abs(d) < 9.0e18) {
             field = int64_t(d);
         } else {
-            qCWarning(lcEditRecord).noquote() << owner << "keeps its reset value for" << key << "instead of"
-                                              << v.debugString();
+            qCWarning(lcEditRecord).noquote()
+                << owner << "keeps its reset value for" << key << "instead of" << v.debugString();
         }
         return true;
     }
