@@ -9,6 +9,7 @@
 
 #include "Core/KeyedArchive.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -464,6 +465,20 @@ TEST(RenderEditArchive, AMissingOrNonFiniteNumberReadsAsTheResetValue)
             c.check(*restored);
         }
     }
+    // A number beyond the float range, or no number at all, in the readable form of the archive
+    // (0.8 is the volume's stored value).
+    const QByteArray xml = pf::KeyedArchiver::archivedData(pf::Value(trim), nullptr, pf::KeyedArchiver::Format::Xml);
+    const QRegularExpression volume(QStringLiteral("<real>0\\.80000001\\d*</real>"));
+    for (const char* stored : { "<real>1e300</real>", "<string>loud</string>" }) {
+        QString text = QString::fromUtf8(xml);
+        ASSERT_EQ(text.count(volume), 1);
+        text.replace(volume, QString::fromLatin1(stored));
+        auto restored = restore<KZRenderEditTrim>(text.toUtf8());
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->dVolume(), 1.0f) << stored;
+        EXPECT_EQ(restored->dTrimMax(), 7.25f);
+    }
+
     auto noSolo = restore<KZRenderEditTrim>(withoutKey(trimData, "kNSCodingSolo"));
     ASSERT_TRUE(noSolo);
     EXPECT_TRUE(noSolo->bSolo());

@@ -5,6 +5,7 @@
 #include "Core/KeyedArchive.h"
 
 #include <cmath>
+#include <limits>
 
 namespace KZRenderEditValues {
 
@@ -23,12 +24,15 @@ inline bool differs(float value, float reference)
 }
 
 // A float field as archived, or its reset value when the key is missing, holds no number or
-// no finite one: a crop of width 0 would hide the photo and a strength 0 would blacken it.
+// none a finite float can hold: a crop of width 0 would hide the photo and a strength 0 would
+// blacken it.
 inline float decodeFloat(pf::KeyedUnarchiver& coder, const QString& key, float resetValue)
 {
     bool ok = false;
-    const float value = float(coder.decodeValue(key).toDouble(&ok));
-    return ok && std::isfinite(value) ? value : resetValue;
+    const double value = coder.decodeValue(key).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return resetValue;
+    return float(value);
 }
 
 } // namespace KZRenderEditValues
