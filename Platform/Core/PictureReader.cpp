@@ -32,6 +32,11 @@ void raiseAllocationLimit()
 
 QImage read(const QString& path)
 {
+    return read(path, DecodeSize());
+}
+
+QImage read(const QString& path, const DecodeSize& decodeSize)
+{
     raiseAllocationLimit();
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -43,6 +48,13 @@ QImage read(const QString& path)
     const QSize size = reader.size();
     if (size.isValid() && exceedsCap(size))
         return refuse(size);
+    if (size.isValid() && decodeSize) {
+        // The scaled size applies before the orientation turns the picture upright.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize wanted = decodeSize(turned ? size.transposed() : size);
+        if (wanted.isValid() && !wanted.isEmpty())
+            reader.setScaledSize(turned ? wanted.transposed() : wanted);
+    }
     QImage picture = reader.read();
     if (picture.isNull()) {
         qCWarning(lcPicture).noquote() << "not a picture:" << path << reader.errorString();

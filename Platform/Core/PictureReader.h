@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace pf::PictureReader {
 
@@ -16,5 +17,13 @@ inline constexpr int64_t kMaxPixels = 100'000'000;
 // The picture, turned upright by its orientation tag; null, with the reason logged, when the
 // file is no picture that can be read or is larger than kMaxPixels.
 QImage read(const QString& path);
+
+// Answers the size to decode at from the size of the whole upright picture; an invalid size
+// decodes it whole.
+using DecodeSize = std::function<QSize(const QSize& upright)>;
+// As read(path), but decoded at the size the block answers when the header tells the size (the
+// block is not called otherwise). JPEG then decodes at a reduced scale, never holding the whole
+// picture.
+QImage read(const QString& path, const DecodeSize& decodeSize);
 
 } // namespace pf::PictureReader
