@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <atomic>
 #include <thread>
@@ -139,6 +140,35 @@ TEST_F(ResourceItem, PicturesAreStoredAsOneJpegReducedOnlyWhenLargeBothWays)
     ASSERT_EQ(stored.size(), QSize(900, 600));
     EXPECT_GT(QColor(stored.pixel(100, 100)).red(), 200);
     EXPECT_GT(QColor(stored.pixel(800, 500)).blue(), 200);
+}
+
+TEST_F(ResourceItem, APortraitPhotoTurnedByItsOrientationTagIsStoredUpright)
+{
+    // Stored 1800 x 1200 with the tag "turn 90 degrees": a portrait photo of 1200 x 1800.
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(quarterPicture(1800, 1200).save(&buffer, "JPEG"));
+    }
+    // An EXIF block after the start marker with one entry: Orientation (0x0112) = 6.
+    const QByteArray exif = QByteArray::fromHex("ffe10022"
+                                                "457869660000"
+                                                "4d4d002a00000008"
+                                                "0001"
+                                                "011200030000000100060000"
+                                                "00000000");
+    const QString path = userFile(QStringLiteral("portrait.jpg"), jpeg.left(2) + exif + jpeg.mid(2));
+    ASSERT_EQ(QImageReader(path).size(), QSize(1800, 1200));
+    const auto item = importItem(path);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->imageResolution(), QSizeF(1200, 1800));
+    const QImage stored(folderOf(item) + QStringLiteral("/Source"));
+    ASSERT_EQ(stored.size(), QSize(600, 900));
+    // Turned clockwise, the red top-left quarter is now at the top right.
+    EXPECT_GT(QColor(stored.pixel(500, 100)).red(), 200);
+    EXPECT_GT(QColor(stored.pixel(100, 100)).blue(), 200);
+    EXPECT_EQ(item->imageThumbnail().size(), QSize(100, 150));
 }
 
 TEST_F(ResourceItem, WhatCannotBeReadIsRefusedAndLeavesNothing)
