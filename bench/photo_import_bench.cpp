@@ -41,9 +41,9 @@ std::filesystem::path photoFolder()
         return folder;
     std::filesystem::create_directories(folder);
     std::printf("making %d photos in %s ...\n", kPhotos, folder.c_str());
-    const int rc = bench::run({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+    const int rc = bench::run({ "ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
         "testsrc2=s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=1", "-frames:v",
-        std::to_string(kPhotos), "-q:v", "3", (folder / "p%03d.jpg").string()});
+        std::to_string(kPhotos), "-q:v", "3", (folder / "p%03d.jpg").string() });
     if (rc != 0) {
         std::fprintf(stderr, "ffmpeg could not make the photos (%d)\n", rc);
         std::exit(1);
@@ -76,9 +76,9 @@ int main(int argc, char** argv)
     // The peer: ffmpeg decoding and scaling every photo and writing it as a JPEG.
     const std::filesystem::path ffmpegOut = std::filesystem::path(work.path().toStdString()) / "ffmpeg";
     std::filesystem::create_directories(ffmpegOut);
-    const bench::Usage peer = bench::measure({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-threads", "1",
+    const bench::Usage peer = bench::measure({ "ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-threads", "1",
         "-filter_threads", "1", "-i", (photos / "p%03d.jpg").string(), "-vf", "scale=900:675", "-threads", "1",
-        (ffmpegOut / "o%03d.jpg").string()});
+        (ffmpegOut / "o%03d.jpg").string() });
     if (!peer.ok)
         return 1;
 
@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     const double cpuStart = cpuSeconds();
     const auto start = bench::Clock::now();
     for (int i = 1; i <= kPhotos; ++i)
-        items.push_back(pool->addResourceFrom(QString::fromStdString((photos / photoName(i)).string()), KZResourceItem::itemOf));
+        items.push_back(
+            pool->addResourceFrom(QString::fromStdString((photos / photoName(i)).string()), KZResourceItem::itemOf));
     const double ours = std::chrono::duration<double>(bench::Clock::now() - start).count();
     const double oursCpu = cpuSeconds() - cpuStart;
 
@@ -101,8 +102,8 @@ int main(int argc, char** argv)
             ++good;
     }
     std::printf("photo import, %d JPEGs of %dx%d to 900x675, one thread each\n", kPhotos, kWidth, kHeight);
-    std::printf("  ours:   %.3f s (%.1f ms a photo, cpu %.3f s), %d of %d stored right\n", ours,
-        ours * 1000 / kPhotos, oursCpu, good, kPhotos);
+    std::printf("  ours:   %.3f s (%.1f ms a photo, cpu %.3f s), %d of %d stored right\n", ours, ours * 1000 / kPhotos,
+        oursCpu, good, kPhotos);
     std::printf("  ffmpeg: %.3f s (%.1f ms a photo, cpu %.3f s)\n", peer.wall, peer.wall * 1000 / kPhotos, peer.cpu);
     std::printf("  ratio:  %.2f (target at most 0.5)\n", ours / peer.wall);
     return good == kPhotos ? 0 : 1;

@@ -52,7 +52,10 @@ protected:
 
     QString poolDir() const { return m_dir.filePath(QStringLiteral("pool")); }
     QString userDir() const { return m_dir.filePath(QStringLiteral("user")); }
-    QStringList poolFolders() const { return QDir(poolDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList poolFolders() const
+    {
+        return QDir(poolDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     static QStringList filesIn(const QString& dir)
     {
         return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

@@ -7,8 +7,8 @@
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 
-#include <QFileInfo>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -35,23 +35,23 @@ protected:
 QString cameraPhoto()
 {
     return testsupport::ffmpegFixture(QStringLiteral("resource-photo-4000x3000.jpg"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=4000x3000"),
-            QStringLiteral("-frames:v"), QStringLiteral("1")});
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=4000x3000"),
+            QStringLiteral("-frames:v"), QStringLiteral("1") });
 }
 
 // One second of 64 x 48 video, no sound.
 QString silentClip()
 {
     return testsupport::ffmpegFixture(QStringLiteral("resource-clip.mkv"),
-        {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-            "yuv420p"});
+        { "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+            "yuv420p" });
 }
 
 // One second of a tone, no picture.
 QString tone()
 {
     return testsupport::ffmpegFixture(
-        QStringLiteral("resource-tone.m4a"), {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", "-c:a", "aac"});
+        QStringLiteral("resource-tone.m4a"), { "-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", "-c:a", "aac" });
 }
 
 // Stands in for an item when forging archives: it writes whatever fields it is given under
@@ -77,18 +77,18 @@ TEST(ResourceItemKinds, ImagesByTheirNameAlone)
         bool pdf;
     };
     const Case cases[] = {
-        {"PHOTO.JPG", true, false},
-        {"photo.Jpeg", true, false},
-        {"a.png", true, false},
-        {"b.TIFF", true, false},
-        {"c.hdri", true, false},
-        {"d.emf", true, false},
-        {"photo", false, false},
-        {"photo.webp", false, false},
-        {"scan.tif", false, false},
-        {"Scan.PDF", false, true},
-        {"jpg", false, false},
-        {"folder.jpg/photo", false, false},
+        { "PHOTO.JPG", true, false },
+        { "photo.Jpeg", true, false },
+        { "a.png", true, false },
+        { "b.TIFF", true, false },
+        { "c.hdri", true, false },
+        { "d.emf", true, false },
+        { "photo", false, false },
+        { "photo.webp", false, false },
+        { "scan.tif", false, false },
+        { "Scan.PDF", false, true },
+        { "jpg", false, false },
+        { "folder.jpg/photo", false, false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KZResourceItem::isKindOfImage(QString::fromLatin1(c.name)), c.image) << c.name;
@@ -108,11 +108,14 @@ TEST_F(ResourceItem, PicturesAreStoredAsOneJpegReducedOnlyWhenLargeBothWays)
         QSize thumbnail;
     };
     const Case cases[] = {
-        {camera, {4000, 3000}, {900, 675}, {133, 100}},
-        {userPicture(QStringLiteral("wide.jpg"), quarterPicture(2000, 800)), {2000, 800}, {2000, 800}, {250, 100}},
-        {userPicture(QStringLiteral("small.png"), quarterPicture(600, 400)), {600, 400}, {600, 400}, {150, 100}},
-        {userPicture(QStringLiteral("tiny.BMP"), quarterPicture(80, 60), "BMP"), {80, 60}, {80, 60}, {80, 60}},
-        {userPicture(QStringLiteral("strip.Jpeg"), quarterPicture(300, 90), "JPEG"), {300, 90}, {300, 90}, {300, 90}},
+        { camera, { 4000, 3000 }, { 900, 675 }, { 133, 100 } },
+        { userPicture(QStringLiteral("wide.jpg"), quarterPicture(2000, 800)), { 2000, 800 }, { 2000, 800 },
+            { 250, 100 } },
+        { userPicture(QStringLiteral("small.png"), quarterPicture(600, 400)), { 600, 400 }, { 600, 400 },
+            { 150, 100 } },
+        { userPicture(QStringLiteral("tiny.BMP"), quarterPicture(80, 60), "BMP"), { 80, 60 }, { 80, 60 }, { 80, 60 } },
+        { userPicture(QStringLiteral("strip.Jpeg"), quarterPicture(300, 90), "JPEG"), { 300, 90 }, { 300, 90 },
+            { 300, 90 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -121,7 +124,7 @@ TEST_F(ResourceItem, PicturesAreStoredAsOneJpegReducedOnlyWhenLargeBothWays)
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->isImage());
         EXPECT_EQ(item->strResourceID(), QStringLiteral("TI") + item->strHashID());
-        EXPECT_EQ(filesIn(folderOf(item)), QStringList {QStringLiteral("Source")});
+        EXPECT_EQ(filesIn(folderOf(item)), QStringList { QStringLiteral("Source") });
         QImageReader stored(folderOf(item) + QStringLiteral("/Source"));
         EXPECT_EQ(stored.format(), QByteArray("jpeg"));
         EXPECT_EQ(stored.size(), c.stored);
@@ -187,14 +190,14 @@ TEST_F(ResourceItem, WhatCannotBeReadIsRefusedAndLeavesNothing)
         int64_t type;
     };
     const Case cases[] = {
-        {"unreadable", userFile(QStringLiteral("noise.jpg"), QByteArray(3000, '\x5a')), KZResourceImage},
-        {"truncated", userFile(QStringLiteral("cut.png"), jpeg.left(jpeg.size() / 2)), KZResourceImage},
-        {"mislabelled", userFile(QStringLiteral("notes.jpg"), "these are notes, not a picture\n"), KZResourceImage},
-        {"a 40000 x 40000 header", userFile(QStringLiteral("huge.png"), testsupport::pngClaimingSize(40000, 40000)),
-            KZResourceImage},
-        {"empty", userFile(QStringLiteral("empty.jpg"), QByteArray()), KZResourceImage},
-        {"video without video", tone(), KZResourceVideo},
-        {"audio without audio", silentClip(), KZResourceAudio},
+        { "unreadable", userFile(QStringLiteral("noise.jpg"), QByteArray(3000, '\x5a')), KZResourceImage },
+        { "truncated", userFile(QStringLiteral("cut.png"), jpeg.left(jpeg.size() / 2)), KZResourceImage },
+        { "mislabelled", userFile(QStringLiteral("notes.jpg"), "these are notes, not a picture\n"), KZResourceImage },
+        { "a 40000 x 40000 header", userFile(QStringLiteral("huge.png"), testsupport::pngClaimingSize(40000, 40000)),
+            KZResourceImage },
+        { "empty", userFile(QStringLiteral("empty.jpg"), QByteArray()), KZResourceImage },
+        { "video without video", tone(), KZResourceVideo },
+        { "audio without audio", silentClip(), KZResourceAudio },
     };
     for (const Case& c : cases) {
         KZResourcePool::update(poolDir(), KZSourceTemp, c.type);
@@ -237,7 +240,7 @@ TEST_F(ResourceItem, AClipAndAToneThroughTheirStrategies)
     ASSERT_TRUE(clip);
     EXPECT_TRUE(clip->isVideo());
     EXPECT_EQ(clip->strResourceID(), QStringLiteral("TV") + clip->strHashID());
-    EXPECT_EQ(filesIn(folderOf(clip)), QStringList {QStringLiteral("Video")});
+    EXPECT_EQ(filesIn(folderOf(clip)), QStringList { QStringLiteral("Video") });
     EXPECT_EQ(clip->videoName(), QStringLiteral("resource-clip"));
     EXPECT_EQ(clip->videoFormat(), QStringLiteral("mkv"));
     EXPECT_EQ(clip->videoResolution(), QSizeF(64, 48));
@@ -256,7 +259,7 @@ TEST_F(ResourceItem, AClipAndAToneThroughTheirStrategies)
     const auto sound = importItem(tone(), KZResourcePool::resourcePoolOfSource(KZSourceTemp, KZResourceAudio));
     ASSERT_TRUE(sound);
     EXPECT_TRUE(sound->isAudio());
-    EXPECT_EQ(filesIn(folderOf(sound)), QStringList {QStringLiteral("Audio")});
+    EXPECT_EQ(filesIn(folderOf(sound)), QStringList { QStringLiteral("Audio") });
     EXPECT_EQ(sound->audioName(), QStringLiteral("resource-tone"));
     EXPECT_EQ(sound->audioFormat(), QStringLiteral("m4a"));
     EXPECT_NEAR(sound->audioDuration(), 1.0, 0.05);
@@ -309,7 +312,7 @@ TEST_F(ResourceItem, FlagsAndObjectsStayTogetherAcrossThreads)
 {
     const auto item = importItem(userPicture(QStringLiteral("p.png"), quarterPicture(64, 48)));
     ASSERT_TRUE(item);
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop { false };
     std::thread reader([&] {
         while (!stop) {
             if (const auto picture = item->imagePreview()) {
@@ -334,7 +337,8 @@ TEST_F(ResourceItem, FlagsAndObjectsStayTogetherAcrossThreads)
 TEST_F(ResourceItem, EqualityAndIDUpdatesGoByTypeAndHash)
 {
     const auto image = KZResourceItem::initWithType(KZResourceImage, QStringLiteral("TI77"), QStringLiteral("77"), {});
-    const auto persistent = KZResourceItem::initWithType(KZResourceImage, QStringLiteral("PI77"), QStringLiteral("77"), {});
+    const auto persistent
+        = KZResourceItem::initWithType(KZResourceImage, QStringLiteral("PI77"), QStringLiteral("77"), {});
     const auto video = KZResourceItem::initWithType(KZResourceVideo, QStringLiteral("TV77"), QStringLiteral("77"), {});
     const auto other = KZResourceItem::initWithType(KZResourceImage, QStringLiteral("TI78"), QStringLiteral("78"), {});
     ASSERT_TRUE(image && persistent && video && other);
@@ -349,13 +353,13 @@ TEST_F(ResourceItem, EqualityAndIDUpdatesGoByTypeAndHash)
         QString after;
     };
     const Case cases[] = {
-        {QStringLiteral("PI77"), QStringLiteral("PI77")},
-        {QStringLiteral("MI77"), QStringLiteral("MI77")},
-        {QStringLiteral("PI1778"), QStringLiteral("MI77")}, // holds "77", names another resource
-        {QStringLiteral("PI999"), QStringLiteral("MI77")},
-        {QStringLiteral("PV77"), QStringLiteral("MI77")},
-        {QStringLiteral("PI../77"), QStringLiteral("MI77")},
-        {QString(), QStringLiteral("MI77")},
+        { QStringLiteral("PI77"), QStringLiteral("PI77") },
+        { QStringLiteral("MI77"), QStringLiteral("MI77") },
+        { QStringLiteral("PI1778"), QStringLiteral("MI77") }, // holds "77", names another resource
+        { QStringLiteral("PI999"), QStringLiteral("MI77") },
+        { QStringLiteral("PV77"), QStringLiteral("MI77") },
+        { QStringLiteral("PI../77"), QStringLiteral("MI77") },
+        { QString(), QStringLiteral("MI77") },
     };
     for (const Case& c : cases) {
         testsupport::MessageLog log;
@@ -371,20 +375,26 @@ TEST_F(ResourceItem, CallerErrorsAreLoggedAndRefused)
         std::function<bool()> refused;
     };
     const Case cases[] = {
-        {"Use Class Method", [] { return !KZResourceItem::init(); }},
-        {"wrong paras", [] { return !KZResourceItem::initWithType(KZResourceImage, QString(), QStringLiteral("1"), {}); }},
-        {"wrong paras", [] { return !KZResourceItem::initWithType(KZResourceImage, QStringLiteral("TI1"), QString(), {}); }},
-        {"wrong paras",
-            [] { return !KZResourceItem::initWithType(KZResourceImage, QStringLiteral("TI1"), QStringLiteral("2"), {}); }},
-        {"wrong type", [] { return !KZResourceItem::preprocessFor(3); }},
-        {"wrong type", [] { return !KZResourceItem::initiationFor(-1); }},
-        {"wrong type",
-            [] { return !KZResourceItem::itemOf(7, QStringLiteral("TI1"), QStringLiteral("1"), QStringLiteral("/x")); }},
-        {"wrong type",
+        { "Use Class Method", [] { return !KZResourceItem::init(); } },
+        { "wrong paras",
+            [] { return !KZResourceItem::initWithType(KZResourceImage, QString(), QStringLiteral("1"), {}); } },
+        { "wrong paras",
+            [] { return !KZResourceItem::initWithType(KZResourceImage, QStringLiteral("TI1"), QString(), {}); } },
+        { "wrong paras",
+            [] {
+                return !KZResourceItem::initWithType(KZResourceImage, QStringLiteral("TI1"), QStringLiteral("2"), {});
+            } },
+        { "wrong type", [] { return !KZResourceItem::preprocessFor(3); } },
+        { "wrong type", [] { return !KZResourceItem::initiationFor(-1); } },
+        { "wrong type",
+            [] {
+                return !KZResourceItem::itemOf(7, QStringLiteral("TI1"), QStringLiteral("1"), QStringLiteral("/x"));
+            } },
+        { "wrong type",
             [] {
                 KZResourceItem::setUpPreprocess([](const QString&) { return pf::ValueDictionary(); }, 3);
                 return true;
-            }},
+            } },
     };
     for (const Case& c : cases) {
         testsupport::MessageLog log;
@@ -394,7 +404,8 @@ TEST_F(ResourceItem, CallerErrorsAreLoggedAndRefused)
     // With no strategy for a type, every file is refused.
     KZResourceItem::setUpPreprocess(
         [](const QString&) { return std::optional<pf::ValueDictionary>(); }, KZResourceAudio);
-    EXPECT_FALSE(KZResourceItem::itemOf(KZResourceAudio, QStringLiteral("TA1"), QStringLiteral("1"), QStringLiteral("/x")));
+    EXPECT_FALSE(
+        KZResourceItem::itemOf(KZResourceAudio, QStringLiteral("TA1"), QStringLiteral("1"), QStringLiteral("/x")));
 }
 
 TEST_F(ResourceItem, ArchivesKeepTheThumbnailAndNotTheLoadedObjects)
@@ -414,7 +425,8 @@ TEST_F(ResourceItem, ArchivesKeepTheThumbnailAndNotTheLoadedObjects)
     EXPECT_EQ(back->imageResolution(), QSizeF(300, 200));
     const QImage thumbnail = back->imageThumbnail();
     ASSERT_EQ(thumbnail.size(), QSize(150, 100));
-    EXPECT_EQ(thumbnail.convertToFormat(QImage::Format_ARGB32), item->imageThumbnail().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(thumbnail.convertToFormat(QImage::Format_ARGB32),
+        item->imageThumbnail().convertToFormat(QImage::Format_ARGB32));
     EXPECT_FALSE(back->bLoadPreview());
     EXPECT_FALSE(back->imagePreview());
     back->setBLoadPreview(true);
@@ -423,9 +435,9 @@ TEST_F(ResourceItem, ArchivesKeepTheThumbnailAndNotTheLoadedObjects)
 
 TEST_F(ResourceItem, ArchivedIDsThatCouldLeaveThePoolsAreRefused)
 {
-    const pf::ValueDictionary info {{KZResourceItem::kInfoName, QStringLiteral("p")}};
+    const pf::ValueDictionary info { { KZResourceItem::kInfoName, QStringLiteral("p") } };
     const auto fields = [&info](pf::Value type, pf::Value id, pf::Value hash) {
-        pf::ValueDictionary f {{QStringLiteral("kNSCodingInfo"), pf::Value(info)}};
+        pf::ValueDictionary f { { QStringLiteral("kNSCodingInfo"), pf::Value(info) } };
         if (!type.isNil())
             f[QStringLiteral("kNSCodingType")] = type;
         if (!id.isNil())
@@ -440,23 +452,24 @@ TEST_F(ResourceItem, ArchivedIDsThatCouldLeaveThePoolsAreRefused)
         bool decodes;
     };
     const Case cases[] = {
-        {"a sound ID", fields(int64_t(2), "PI12", "12"), true},
-        {"TI12a", fields(int64_t(2), "TI12a", "12a"), false},
-        {"TI../x", fields(int64_t(2), "TI../x", "../x"), false},
-        {"T", fields(int64_t(2), "T", ""), false},
-        {"a foreign hash", fields(int64_t(2), "PI12", "13"), false},
-        {"a hash of a path", fields(int64_t(2), "PI12", "../../etc"), false},
-        {"another type's ID", fields(int64_t(2), "PV12", "12"), false},
-        {"no type", fields({}, "PI12", "12"), false},
-        {"type 3", fields(int64_t(3), "PI12", "12"), false},
-        {"no ID", fields(int64_t(2), {}, "12"), false},
-        {"a number as ID", fields(int64_t(2), int64_t(12), "12"), false},
-        {"no info", [&] {
-             auto f = fields(int64_t(2), "PI12", "12");
-             f.erase(QStringLiteral("kNSCodingInfo"));
-             return f;
-         }(),
-            false},
+        { "a sound ID", fields(int64_t(2), "PI12", "12"), true },
+        { "TI12a", fields(int64_t(2), "TI12a", "12a"), false },
+        { "TI../x", fields(int64_t(2), "TI../x", "../x"), false },
+        { "T", fields(int64_t(2), "T", ""), false },
+        { "a foreign hash", fields(int64_t(2), "PI12", "13"), false },
+        { "a hash of a path", fields(int64_t(2), "PI12", "../../etc"), false },
+        { "another type's ID", fields(int64_t(2), "PV12", "12"), false },
+        { "no type", fields({}, "PI12", "12"), false },
+        { "type 3", fields(int64_t(3), "PI12", "12"), false },
+        { "no ID", fields(int64_t(2), {}, "12"), false },
+        { "a number as ID", fields(int64_t(2), int64_t(12), "12"), false },
+        { "no info",
+            [&] {
+                auto f = fields(int64_t(2), "PI12", "12");
+                f.erase(QStringLiteral("kNSCodingInfo"));
+                return f;
+            }(),
+            false },
     };
     for (const Case& c : cases) {
         auto forged = std::make_shared<ForgedItem>();

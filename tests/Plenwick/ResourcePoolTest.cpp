@@ -28,7 +28,7 @@ protected:
     KZResourcePool::SetupBlock recordingBlock(Recorder& record)
     {
         return [&record](int64_t type, const QString& resourceID, const QString& hashID, const QString& path) {
-            record = {resourceID, hashID, path, type, record.refuse};
+            record = { resourceID, hashID, path, type, record.refuse };
             if (record.refuse)
                 return std::shared_ptr<KZResourceItem>();
             QFile::copy(path, QFileInfo(path).dir().filePath(QStringLiteral("Kept")));
@@ -63,21 +63,13 @@ TEST_F(ResourcePool, KeysAndIDsTakeOnlyTheirLettersAndDigits)
         bool valid;
     };
     const Case cases[] = {
-        {QStringLiteral("TI1"), true},
-        {QStringLiteral("PV") + QString(20, QLatin1Char('9')), true},
-        {QStringLiteral("MA0"), true},
-        {QStringLiteral("T"), false},
-        {QStringLiteral(""), false},
-        {QStringLiteral("TI"), false},
-        {QStringLiteral("TI12a"), false},
-        {QStringLiteral("TI../x"), false},
-        {QStringLiteral("TI/12"), false},
-        {QStringLiteral("XI12"), false},
-        {QStringLiteral("tI12"), false},
-        {QStringLiteral("TX12"), false},
-        {QStringLiteral("TI-12"), false},
-        {QStringLiteral("TI") + QString(21, QLatin1Char('1')), false},
-        {QStringLiteral("TI\u0661\u0662"), false}, // digits of another script
+        { QStringLiteral("TI1"), true }, { QStringLiteral("PV") + QString(20, QLatin1Char('9')), true },
+        { QStringLiteral("MA0"), true }, { QStringLiteral("T"), false }, { QStringLiteral(""), false },
+        { QStringLiteral("TI"), false }, { QStringLiteral("TI12a"), false }, { QStringLiteral("TI../x"), false },
+        { QStringLiteral("TI/12"), false }, { QStringLiteral("XI12"), false }, { QStringLiteral("tI12"), false },
+        { QStringLiteral("TX12"), false }, { QStringLiteral("TI-12"), false },
+        { QStringLiteral("TI") + QString(21, QLatin1Char('1')), false },
+        { QStringLiteral("TI\u0661\u0662"), false }, // digits of another script
     };
     for (const Case& c : cases) {
         testsupport::MessageLog log;
@@ -129,17 +121,17 @@ TEST_F(ResourcePool, ImportsLinkTheFileAndLeaveOnlyWhatTheItemKeeps)
     EXPECT_EQ(first.path, poolDir() + QLatin1Char('/') + first.hashID + QStringLiteral("/holiday.jpg"));
     EXPECT_NE(first.hashID, second.hashID);
     EXPECT_EQ(poolFolders().size(), 2) << "one file twice gives two folders";
-    for (const ResourcePool::Recorder* r : {&first, &second})
-        EXPECT_EQ(filesIn(poolDir() + QLatin1Char('/') + r->hashID), QStringList {QStringLiteral("Kept")});
+    for (const ResourcePool::Recorder* r : { &first, &second })
+        EXPECT_EQ(filesIn(poolDir() + QLatin1Char('/') + r->hashID), QStringList { QStringLiteral("Kept") });
     EXPECT_EQ(bytesOf(photo), QByteArray("the user's bytes"));
 }
 
 TEST_F(ResourcePool, HashIDsAreWallClockNanosecondsAndStrictlyIncrease)
 {
     const auto now = [] {
-        return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::system_clock::now().time_since_epoch())
-                            .count());
+        return uint64_t(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
     };
     const QString photo = userFile(QStringLiteral("a.jpg"), "x");
     const uint64_t before = now();
@@ -217,9 +209,9 @@ TEST_F(ResourcePool, DuplicationLinksAcrossSourcesOnly)
         std::shared_ptr<KZResourcePool> to;
     };
     const Case refused[] = {
-        {"the same source", id, m_pool},
-        {"another type", id, otherType},
-        {"a missing source folder", QStringLiteral("TI1"), save},
+        { "the same source", id, m_pool },
+        { "another type", id, otherType },
+        { "a missing source folder", QStringLiteral("TI1"), save },
     };
     for (const Case& c : refused) {
         EXPECT_FALSE(KZResourcePool::duplicateResource(c.id, c.to)) << c.what;
@@ -230,8 +222,11 @@ TEST_F(ResourcePool, DuplicationLinksAcrossSourcesOnly)
     ASSERT_TRUE(KZResourcePool::duplicateResource(id, save));
     const QString copied = saveDir + QLatin1Char('/') + hash + QStringLiteral("/Kept");
     EXPECT_EQ(bytesOf(copied), QByteArray("x"));
-    struct stat original {}, linked {};
-    ASSERT_EQ(::stat((poolDir() + QLatin1Char('/') + hash + QStringLiteral("/Kept")).toLocal8Bit().constData(), &original), 0);
+    struct stat original {
+    }, linked {};
+    ASSERT_EQ(
+        ::stat((poolDir() + QLatin1Char('/') + hash + QStringLiteral("/Kept")).toLocal8Bit().constData(), &original),
+        0);
     ASSERT_EQ(::stat(copied.toLocal8Bit().constData(), &linked), 0);
     EXPECT_EQ(original.st_ino, linked.st_ino) << "on one file system the tree is linked";
 
@@ -239,7 +234,7 @@ TEST_F(ResourcePool, DuplicationLinksAcrossSourcesOnly)
     QFile::remove(copied);
     userFile(QStringLiteral("../save/") + hash + QStringLiteral("/Mine"), "theirs");
     EXPECT_FALSE(KZResourcePool::duplicateResource(id, save));
-    EXPECT_EQ(filesIn(saveDir + QLatin1Char('/') + hash), QStringList {QStringLiteral("Mine")});
+    EXPECT_EQ(filesIn(saveDir + QLatin1Char('/') + hash), QStringList { QStringLiteral("Mine") });
 
     // The save sequence: the persistent ID resolves into the project pool at the saved folder.
     const QString persistent = KZResourcePool::makeKeyPersistent(id);

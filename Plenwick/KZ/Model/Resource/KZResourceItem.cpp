@@ -58,8 +58,7 @@ bool validType(int64_t type)
     return false;
 }
 
-template <class Block>
-void setSlot(std::array<Block, 4>& table, const Block& block, int64_t type)
+template <class Block> void setSlot(std::array<Block, 4>& table, const Block& block, int64_t type)
 {
     if (!validType(type))
         return;
@@ -68,8 +67,7 @@ void setSlot(std::array<Block, 4>& table, const Block& block, int64_t type)
     table[size_t(type)] = block;
 }
 
-template <class Block>
-Block slotOf(const std::array<Block, 4>& table, int64_t type)
+template <class Block> Block slotOf(const std::array<Block, 4>& table, int64_t type)
 {
     if (!validType(type))
         return {};

@@ -57,8 +57,8 @@ bool writeJpeg(QImage picture, const QString& path)
     if (writer.write(picture)) {
         QSaveFile file(path);
         // Unbuffered, so that a short write (disk full, file size limit) is seen here.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(jpeg) == jpeg.size()
-            && file.commit() && QFileInfo(path).size() == jpeg.size())
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(jpeg) == jpeg.size() && file.commit()
+            && QFileInfo(path).size() == jpeg.size())
             return true;
         problem = file.errorString();
     } else {
@@ -107,10 +107,10 @@ std::optional<pf::ValueDictionary> preprocessImage(const QString& path)
         return std::nullopt;
     }
     return pf::ValueDictionary {
-        {KZResourceItem::kInfoName, link.completeBaseName()},
-        {KZResourceItem::kInfoFormat, link.suffix()},
-        {KZResourceItem::kInfoThumbnail, thumbnail},
-        {KZResourceItem::kInfoResolution, QSizeF(whole)},
+        { KZResourceItem::kInfoName, link.completeBaseName() },
+        { KZResourceItem::kInfoFormat, link.suffix() },
+        { KZResourceItem::kInfoThumbnail, thumbnail },
+        { KZResourceItem::kInfoResolution, QSizeF(whole) },
     };
 }
 
@@ -133,12 +133,12 @@ void KZResourceItem::configureForImage()
 
 bool KZResourceItem::isKindOfImage(const QString& path)
 {
-    static const QStringList extensions {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+    static const QStringList extensions { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
         QStringLiteral("raw"), QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("bmp"),
         QStringLiteral("pcx"), QStringLiteral("tga"), QStringLiteral("exif"), QStringLiteral("fpx"),
         QStringLiteral("svg"), QStringLiteral("psd"), QStringLiteral("cdr"), QStringLiteral("pcd"),
         QStringLiteral("dxf"), QStringLiteral("ufo"), QStringLiteral("eps"), QStringLiteral("ai"),
-        QStringLiteral("hdri"), QStringLiteral("wmf"), QStringLiteral("emf")};
+        QStringLiteral("hdri"), QStringLiteral("wmf"), QStringLiteral("emf") };
     const QString extension = QFileInfo(path).suffix();
     return !extension.isEmpty() && extensions.contains(extension, Qt::CaseInsensitive);
 }

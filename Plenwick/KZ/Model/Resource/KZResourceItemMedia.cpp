@@ -37,7 +37,8 @@ bool keep(const QString& path, const QString& keptPath)
         return true;
     if (fs::copy_file(from, to, error) && !error)
         return true;
-    qCWarning(lcResource).noquote() << "cannot keep" << path << "as" << keptPath << QString::fromStdString(error.message());
+    qCWarning(lcResource).noquote() << "cannot keep" << path << "as" << keptPath
+                                    << QString::fromStdString(error.message());
     return false;
 }
 
@@ -72,11 +73,11 @@ std::optional<pf::ValueDictionary> preprocessVideo(const QString& path)
     }
     const QFileInfo link(path);
     return pf::ValueDictionary {
-        {KZResourceItem::kInfoName, link.completeBaseName()},
-        {KZResourceItem::kInfoFormat, link.suffix()},
-        {KZResourceItem::kInfoDuration, secondsOf(movie->duration())},
-        {KZResourceItem::kInfoThumbnail, thumbnail},
-        {KZResourceItem::kInfoResolution, movie->videoSize()},
+        { KZResourceItem::kInfoName, link.completeBaseName() },
+        { KZResourceItem::kInfoFormat, link.suffix() },
+        { KZResourceItem::kInfoDuration, secondsOf(movie->duration()) },
+        { KZResourceItem::kInfoThumbnail, thumbnail },
+        { KZResourceItem::kInfoResolution, movie->videoSize() },
     };
 }
 
@@ -93,14 +94,13 @@ std::optional<pf::ValueDictionary> preprocessAudio(const QString& path)
     }
     const QFileInfo link(path);
     return pf::ValueDictionary {
-        {KZResourceItem::kInfoName, link.completeBaseName()},
-        {KZResourceItem::kInfoFormat, link.suffix()},
-        {KZResourceItem::kInfoDuration, secondsOf(movie->duration())},
+        { KZResourceItem::kInfoName, link.completeBaseName() },
+        { KZResourceItem::kInfoFormat, link.suffix() },
+        { KZResourceItem::kInfoDuration, secondsOf(movie->duration()) },
     };
 }
 
-template <class T>
-std::shared_ptr<T> objectAs(const KZResourceItem::ResourceObject& object)
+template <class T> std::shared_ptr<T> objectAs(const KZResourceItem::ResourceObject& object)
 {
     const auto* held = std::any_cast<std::shared_ptr<T>>(&object);
     return held ? *held : nullptr;

@@ -53,10 +53,10 @@ uint64_t wallClockNanoseconds()
 // Device and inode of the file itself; zeros when there is none.
 std::pair<dev_t, ino_t> fileIdentity(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
-        return {0, 0};
-    return {info.st_dev, info.st_ino};
+        return { 0, 0 };
+    return { info.st_dev, info.st_ino };
 }
 
 fs::path toPath(const QString& path)
@@ -134,8 +134,8 @@ QString KZResourcePool::p_poolKeyOfSource(int64_t source, int64_t type)
 bool KZResourcePool::p_validateID(const QString& resourceID)
 {
     const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    bool valid = resourceID.size() >= 3 && resourceID.size() <= 22
-        && QStringLiteral("TPM").contains(resourceID.at(0)) && QStringLiteral("AVI").contains(resourceID.at(1));
+    bool valid = resourceID.size() >= 3 && resourceID.size() <= 22 && QStringLiteral("TPM").contains(resourceID.at(0))
+        && QStringLiteral("AVI").contains(resourceID.at(1));
     for (qsizetype i = 2; valid && i < resourceID.size(); ++i)
         valid = isDigit(resourceID.at(i));
     if (!valid)
@@ -166,7 +166,7 @@ uint64_t KZResourcePool::nextHashNumber(uint64_t minimum)
     HashState& state = hashState();
     std::lock_guard guard(state.lock);
     uint64_t number = state.source ? state.source() : wallClockNanoseconds();
-    number = std::max({number, state.last + 1, minimum});
+    number = std::max({ number, state.last + 1, minimum });
     state.last = number;
     return number;
 }
