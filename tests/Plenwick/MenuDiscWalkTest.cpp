@@ -41,13 +41,7 @@ LMFFMovieFileOutputFormat ntscWideFormat()
 
 std::shared_ptr<MediaData> importClip(const QString& path)
 {
-    auto resource = SectionDataResource::resourceWithPath(path);
-    auto range = resource->createMediaSectionItem();
-    if (!range)
-        return nullptr;
-    resource->appendMediaSectionItem(range);
-    AppDelegate::shared()->addSectionDataResourceToArray(resource);
-    auto media = range->createMediaData();
+    auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(path));
     if (media)
         AppDelegate::shared()->dvd()->changeVideoOutputSizeWithTQMovie(media->tqmovie());
     return media;

@@ -30,16 +30,6 @@ using namespace modelfixtures;
 
 namespace {
 
-std::shared_ptr<MediaData> importEntry(const std::shared_ptr<SectionDataResource>& resource)
-{
-    auto item = resource->createMediaSectionItem();
-    if (!item)
-        return nullptr;
-    resource->appendMediaSectionItem(item);
-    AppDelegate::shared()->addSectionDataResourceToArray(resource);
-    return item->createMediaData();
-}
-
 // File name -> inode of every file in the folder.
 std::map<QString, ino_t> inodes(const QString& folder)
 {

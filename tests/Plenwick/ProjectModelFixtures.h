@@ -6,6 +6,9 @@
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/DataResource.h"
+#include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/MediaSectionItem.h"
+#include "AppExtention/Convert/SectionDataResource.h"
 #include "KZ/Model/KZSectionRenderItem.h"
 
 #include "support/TestSupport.h"
@@ -90,6 +93,18 @@ inline double tonePower(const std::vector<float>& stereo, double frequency)
     }
     const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return power / double(stereo.size() / 2);
+}
+
+// Import as the list does: the whole source becomes a range of the resource, the resource
+// joins the project, and the range becomes an entry.
+inline std::shared_ptr<MediaData> importEntry(const std::shared_ptr<SectionDataResource>& resource)
+{
+    auto item = resource->createMediaSectionItem();
+    if (!item)
+        return nullptr;
+    resource->appendMediaSectionItem(item);
+    AppDelegate::shared()->addSectionDataResourceToArray(resource);
+    return item->createMediaData();
 }
 
 // A slideshow section of a fixed length.

@@ -25,18 +25,6 @@ QString sha256(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// Import as the list does: the whole source becomes a range of the resource, the resource
-// joins the project, and the range becomes an entry.
-std::shared_ptr<MediaData> importEntry(const std::shared_ptr<SectionDataResource>& resource)
-{
-    auto item = resource->createMediaSectionItem();
-    if (!item)
-        return nullptr;
-    resource->appendMediaSectionItem(item);
-    AppDelegate::shared()->addSectionDataResourceToArray(resource);
-    return item->createMediaData();
-}
-
 using SourceList = ProjectModelTest;
 
 } // namespace
