@@ -1,7 +1,9 @@
 // A photo on a slideshow timeline: the records it starts with, its displayed size and length,
-// the pictures it hands the renderers, copies, equality and archives.
+// the pictures it hands the renderers, copies, equality and archives; and the background record
+// drawing a photo imported into a pool.
 #include "ResourceFixtures.h"
 
+#include "KZ/Model/Render/KZBackEditSlideshow.h"
 #include "KZ/Model/Render/KZRenderEditCrop.h"
 #include "KZ/Model/Render/KZRenderEditEffect.h"
 #include "KZ/Model/Render/KZRenderEditRotate.h"
@@ -344,4 +346,42 @@ TEST_F(RenderItem, TheEditedPreviewTakesTheEffectThenTheTurn)
     expectNear(at(edited, 70, 20), blue, 10, "bottom right is blue's grey");
     expectNear(at(edited, 20, 100), blue, 10, "top left is blue's grey");
     EXPECT_TRUE(item->oResource()->bLoadPreview()) << "the preview stays loaded";
+}
+
+TEST_F(RenderItem, ABackgroundRecordDrawsTheMiddleOfAnImportedPhoto)
+{
+    // 320 x 180: red outer 40 columns on each side; the middle yellow above, green below.
+    QImage source(320, 180, QImage::Format_RGB32);
+    source.fill(QColor(255, 0, 0));
+    {
+        QPainter painter(&source);
+        painter.fillRect(QRect(40, 0, 240, 90), QColor(255, 255, 0));
+        painter.fillRect(QRect(40, 90, 240, 90), QColor(0, 255, 0));
+    }
+    const auto photo = importPicture(QStringLiteral("back"), source);
+    ASSERT_TRUE(photo);
+    auto record = KZBackEditSlideshow::backEdit();
+    record->setBBackground(true);
+    record->setEnBackType(1);
+    record->setOBack(photo);
+    ASSERT_EQ(record->oBack(), photo) << "the item is taken as a background picture";
+
+    const QImage image = record->backgroundOf(QSizeF(64, 48)).convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    for (int x : { 6, 32, 57 }) {
+        expectNear(at(image, x, 38), QColor(255, 255, 0), 40, "upper half at " + std::to_string(x));
+        expectNear(at(image, x, 10), QColor(0, 255, 0), 40, "lower half at " + std::to_string(x));
+    }
+    EXPECT_FALSE(photo->bLoadSource()) << "released after the call";
+    EXPECT_EQ(record->previewImage().size(), QSize(320, 180));
+    EXPECT_FALSE(photo->bLoadPreview());
+
+    // The item's own equality: the same photo read back from an archive, not another photo.
+    const auto same = pf::KeyedUnarchiver::unarchivedObject<KZResourceItem>(archived(photo));
+    ASSERT_TRUE(same);
+    auto other = record->copy();
+    other->setOBack(same);
+    EXPECT_TRUE(other->isEqual(record.get()));
+    other->setOBack(importPicture(QStringLiteral("another"), source));
+    EXPECT_FALSE(other->isEqual(record.get()));
 }

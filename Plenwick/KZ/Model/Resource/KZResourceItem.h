@@ -9,6 +9,8 @@
 // text and refused.
 #pragma once
 
+#include "KZ/Model/Render/KZBackPicture.h"
+
 #include "Core/Object.h"
 #include "Core/Value.h"
 
@@ -27,7 +29,7 @@ class KZVideoDecoder;
 class LMFFMovieInterface;
 class LMFFMovie;
 
-class KZResourceItem : public pf::Object {
+class KZResourceItem : public pf::Object, public KZBackPicture {
     PF_OBJECT_NO_KEYS(KZResourceItem, pf::Object)
 
     struct Passkey {
@@ -78,8 +80,8 @@ public:
     bool bLoadPreview() const;
     bool bLoadSource() const;
     // YES loads the object (once: a failed load is retried only after NO), NO releases it.
-    void setBLoadPreview(bool load);
-    void setBLoadSource(bool load);
+    void setBLoadPreview(bool load) override;
+    void setBLoadSource(bool load) override;
     QString previewPath() const;
     QString sourcePath() const;
 
@@ -104,6 +106,12 @@ public:
     QSizeF imageResolution() const;
     std::shared_ptr<const QImage> imagePreview() const;
     std::shared_ptr<const QImage> imageSource() const;
+    // The loaded pictures as a background record takes them; null for another type or while
+    // none is loaded.
+    QImage sourcePicture() const override;
+    QImage previewPicture() const override;
+    // The item's own equality.
+    bool isSameResource(const KZBackPicture& other) const override;
 
     // Videos.
     static void configureForVideo();

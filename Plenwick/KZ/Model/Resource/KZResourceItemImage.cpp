@@ -188,3 +188,21 @@ std::shared_ptr<const QImage> KZResourceItem::imageSource() const
     const auto* picture = std::any_cast<std::shared_ptr<const QImage>>(&object);
     return isImage() && picture ? *picture : nullptr;
 }
+
+QImage KZResourceItem::sourcePicture() const
+{
+    const auto picture = imageSource();
+    return picture ? *picture : QImage();
+}
+
+QImage KZResourceItem::previewPicture() const
+{
+    const auto picture = imagePreview();
+    return picture ? *picture : QImage();
+}
+
+bool KZResourceItem::isSameResource(const KZBackPicture& other) const
+{
+    const auto* item = dynamic_cast<const KZResourceItem*>(&other);
+    return item && (item == this || (item->m_type == m_type && item->m_hashID == m_hashID));
+}
