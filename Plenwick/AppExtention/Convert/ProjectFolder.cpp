@@ -156,7 +156,7 @@ LoadResult load(const QString& folder, AppDelegate& delegate)
     for (const auto& page : roots.dvd->pageArray()) {
         if (!page)
             continue;
-        for (const std::shared_ptr<FileMovieData> movie : {std::static_pointer_cast<FileMovieData>(page->music()),
+        for (const std::shared_ptr<FileMovieData>& movie : {std::static_pointer_cast<FileMovieData>(page->music()),
                  std::static_pointer_cast<FileMovieData>(page->videoBackData())}) {
             if (!movie)
                 continue;
