@@ -3,10 +3,16 @@
 
 #include "Core/GraphicsContext.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <future>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -232,6 +238,33 @@ TEST(ImageHelperDragImage, ACountBadgeAtTheLowerRight)
         return ImageHelper::kzDragImageOf(white, 5, attributes, Qt::red);
     }).get();
     EXPECT_EQ(onWorker, dragged);
+}
+
+TEST(ImageHelperJpeg, AShortWriteLeavesNothing)
+{
+    QTemporaryDir dir;
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    }
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    // Writes past 200 bytes fail, as on a full disk.
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = ImageHelper::writeJpeg(picture, path, 0.5f);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    ASSERT_TRUE(ImageHelper::writeJpeg(picture, path, 0.5f));
+    EXPECT_EQ(QImage(path).size(), QSize(300, 200));
 }
 
 TEST(ImageHelperDeathTest, BrokenPreconditionsStopWithTheirText)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QBuffer>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QLoggingCategory>
@@ -92,33 +93,32 @@ QImage resized(const QImage& image, const QSizeF& size)
     return ImageHelper::kzImageOf(size, [&image](const QRectF& rect) { drawWhole(image, rect); });
 }
 
-// Written whole or not at all: QSaveFile drops its temporary file unless committed.
+} // namespace
+
+namespace ImageHelper {
+
 bool writeJpeg(QImage picture, const QString& path, float compress)
 {
     picture.setDotsPerMeterX(kDotsPerMeterAt72);
     picture.setDotsPerMeterY(kDotsPerMeterAt72);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcImageHelper).noquote() << "cannot write" << path << file.errorString();
-        return false;
-    }
-    QImageWriter writer(&file, "jpeg");
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(qRound(compress * 100.0f));
     if (!writer.write(picture)) {
         qCWarning(lcImageHelper).noquote() << "cannot write" << path << writer.errorString();
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        qCWarning(lcImageHelper).noquote() << "cannot write" << path << file.errorString();
-        return false;
-    }
-    return true;
+    // Unbuffered, so that a short write (a full disk, a file size limit) is seen here; the
+    // temporary file is dropped unless committed whole.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(jpeg) == jpeg.size() && file.commit()
+        && QFileInfo(path).size() == jpeg.size())
+        return true;
+    qCWarning(lcImageHelper).noquote() << "cannot write" << path << file.errorString();
+    return false;
 }
-
-} // namespace
-
-namespace ImageHelper {
 
 QSizeF kzValidate(
     const QString& path, const PathBlock& source, const PathBlock& preview, float compress, const QSizeF& previewSize)

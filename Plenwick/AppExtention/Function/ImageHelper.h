@@ -20,6 +20,10 @@
 
 namespace ImageHelper {
 
+// Writes the picture as a JPEG of quality compress x 100, marked 72 dpi, whole or not at all:
+// a failed or short write leaves nothing at the path and answers false.
+bool writeJpeg(QImage picture, const QString& path, float compress);
+
 // Gives the path of a file to write for the picture's file name.
 using PathBlock = std::function<QString(const QString& fileName)>;
 // Draws through the current painter of pf::GraphicsContext (a top-left device) into the

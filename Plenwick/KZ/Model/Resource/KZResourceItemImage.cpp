@@ -8,12 +8,9 @@
 #include "AppExtention/Function/ImageHelper.h"
 #include "Core/PictureReader.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -25,8 +22,6 @@ const QString kSourceName = QStringLiteral("Source");
 constexpr float kCompress = 0.5f;
 const QSizeF kStoredLimit(900, 900);
 const QSizeF kThumbnailLimit(100, 100);
-// One point a pixel, as the photo import writes its pictures.
-constexpr int kDotsPerMeterAt72 = 2835;
 
 // The size the picture is stored at: fitted inside the limit, aspect kept, when both sides
 // exceed it (the same single-precision steps as ImageHelper's fit); else its own.
@@ -40,32 +35,6 @@ QSize storedSize(const QSize& size)
     const float t = width / height;
     const QSizeF fitted = a > t ? QSizeF(width, width / a) : QSizeF(height * a, height);
     return QSize(int(fitted.width()), int(fitted.height()));
-}
-
-// Whole or not at all: the JPEG is made in memory, so a short write shows, and QSaveFile drops
-// its temporary file unless committed.
-bool writeJpeg(QImage picture, const QString& path)
-{
-    picture.setDotsPerMeterX(kDotsPerMeterAt72);
-    picture.setDotsPerMeterY(kDotsPerMeterAt72);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(qRound(kCompress * 100.0f));
-    QString problem;
-    if (writer.write(picture)) {
-        QSaveFile file(path);
-        // Unbuffered, so that a short write (disk full, file size limit) is seen here.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(jpeg) == jpeg.size() && file.commit()
-            && QFileInfo(path).size() == jpeg.size())
-            return true;
-        problem = file.errorString();
-    } else {
-        problem = writer.errorString();
-    }
-    qCWarning(lcResource).noquote() << "cannot write" << path << problem;
-    return false;
 }
 
 // Reads the picture already reduced to its stored size: JPEG decodes at a reduced scale, so a
@@ -98,7 +67,7 @@ std::optional<pf::ValueDictionary> preprocessImage(const QString& path)
         return std::nullopt;
     const QFileInfo link(path);
     const QString sourcePath = link.dir().filePath(kSourceName);
-    if (!writeJpeg(picture, sourcePath))
+    if (!ImageHelper::writeJpeg(picture, sourcePath, kCompress))
         return std::nullopt;
     const QImage thumbnail = ImageHelper::kzLimitOutsideImageOf(picture, kThumbnailLimit);
     if (thumbnail.isNull()) {
