@@ -7,6 +7,7 @@
 #include "Korrafin/Media/LMFFImage.h"
 
 #include "Core/GraphicsContext.h"
+#include "Core/LockedProperty.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -99,48 +100,35 @@ int LMMovieImage::default_cache_pixel_format()
     return AV_PIX_FMT_RGBA;
 }
 
-#define LM_LOCKED_PROPERTY(Type, getter, setter, member)                                                          \
-    Type LMMovieImage::getter() const                                                                            \
-    {                                                                                                            \
-        std::lock_guard guard(m_lock);                                                                           \
-        return member;                                                                                           \
-    }                                                                                                            \
-    void LMMovieImage::setter(Type value)                                                                        \
-    {                                                                                                            \
-        std::lock_guard guard(m_lock);                                                                           \
-        member = std::move(value);                                                                               \
-    }
+PF_LOCKED_PROPERTY(LMMovieImage, QSizeF, originSize, setOriginSize, m_settings.originSize)
+PF_LOCKED_PROPERTY(LMMovieImage, QSizeF, displaySize, setDisplaySize, m_settings.displaySize)
+PF_LOCKED_PROPERTY(LMMovieImage, QRectF, cropRect, setCropRect, m_settings.cropRect)
+PF_LOCKED_PROPERTY(LMMovieImage, QSizeF, outputSize, setOutputSize, m_settings.outputSize)
+PF_LOCKED_PROPERTY(LMMovieImage, double, originSampleAspect, setOriginSampleAspect, m_settings.originSampleAspect)
+PF_LOCKED_PROPERTY(LMMovieImage, int32_t, zoomType, setZoomType, m_settings.zoomType)
+PF_LOCKED_PROPERTY(LMMovieImage, bool, hflip, setHflip, m_settings.hflip)
+PF_LOCKED_PROPERTY(LMMovieImage, bool, vflip, setVflip, m_settings.vflip)
+PF_LOCKED_PROPERTY(LMMovieImage, float, rotate, setRotate, m_settings.rotate)
+PF_LOCKED_PROPERTY(LMMovieImage, float, saturation, setSaturation, m_settings.saturation)
+PF_LOCKED_PROPERTY(LMMovieImage, float, brightness, setBrightness, m_settings.brightness)
+PF_LOCKED_PROPERTY(LMMovieImage, float, contrast, setContrast, m_settings.contrast)
+PF_LOCKED_PROPERTY(LMMovieImage, float, hue, setHue, m_settings.hue)
+PF_LOCKED_PROPERTY(LMMovieImage, float, sharpness, setSharpness, m_settings.sharpness)
+PF_LOCKED_PROPERTY(LMMovieImage, float, sharpness_scale_factor, setSharpness_scale_factor, m_settings.sharpnessScaleFactor)
+PF_LOCKED_PROPERTY(LMMovieImage, QString, effectName, setEffectName, m_settings.effectName)
+PF_LOCKED_PROPERTY(LMMovieImage, pf::image::Image, watermark, setWatermark, m_settings.watermark)
+PF_LOCKED_PROPERTY(LMMovieImage, bool, fillBlackBackground, setFillBlackBackground, m_settings.fillBlackBackground)
+PF_LOCKED_PROPERTY(LMMovieImage, std::optional<QFont>, subtitleFont, setSubtitleFont, m_settings.subtitleFont)
+PF_LOCKED_PROPERTY(LMMovieImage, QColor, subtitleColor, setSubtitleColor, m_settings.subtitleColor)
+PF_LOCKED_PROPERTY(LMMovieImage, QColor, subtitleBackgroundColor, setSubtitleBackgroundColor, m_settings.subtitleBackgroundColor)
+PF_LOCKED_PROPERTY(LMMovieImage, double, subtitleBackgroundRadius, setSubtitleBackgroundRadius, m_settings.subtitleBackgroundRadius)
+PF_LOCKED_PROPERTY(LMMovieImage, std::optional<LMShadow>, subtitleShadow, setSubtitleShadow, m_settings.subtitleShadow)
+PF_LOCKED_PROPERTY(LMMovieImage, float, subtitlePosition, setSubtitlePosition, m_settings.subtitlePosition)
+PF_LOCKED_PROPERTY(LMMovieImage, QString, subtitleCurrentString, setSubtitleCurrentString, m_settings.subtitleCurrentString)
+PF_LOCKED_PROPERTY(LMMovieImage, pf::image::Image, mediaSubtitleImage, setMediaSubtitleImage, m_settings.mediaSubtitleImage)
+PF_LOCKED_PROPERTY(LMMovieImage, pf::image::Image, subtitleImage, setSubtitleImage, m_subtitleImage)
+PF_LOCKED_PROPERTY(LMMovieImage, pf::image::Image, ci_frame_image, setCi_frame_image, m_ciFrameImage)
 
-LM_LOCKED_PROPERTY(QSizeF, originSize, setOriginSize, m_settings.originSize)
-LM_LOCKED_PROPERTY(QSizeF, displaySize, setDisplaySize, m_settings.displaySize)
-LM_LOCKED_PROPERTY(QRectF, cropRect, setCropRect, m_settings.cropRect)
-LM_LOCKED_PROPERTY(QSizeF, outputSize, setOutputSize, m_settings.outputSize)
-LM_LOCKED_PROPERTY(double, originSampleAspect, setOriginSampleAspect, m_settings.originSampleAspect)
-LM_LOCKED_PROPERTY(int32_t, zoomType, setZoomType, m_settings.zoomType)
-LM_LOCKED_PROPERTY(bool, hflip, setHflip, m_settings.hflip)
-LM_LOCKED_PROPERTY(bool, vflip, setVflip, m_settings.vflip)
-LM_LOCKED_PROPERTY(float, rotate, setRotate, m_settings.rotate)
-LM_LOCKED_PROPERTY(float, saturation, setSaturation, m_settings.saturation)
-LM_LOCKED_PROPERTY(float, brightness, setBrightness, m_settings.brightness)
-LM_LOCKED_PROPERTY(float, contrast, setContrast, m_settings.contrast)
-LM_LOCKED_PROPERTY(float, hue, setHue, m_settings.hue)
-LM_LOCKED_PROPERTY(float, sharpness, setSharpness, m_settings.sharpness)
-LM_LOCKED_PROPERTY(float, sharpness_scale_factor, setSharpness_scale_factor, m_settings.sharpnessScaleFactor)
-LM_LOCKED_PROPERTY(QString, effectName, setEffectName, m_settings.effectName)
-LM_LOCKED_PROPERTY(pf::image::Image, watermark, setWatermark, m_settings.watermark)
-LM_LOCKED_PROPERTY(bool, fillBlackBackground, setFillBlackBackground, m_settings.fillBlackBackground)
-LM_LOCKED_PROPERTY(std::optional<QFont>, subtitleFont, setSubtitleFont, m_settings.subtitleFont)
-LM_LOCKED_PROPERTY(QColor, subtitleColor, setSubtitleColor, m_settings.subtitleColor)
-LM_LOCKED_PROPERTY(QColor, subtitleBackgroundColor, setSubtitleBackgroundColor, m_settings.subtitleBackgroundColor)
-LM_LOCKED_PROPERTY(double, subtitleBackgroundRadius, setSubtitleBackgroundRadius, m_settings.subtitleBackgroundRadius)
-LM_LOCKED_PROPERTY(std::optional<LMShadow>, subtitleShadow, setSubtitleShadow, m_settings.subtitleShadow)
-LM_LOCKED_PROPERTY(float, subtitlePosition, setSubtitlePosition, m_settings.subtitlePosition)
-LM_LOCKED_PROPERTY(QString, subtitleCurrentString, setSubtitleCurrentString, m_settings.subtitleCurrentString)
-LM_LOCKED_PROPERTY(pf::image::Image, mediaSubtitleImage, setMediaSubtitleImage, m_settings.mediaSubtitleImage)
-LM_LOCKED_PROPERTY(pf::image::Image, subtitleImage, setSubtitleImage, m_subtitleImage)
-LM_LOCKED_PROPERTY(pf::image::Image, ci_frame_image, setCi_frame_image, m_ciFrameImage)
-
-#undef LM_LOCKED_PROPERTY
 
 LMMovieImage::Settings LMMovieImage::settings() const
 {

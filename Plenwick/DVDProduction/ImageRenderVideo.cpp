@@ -7,6 +7,7 @@
 #include "KZ/Model/KZSectionRenderItem.h"
 
 #include "Core/ClassRegistry.h"
+#include "Core/LockedProperty.h"
 
 #include <QPainter>
 
@@ -23,17 +24,8 @@ const pf::KeyTable& ImageRenderVideo::staticKeyTable()
 ImageRenderVideo::ImageRenderVideo() = default;
 ImageRenderVideo::~ImageRenderVideo() = default;
 
-std::shared_ptr<KZSectionRenderItem> ImageRenderVideo::imageRender() const
-{
-    std::lock_guard lock(m_lock);
-    return m_section;
-}
-
-void ImageRenderVideo::setImageRender(std::shared_ptr<KZSectionRenderItem> section)
-{
-    std::lock_guard lock(m_lock);
-    m_section = std::move(section);
-}
+PF_LOCKED_GETTER(ImageRenderVideo, std::shared_ptr<KZSectionRenderItem>, imageRender, m_section)
+PF_LOCKED_SETTER(ImageRenderVideo, std::shared_ptr<KZSectionRenderItem>, setImageRender, m_section)
 
 fftime ImageRenderVideo::duration() const
 {

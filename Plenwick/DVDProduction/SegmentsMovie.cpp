@@ -5,6 +5,8 @@
 #include "Korrafin/Movie/LMFFMovieInterface.h"
 #include "Korrafin/Movie/LMMovieImageInterface.h"
 
+#include "Core/LockedProperty.h"
+
 SegmentsMovie::SegmentsMovie() = default;
 SegmentsMovie::~SegmentsMovie() = default;
 
@@ -90,29 +92,14 @@ pf::image::Image SegmentsMovie::ciImageAtTime(fftime time)
     return current ? current->currentEffectImage() : pf::image::Image();
 }
 
-#define LOCKED_GET(type, name, member)                                                                                 \
-    type SegmentsMovie::name() const                                                                                   \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }
-#define LOCKED_SET(type, name, member)                                                                                 \
-    void SegmentsMovie::name(type value)                                                                               \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
+PF_LOCKED_GETTER(SegmentsMovie, SegmentsMovie::MovieList, tqmovies, m_tqmovies)
+PF_LOCKED_SETTER(SegmentsMovie, SegmentsMovie::MovieList, setTqmovies, m_tqmovies)
+PF_LOCKED_GETTER(SegmentsMovie, std::shared_ptr<TQMovie>, cur_movie, m_curMovie)
+PF_LOCKED_SETTER(SegmentsMovie, std::shared_ptr<TQMovie>, setCur_movie, m_curMovie)
+PF_LOCKED_GETTER(SegmentsMovie, fftime, movie_base_time, m_movieBaseTime)
+PF_LOCKED_SETTER(SegmentsMovie, fftime, setMovie_base_time, m_movieBaseTime)
+PF_LOCKED_GETTER(SegmentsMovie, fftime, last_time, m_lastTime)
+PF_LOCKED_SETTER(SegmentsMovie, fftime, setLast_time, m_lastTime)
+PF_LOCKED_GETTER(SegmentsMovie, std::shared_ptr<LMMovieImageInterface>, frame_image, m_frameImage)
+PF_LOCKED_SETTER(SegmentsMovie, std::shared_ptr<LMMovieImageInterface>, setFrame_image, m_frameImage)
 
-LOCKED_GET(SegmentsMovie::MovieList, tqmovies, m_tqmovies)
-LOCKED_SET(SegmentsMovie::MovieList, setTqmovies, m_tqmovies)
-LOCKED_GET(std::shared_ptr<TQMovie>, cur_movie, m_curMovie)
-LOCKED_SET(std::shared_ptr<TQMovie>, setCur_movie, m_curMovie)
-LOCKED_GET(fftime, movie_base_time, m_movieBaseTime)
-LOCKED_SET(fftime, setMovie_base_time, m_movieBaseTime)
-LOCKED_GET(fftime, last_time, m_lastTime)
-LOCKED_SET(fftime, setLast_time, m_lastTime)
-LOCKED_GET(std::shared_ptr<LMMovieImageInterface>, frame_image, m_frameImage)
-LOCKED_SET(std::shared_ptr<LMMovieImageInterface>, setFrame_image, m_frameImage)
-
-#undef LOCKED_GET
-#undef LOCKED_SET

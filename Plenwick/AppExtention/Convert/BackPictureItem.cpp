@@ -4,6 +4,8 @@
 #include "AppExtention/Convert/DVDResource.h"
 #include "ControllerFunction.h"
 
+#include "Core/LockedProperty.h"
+
 PF_REGISTER_CLASS(BackPictureItem)
 
 const pf::KeyTable& BackPictureItem::staticKeyTable()
@@ -21,27 +23,14 @@ const pf::KeyTable& BackPictureItem::staticKeyTable()
 BackPictureItem::BackPictureItem() = default;
 BackPictureItem::~BackPictureItem() = default;
 
-#define LOCKED_GET(type, name, member)                                                                                 \
-    type BackPictureItem::name() const                                                                                 \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }
-#define LOCKED_SET(type, name, member)                                                                                 \
-    void BackPictureItem::name(type value)                                                                             \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
-
-LOCKED_GET(QString, path, m_path)
-LOCKED_SET(QString, setPath, m_path)
-LOCKED_GET(QImage, previewImage16_9, m_previewImage16_9)
-LOCKED_SET(QImage, setPreviewImage16_9, m_previewImage16_9)
-LOCKED_GET(QImage, previewImage4_3, m_previewImage4_3)
-LOCKED_SET(QImage, setPreviewImage4_3, m_previewImage4_3)
-LOCKED_GET(QImage, draggedImage, m_draggedImage)
-LOCKED_SET(QImage, setDraggedImage, m_draggedImage)
+PF_LOCKED_GETTER(BackPictureItem, QString, path, m_path)
+PF_LOCKED_SETTER(BackPictureItem, QString, setPath, m_path)
+PF_LOCKED_GETTER(BackPictureItem, QImage, previewImage16_9, m_previewImage16_9)
+PF_LOCKED_SETTER(BackPictureItem, QImage, setPreviewImage16_9, m_previewImage16_9)
+PF_LOCKED_GETTER(BackPictureItem, QImage, previewImage4_3, m_previewImage4_3)
+PF_LOCKED_SETTER(BackPictureItem, QImage, setPreviewImage4_3, m_previewImage4_3)
+PF_LOCKED_GETTER(BackPictureItem, QImage, draggedImage, m_draggedImage)
+PF_LOCKED_SETTER(BackPictureItem, QImage, setDraggedImage, m_draggedImage)
 
 QImage BackPictureItem::previewImage() const
 {

@@ -13,6 +13,8 @@
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Image/LMBitmapImage.h"
 
+#include "Core/LockedProperty.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,31 +51,18 @@ std::shared_ptr<BackgroundRenderData> BackgroundRenderData::defaultMenuDrawer()
     return drawer;
 }
 
-#define LOCKED_GET(type, name, member)                                                                                 \
-    type BackgroundRenderData::name() const                                                                            \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }
-#define LOCKED_SET(type, name, member)                                                                                 \
-    void BackgroundRenderData::name(type value)                                                                        \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
-
-LOCKED_GET(QString, renderName, m_renderName)
-LOCKED_SET(QString, setRenderName, m_renderName)
-LOCKED_GET(std::shared_ptr<KZTransitionRender>, currentRender, m_currentRender)
-LOCKED_SET(std::shared_ptr<KZTransitionRender>, setCurrentRender, m_currentRender)
-LOCKED_GET(double, everyImageDuration, m_everyImageDuration)
-LOCKED_SET(double, setEveryImageDuration, m_everyImageDuration)
-LOCKED_GET(double, everyRenderDuration, m_everyRenderDuration)
-LOCKED_SET(double, setEveryRenderDuration, m_everyRenderDuration)
-LOCKED_GET(bool, useRenderDurAsMenuDur, m_useRenderDurAsMenuDur)
-LOCKED_SET(bool, setUseRenderDurAsMenuDur, m_useRenderDurAsMenuDur)
-LOCKED_GET(BackgroundRenderData::PictureList, imageItemArray, m_imageItemArray)
-LOCKED_SET(BackgroundRenderData::PictureList, setImageItemArray, m_imageItemArray)
+PF_LOCKED_GETTER(BackgroundRenderData, QString, renderName, m_renderName)
+PF_LOCKED_SETTER(BackgroundRenderData, QString, setRenderName, m_renderName)
+PF_LOCKED_GETTER(BackgroundRenderData, std::shared_ptr<KZTransitionRender>, currentRender, m_currentRender)
+PF_LOCKED_SETTER(BackgroundRenderData, std::shared_ptr<KZTransitionRender>, setCurrentRender, m_currentRender)
+PF_LOCKED_GETTER(BackgroundRenderData, double, everyImageDuration, m_everyImageDuration)
+PF_LOCKED_SETTER(BackgroundRenderData, double, setEveryImageDuration, m_everyImageDuration)
+PF_LOCKED_GETTER(BackgroundRenderData, double, everyRenderDuration, m_everyRenderDuration)
+PF_LOCKED_SETTER(BackgroundRenderData, double, setEveryRenderDuration, m_everyRenderDuration)
+PF_LOCKED_GETTER(BackgroundRenderData, bool, useRenderDurAsMenuDur, m_useRenderDurAsMenuDur)
+PF_LOCKED_SETTER(BackgroundRenderData, bool, setUseRenderDurAsMenuDur, m_useRenderDurAsMenuDur)
+PF_LOCKED_GETTER(BackgroundRenderData, BackgroundRenderData::PictureList, imageItemArray, m_imageItemArray)
+PF_LOCKED_SETTER(BackgroundRenderData, BackgroundRenderData::PictureList, setImageItemArray, m_imageItemArray)
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "AppExtention/Convert/DVDFileSource.h"
 #include "ControllerFunction.h"
 
+#include "Core/LockedProperty.h"
+
 PF_REGISTER_CLASS(CustomButtonImageResource)
 
 const pf::KeyTable& CustomButtonImageResource::staticKeyTable()
@@ -26,17 +28,8 @@ std::shared_ptr<CustomButtonImageResource> CustomButtonImageResource::createCust
     return resource;
 }
 
-std::shared_ptr<DVDFileSource> CustomButtonImageResource::fileSource() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fileSource;
-}
-
-void CustomButtonImageResource::setFileSource(std::shared_ptr<DVDFileSource> source)
-{
-    std::lock_guard lock(m_lock);
-    m_fileSource = std::move(source);
-}
+PF_LOCKED_GETTER(CustomButtonImageResource, std::shared_ptr<DVDFileSource>, fileSource, m_fileSource)
+PF_LOCKED_SETTER(CustomButtonImageResource, std::shared_ptr<DVDFileSource>, setFileSource, m_fileSource)
 
 int64_t CustomButtonImageResource::type() const
 {

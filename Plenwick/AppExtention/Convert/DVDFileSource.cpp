@@ -2,6 +2,8 @@
 
 #include "AppExtention/Function/CommonFunction.h"
 
+#include "Core/LockedProperty.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,41 +60,12 @@ bool DVDFileSource::isValidSavedFileName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QString DVDFileSource::name() const
-{
-    std::lock_guard lock(m_lock);
-    return m_name;
-}
-
-void DVDFileSource::setName(QString name)
-{
-    std::lock_guard lock(m_lock);
-    m_name = std::move(name);
-}
-
-QString DVDFileSource::savedFileName() const
-{
-    std::lock_guard lock(m_lock);
-    return m_savedFileName;
-}
-
-void DVDFileSource::setSavedFileName(QString name)
-{
-    std::lock_guard lock(m_lock);
-    m_savedFileName = std::move(name);
-}
-
-QString DVDFileSource::file_path() const
-{
-    std::lock_guard lock(m_lock);
-    return m_filePath;
-}
-
-void DVDFileSource::setFile_path(QString path)
-{
-    std::lock_guard lock(m_lock);
-    m_filePath = std::move(path);
-}
+PF_LOCKED_GETTER(DVDFileSource, QString, name, m_name)
+PF_LOCKED_SETTER(DVDFileSource, QString, setName, m_name)
+PF_LOCKED_GETTER(DVDFileSource, QString, savedFileName, m_savedFileName)
+PF_LOCKED_SETTER(DVDFileSource, QString, setSavedFileName, m_savedFileName)
+PF_LOCKED_GETTER(DVDFileSource, QString, file_path, m_filePath)
+PF_LOCKED_SETTER(DVDFileSource, QString, setFile_path, m_filePath)
 
 QString DVDFileSource::savedFilePathInFolder(const QString& folder) const
 {

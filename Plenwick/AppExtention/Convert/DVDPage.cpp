@@ -19,6 +19,7 @@
 #include "DVDLibrary/DVDMenuBackgroundResource.h"
 
 #include "Core/GraphicsContext.h"
+#include "Core/LockedProperty.h"
 
 #include <algorithm>
 
@@ -206,46 +207,22 @@ void DVDPage::changedBackgroundImageCropRectIfAspectChanged()
 
 // --- properties
 
-#define PAGE_PROPERTY(type, getter, setter, member)                                                                    \
-    type DVDPage::getter() const                                                                                       \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void DVDPage::setter(type value)                                                                                   \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
-
-#define PAGE_WEAK_PROPERTY(type, getter, setter, member)                                                               \
-    std::shared_ptr<type> DVDPage::getter() const                                                                      \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member.lock();                                                                                          \
-    }                                                                                                                  \
-    void DVDPage::setter(const std::shared_ptr<type>& value)                                                           \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = value;                                                                                                \
-    }
-
-PAGE_WEAK_PROPERTY(pf::Object, dvd, setDvd, m_dvd)
-PAGE_WEAK_PROPERTY(pf::Object, parent, setParent, m_parent)
-PAGE_WEAK_PROPERTY(DVDPage, superPage, setSuperPage, m_superPage)
-PAGE_WEAK_PROPERTY(pf::Object, media, setMedia, m_media)
-PAGE_PROPERTY(bool, isSubPage, setIsSubPage, m_isSubPage)
-PAGE_PROPERTY(DVDPage::ItemList, itemArray, setItemArray, m_itemArray)
-PAGE_PROPERTY(std::shared_ptr<DVDPageItem>, playButtonItem, setPlayButtonItem, m_playButtonItem)
-PAGE_PROPERTY(std::shared_ptr<DVDPageItem>, preButtonItem, setPreButtonItem, m_preButtonItem)
-PAGE_PROPERTY(std::shared_ptr<DVDPageItem>, nextButtonItem, setNextButtonItem, m_nextButtonItem)
-PAGE_PROPERTY(std::shared_ptr<MusicData>, music, setMusic, m_music)
-PAGE_PROPERTY(std::shared_ptr<DVDMenuBackgroundResource>, backgourndPictureResource, setBackgourndPictureResource,
+PF_LOCKED_WEAK_PROPERTY(DVDPage, pf::Object, dvd, setDvd, m_dvd)
+PF_LOCKED_WEAK_PROPERTY(DVDPage, pf::Object, parent, setParent, m_parent)
+PF_LOCKED_WEAK_PROPERTY(DVDPage, DVDPage, superPage, setSuperPage, m_superPage)
+PF_LOCKED_WEAK_PROPERTY(DVDPage, pf::Object, media, setMedia, m_media)
+PF_LOCKED_PROPERTY(DVDPage, bool, isSubPage, setIsSubPage, m_isSubPage)
+PF_LOCKED_PROPERTY(DVDPage, DVDPage::ItemList, itemArray, setItemArray, m_itemArray)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDPageItem>, playButtonItem, setPlayButtonItem, m_playButtonItem)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDPageItem>, preButtonItem, setPreButtonItem, m_preButtonItem)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDPageItem>, nextButtonItem, setNextButtonItem, m_nextButtonItem)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<MusicData>, music, setMusic, m_music)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDMenuBackgroundResource>, backgourndPictureResource, setBackgourndPictureResource,
     m_backgroundResource)
-PAGE_PROPERTY(QRectF, imageCanvasRect, setImageCanvasRect, m_imageCanvasRect)
-PAGE_PROPERTY(QRectF, imageCropRect, setImageCropRect, m_imageCropRect)
-PAGE_PROPERTY(double, menuDuration, setMenuDuration, m_menuDuration)
-PAGE_PROPERTY(std::shared_ptr<BackgroundRenderData>, menu_drawer, setMenu_drawer, m_menuDrawer)
-PAGE_PROPERTY(bool, use_menu_drawer, setUse_menu_drawer, m_useMenuDrawer)
-PAGE_PROPERTY(std::shared_ptr<MenuBackVideoData>, videoBackData, setVideoBackData, m_videoBackData)
-PAGE_PROPERTY(bool, use_back_video, setUse_back_video, m_useBackVideo)
+PF_LOCKED_PROPERTY(DVDPage, QRectF, imageCanvasRect, setImageCanvasRect, m_imageCanvasRect)
+PF_LOCKED_PROPERTY(DVDPage, QRectF, imageCropRect, setImageCropRect, m_imageCropRect)
+PF_LOCKED_PROPERTY(DVDPage, double, menuDuration, setMenuDuration, m_menuDuration)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<BackgroundRenderData>, menu_drawer, setMenu_drawer, m_menuDrawer)
+PF_LOCKED_PROPERTY(DVDPage, bool, use_menu_drawer, setUse_menu_drawer, m_useMenuDrawer)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<MenuBackVideoData>, videoBackData, setVideoBackData, m_videoBackData)
+PF_LOCKED_PROPERTY(DVDPage, bool, use_back_video, setUse_back_video, m_useBackVideo)

@@ -4,6 +4,8 @@
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "View/ListEditView/ListRowViews.h"
 
+#include "Core/LockedProperty.h"
+
 PF_REGISTER_CLASS(DVDPageData)
 
 const pf::KeyTable& DVDPageData::staticKeyTable()
@@ -32,19 +34,7 @@ QStringList DVDPageData::allCoderKeys() const
     return { QStringLiteral("titleDataArray"), QStringLiteral("name"), QStringLiteral("menuPage") };
 }
 
-#define PAGE_DATA_PROPERTY(type, getter, setter, member)                                                               \
-    type DVDPageData::getter() const                                                                                   \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void DVDPageData::setter(type value)                                                                               \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
-
-PAGE_DATA_PROPERTY(DVDPageData::TitleList, titleDataArray, setTitleDataArray, m_titles)
-PAGE_DATA_PROPERTY(QString, name, setName, m_name)
-PAGE_DATA_PROPERTY(std::shared_ptr<DVDPage>, menuPage, setMenuPage, m_menuPage)
-PAGE_DATA_PROPERTY(std::shared_ptr<DVDPageDataView>, dvdPageView, setDvdPageView, m_view)
+PF_LOCKED_PROPERTY(DVDPageData, DVDPageData::TitleList, titleDataArray, setTitleDataArray, m_titles)
+PF_LOCKED_PROPERTY(DVDPageData, QString, name, setName, m_name)
+PF_LOCKED_PROPERTY(DVDPageData, std::shared_ptr<DVDPage>, menuPage, setMenuPage, m_menuPage)
+PF_LOCKED_PROPERTY(DVDPageData, std::shared_ptr<DVDPageDataView>, dvdPageView, setDvdPageView, m_view)

@@ -18,6 +18,7 @@
 
 #include "Core/GeometryText.h"
 #include "Core/GraphicsContext.h"
+#include "Core/LockedProperty.h"
 
 #include <QPainterPath>
 
@@ -435,37 +436,25 @@ void DVDPageItem::updateAllEditToItem()
 
 // --- properties
 
-#define ITEM_PROPERTY(type, getter, setter, member)                                                                    \
-    type DVDPageItem::getter() const                                                                                   \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void DVDPageItem::setter(type value)                                                                               \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
-
-ITEM_PROPERTY(QRectF, frame, setFrame, m_frame)
-ITEM_PROPERTY(QRectF, lastTimeTitleFrame, setLastTimeTitleFrame, m_lastTimeTitleFrame)
-ITEM_PROPERTY(QRectF, titleOldFrame, setTitleOldFrame, m_oldFrame)
-ITEM_PROPERTY(int64_t, type, setType, m_type)
-ITEM_PROPERTY(bool, useTextSource, setUseTextSource, m_useTextSource)
-ITEM_PROPERTY(std::shared_ptr<EffectTextImage>, textSource, setTextSource, m_textSource)
-ITEM_PROPERTY(std::shared_ptr<DVDLibraryFrameResource>, frameResource, setFrameResource, m_frameResource)
-ITEM_PROPERTY(std::shared_ptr<DVDLibraryButtonResource>, buttonResource, setButtonResource, m_buttonResource)
-ITEM_PROPERTY(bool, hasSubPage, setHasSubPage, m_hasSubPage)
-ITEM_PROPERTY(std::shared_ptr<DVDPage>, subPage, setSubPage, m_subPage)
-ITEM_PROPERTY(bool, useFrame, setUseFrame, m_useFrame)
-ITEM_PROPERTY(bool, useStaticImage, setUseStaticImage, m_useStaticImage)
-ITEM_PROPERTY(QImage, menuStaticImage, setMenuStaticImage, m_menuStaticImage)
-ITEM_PROPERTY(bool, hasShadow, setHasShadow, m_hasShadow)
-ITEM_PROPERTY(int64_t, shadowAngleValue, setShadowAngleValue, m_shadowAngleValue)
-ITEM_PROPERTY(QColor, shadowColor, setShadowColor, m_shadowColor)
-ITEM_PROPERTY(float, shadowOffsetValue, setShadowOffsetValue, m_shadowOffsetValue)
-ITEM_PROPERTY(int32_t, shadowBlursizeValue, setShadowBlursizeValue, m_shadowBlursizeValue)
-ITEM_PROPERTY(std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
+PF_LOCKED_PROPERTY(DVDPageItem, QRectF, frame, setFrame, m_frame)
+PF_LOCKED_PROPERTY(DVDPageItem, QRectF, lastTimeTitleFrame, setLastTimeTitleFrame, m_lastTimeTitleFrame)
+PF_LOCKED_PROPERTY(DVDPageItem, QRectF, titleOldFrame, setTitleOldFrame, m_oldFrame)
+PF_LOCKED_PROPERTY(DVDPageItem, int64_t, type, setType, m_type)
+PF_LOCKED_PROPERTY(DVDPageItem, bool, useTextSource, setUseTextSource, m_useTextSource)
+PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<EffectTextImage>, textSource, setTextSource, m_textSource)
+PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<DVDLibraryFrameResource>, frameResource, setFrameResource, m_frameResource)
+PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<DVDLibraryButtonResource>, buttonResource, setButtonResource, m_buttonResource)
+PF_LOCKED_PROPERTY(DVDPageItem, bool, hasSubPage, setHasSubPage, m_hasSubPage)
+PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<DVDPage>, subPage, setSubPage, m_subPage)
+PF_LOCKED_PROPERTY(DVDPageItem, bool, useFrame, setUseFrame, m_useFrame)
+PF_LOCKED_PROPERTY(DVDPageItem, bool, useStaticImage, setUseStaticImage, m_useStaticImage)
+PF_LOCKED_PROPERTY(DVDPageItem, QImage, menuStaticImage, setMenuStaticImage, m_menuStaticImage)
+PF_LOCKED_PROPERTY(DVDPageItem, bool, hasShadow, setHasShadow, m_hasShadow)
+PF_LOCKED_PROPERTY(DVDPageItem, int64_t, shadowAngleValue, setShadowAngleValue, m_shadowAngleValue)
+PF_LOCKED_PROPERTY(DVDPageItem, QColor, shadowColor, setShadowColor, m_shadowColor)
+PF_LOCKED_PROPERTY(DVDPageItem, float, shadowOffsetValue, setShadowOffsetValue, m_shadowOffsetValue)
+PF_LOCKED_PROPERTY(DVDPageItem, int32_t, shadowBlursizeValue, setShadowBlursizeValue, m_shadowBlursizeValue)
+PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
 
 // Getters of the refreshing setters below.
 int64_t DVDPageItem::buttonUseType() const
@@ -474,11 +463,7 @@ int64_t DVDPageItem::buttonUseType() const
     return m_buttonUseType;
 }
 
-QImage DVDPageItem::buttonLocalImage() const
-{
-    std::lock_guard lock(m_lock);
-    return m_buttonLocalImage;
-}
+PF_LOCKED_GETTER(DVDPageItem, QImage, buttonLocalImage, m_buttonLocalImage)
 
 int64_t DVDPageItem::titleUseType() const
 {
@@ -486,11 +471,7 @@ int64_t DVDPageItem::titleUseType() const
     return m_titleUseType;
 }
 
-double DVDPageItem::titleRoundValue() const
-{
-    std::lock_guard lock(m_lock);
-    return m_itemRoundValue;
-}
+PF_LOCKED_GETTER(DVDPageItem, double, titleRoundValue, m_itemRoundValue)
 
 int64_t DVDPageItem::titleUseImageFrom() const
 {
@@ -498,23 +479,9 @@ int64_t DVDPageItem::titleUseImageFrom() const
     return m_useImageFrom;
 }
 
-fftime DVDPageItem::titleVideoImageTime() const
-{
-    std::lock_guard lock(m_lock);
-    return m_videoImageTime;
-}
-
-QImage DVDPageItem::titleVideoImage() const
-{
-    std::lock_guard lock(m_lock);
-    return m_videoImage;
-}
-
-QImage DVDPageItem::titleLocalImage() const
-{
-    std::lock_guard lock(m_lock);
-    return m_localImage;
-}
+PF_LOCKED_GETTER(DVDPageItem, fftime, titleVideoImageTime, m_videoImageTime)
+PF_LOCKED_GETTER(DVDPageItem, QImage, titleVideoImage, m_videoImage)
+PF_LOCKED_GETTER(DVDPageItem, QImage, titleLocalImage, m_localImage)
 
 // Setters that change the look refresh it.
 void DVDPageItem::setButtonUseType(int64_t type)

@@ -8,6 +8,8 @@
 
 #include "DVDLibrary/DVDMenu.h"
 
+#include "Core/LockedProperty.h"
+
 PF_REGISTER_CLASS(DVDResource)
 
 namespace {
@@ -165,43 +167,20 @@ QRectF DVDResource::initialPageItemFrameAtIndex(int64_t index) const
 
 // --- properties
 
-#define DVD_PROPERTY(type, getter, setter, member)                                                                     \
-    type DVDResource::getter() const                                                                                   \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void DVDResource::setter(type value)                                                                               \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
+PF_LOCKED_PROPERTY(DVDResource, DVDResource::PageList, pageArray, setPageArray, m_pageArray)
+PF_LOCKED_PROPERTY(DVDResource, DVDResource::ButtonList, customButtonImageResourceArray, setCustomButtonImageResourceArray, m_customButtons)
+PF_LOCKED_PROPERTY(DVDResource, bool, useBackMusicLengthAsPageDuration, setUseBackMusicLengthAsPageDuration, m_useBackMusicLengthAsPageDuration)
+PF_LOCKED_PROPERTY(DVDResource, bool, useNoMenu, setUseNoMenu, m_useNoMenu)
+PF_LOCKED_PROPERTY(DVDResource, int64_t, aspectType, setAspectType, m_aspectType)
+PF_LOCKED_PROPERTY(DVDResource, bool, autoPlayFirstTitle, setAutoPlayFirstTitle, m_autoPlayFirstTitle)
+PF_LOCKED_PROPERTY(DVDResource, bool, playTitleSequence, setPlayTitleSequence, m_playTitleSequence)
+PF_LOCKED_PROPERTY(DVDResource, bool, loopVideo, setLoopVideo, m_loopVideo)
+PF_LOCKED_PROPERTY(DVDResource, int64_t, dvdBitrate, setDvdBitrate, m_dvdBitrate)
+PF_LOCKED_PROPERTY(DVDResource, int64_t, dvdFormat, setDvdFormat, m_dvdFormat)
+PF_LOCKED_PROPERTY(DVDResource, QColor, borderColor, setBorderColor, m_borderColor)
+PF_LOCKED_PROPERTY(DVDResource, double, borderWidth, setBorderWidth, m_borderWidth)
+PF_LOCKED_PROPERTY(DVDResource, QColor, fillColor, setFillColor, m_fillColor)
+PF_LOCKED_PROPERTY(DVDResource, bool, showPlayButton, setShowPlayButton, m_showPlayButton)
 
-DVD_PROPERTY(DVDResource::PageList, pageArray, setPageArray, m_pageArray)
-DVD_PROPERTY(
-    DVDResource::ButtonList, customButtonImageResourceArray, setCustomButtonImageResourceArray, m_customButtons)
-DVD_PROPERTY(
-    bool, useBackMusicLengthAsPageDuration, setUseBackMusicLengthAsPageDuration, m_useBackMusicLengthAsPageDuration)
-DVD_PROPERTY(bool, useNoMenu, setUseNoMenu, m_useNoMenu)
-DVD_PROPERTY(int64_t, aspectType, setAspectType, m_aspectType)
-DVD_PROPERTY(bool, autoPlayFirstTitle, setAutoPlayFirstTitle, m_autoPlayFirstTitle)
-DVD_PROPERTY(bool, playTitleSequence, setPlayTitleSequence, m_playTitleSequence)
-DVD_PROPERTY(bool, loopVideo, setLoopVideo, m_loopVideo)
-DVD_PROPERTY(int64_t, dvdBitrate, setDvdBitrate, m_dvdBitrate)
-DVD_PROPERTY(int64_t, dvdFormat, setDvdFormat, m_dvdFormat)
-DVD_PROPERTY(QColor, borderColor, setBorderColor, m_borderColor)
-DVD_PROPERTY(double, borderWidth, setBorderWidth, m_borderWidth)
-DVD_PROPERTY(QColor, fillColor, setFillColor, m_fillColor)
-DVD_PROPERTY(bool, showPlayButton, setShowPlayButton, m_showPlayButton)
-
-std::vector<QRectF> DVDResource::itemInitialFrame16_9Array() const
-{
-    std::lock_guard lock(m_lock);
-    return m_frames16_9;
-}
-
-std::vector<QRectF> DVDResource::itemInitialFrame4_3Array() const
-{
-    std::lock_guard lock(m_lock);
-    return m_frames4_3;
-}
+PF_LOCKED_GETTER(DVDResource, std::vector<QRectF>, itemInitialFrame16_9Array, m_frames16_9)
+PF_LOCKED_GETTER(DVDResource, std::vector<QRectF>, itemInitialFrame4_3Array, m_frames4_3)

@@ -5,6 +5,8 @@
 #include "AppExtention/Convert/MediaData.h"
 #include "View/ListEditView/ListRowViews.h"
 
+#include "Core/LockedProperty.h"
+
 PF_REGISTER_CLASS(DVDTitleData)
 
 const pf::KeyTable& DVDTitleData::staticKeyTable()
@@ -29,22 +31,10 @@ QStringList DVDTitleData::allCoderKeys() const
         QStringLiteral("menuItem") };
 }
 
-#define TITLE_DATA_PROPERTY(type, getter, setter, member)                                                              \
-    type DVDTitleData::getter() const                                                                                  \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void DVDTitleData::setter(type value)                                                                              \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
-
-TITLE_DATA_PROPERTY(DVDTitleData::MediaList, mediaDataArray, setMediaDataArray, m_media)
-TITLE_DATA_PROPERTY(QString, name, setName, m_name)
-TITLE_DATA_PROPERTY(std::shared_ptr<DVDPageItem>, menuItem, setMenuItem, m_menuItem)
-TITLE_DATA_PROPERTY(std::shared_ptr<TitleDataView>, titleDataView, setTitleDataView, m_view)
+PF_LOCKED_PROPERTY(DVDTitleData, DVDTitleData::MediaList, mediaDataArray, setMediaDataArray, m_media)
+PF_LOCKED_PROPERTY(DVDTitleData, QString, name, setName, m_name)
+PF_LOCKED_PROPERTY(DVDTitleData, std::shared_ptr<DVDPageItem>, menuItem, setMenuItem, m_menuItem)
+PF_LOCKED_PROPERTY(DVDTitleData, std::shared_ptr<TitleDataView>, titleDataView, setTitleDataView, m_view)
 
 std::shared_ptr<DVDPageData> DVDTitleData::superPage() const
 {

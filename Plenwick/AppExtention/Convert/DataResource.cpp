@@ -3,6 +3,8 @@
 #include "AppExtention/Convert/DVDPageData.h"
 #include "AppExtention/Convert/SectionDataResource.h"
 
+#include "Core/LockedProperty.h"
+
 #include <algorithm>
 
 PF_REGISTER_CLASS(DataResource)
@@ -21,11 +23,7 @@ const pf::KeyTable& DataResource::staticKeyTable()
 DataResource::DataResource() = default;
 DataResource::~DataResource() = default;
 
-DataResource::SectionList DataResource::sectionDataResourceArray() const
-{
-    std::lock_guard lock(m_lock);
-    return m_sections;
-}
+PF_LOCKED_GETTER(DataResource, DataResource::SectionList, sectionDataResourceArray, m_sections)
 
 void DataResource::setSectionDataResourceArray(SectionList array)
 {
@@ -38,11 +36,7 @@ void DataResource::setSectionDataResourceArray(SectionList array)
     didChangeValueForKey(key);
 }
 
-DataResource::PageList DataResource::dvdPageArray() const
-{
-    std::lock_guard lock(m_lock);
-    return m_pages;
-}
+PF_LOCKED_GETTER(DataResource, DataResource::PageList, dvdPageArray, m_pages)
 
 void DataResource::setDvdPageArray(PageList array)
 {

@@ -6,6 +6,8 @@
 
 #include "Korrafin/Base/LMFunctions.h"
 
+#include "Core/LockedProperty.h"
+
 namespace {
 const QString kMovieAttributes = QStringLiteral("movieAttributes");
 } // namespace
@@ -120,38 +122,9 @@ void FileMovieData::updateMovieAttributesToMovie()
 
 // --- properties
 
-std::shared_ptr<DVDFileSource> FileMovieData::fileSource() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fileSource;
-}
-
-void FileMovieData::setFileSource(std::shared_ptr<DVDFileSource> source)
-{
-    std::lock_guard lock(m_lock);
-    m_fileSource = std::move(source);
-}
-
-std::shared_ptr<TQMovie> FileMovieData::tqmovie() const
-{
-    std::lock_guard lock(m_lock);
-    return m_tqmovie;
-}
-
-void FileMovieData::setTqmovie(std::shared_ptr<TQMovie> movie)
-{
-    std::lock_guard lock(m_lock);
-    m_tqmovie = std::move(movie);
-}
-
-std::optional<pf::ValueDictionary> FileMovieData::movieAttributes() const
-{
-    std::lock_guard lock(m_lock);
-    return m_movieAttributes;
-}
-
-void FileMovieData::setMovieAttributes(std::optional<pf::ValueDictionary> attributes)
-{
-    std::lock_guard lock(m_lock);
-    m_movieAttributes = std::move(attributes);
-}
+PF_LOCKED_GETTER(FileMovieData, std::shared_ptr<DVDFileSource>, fileSource, m_fileSource)
+PF_LOCKED_SETTER(FileMovieData, std::shared_ptr<DVDFileSource>, setFileSource, m_fileSource)
+PF_LOCKED_GETTER(FileMovieData, std::shared_ptr<TQMovie>, tqmovie, m_tqmovie)
+PF_LOCKED_SETTER(FileMovieData, std::shared_ptr<TQMovie>, setTqmovie, m_tqmovie)
+PF_LOCKED_GETTER(FileMovieData, std::optional<pf::ValueDictionary>, movieAttributes, m_movieAttributes)
+PF_LOCKED_SETTER(FileMovieData, std::optional<pf::ValueDictionary>, setMovieAttributes, m_movieAttributes)

@@ -1,25 +1,13 @@
 #include "AppExtention/Convert/ImageCachedMovieImage.h"
 
+#include "Core/LockedProperty.h"
+
 ImageCachedMovieImage::ImageCachedMovieImage() = default;
 ImageCachedMovieImage::~ImageCachedMovieImage() = default;
 
-LMImageObject ImageCachedMovieImage::content() const
-{
-    std::lock_guard guard(m_lock);
-    return m_content;
-}
-
-void ImageCachedMovieImage::setContent(LMImageObject content)
-{
-    std::lock_guard guard(m_lock);
-    m_content = std::move(content);
-}
-
-QSizeF ImageCachedMovieImage::image_size() const
-{
-    std::lock_guard guard(m_lock);
-    return m_imageSize;
-}
+PF_LOCKED_GETTER(ImageCachedMovieImage, LMImageObject, content, m_content)
+PF_LOCKED_SETTER(ImageCachedMovieImage, LMImageObject, setContent, m_content)
+PF_LOCKED_GETTER(ImageCachedMovieImage, QSizeF, image_size, m_imageSize)
 
 void ImageCachedMovieImage::setImage_size(QSizeF size)
 {
@@ -27,11 +15,7 @@ void ImageCachedMovieImage::setImage_size(QSizeF size)
     m_imageSize = size;
 }
 
-pf::image::Image ImageCachedMovieImage::cached_image() const
-{
-    std::lock_guard guard(m_lock);
-    return m_cachedImage;
-}
+PF_LOCKED_GETTER(ImageCachedMovieImage, pf::image::Image, cached_image, m_cachedImage)
 
 pf::image::Image ImageCachedMovieImage::currentCIImage() const
 {

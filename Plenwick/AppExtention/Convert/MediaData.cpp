@@ -12,6 +12,8 @@
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Movie/LMFFMovie.h"
 
+#include "Core/LockedProperty.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -266,44 +268,20 @@ void MediaData::flushSuperMediaData(const std::shared_ptr<MediaData>& clip)
 
 // --- properties
 
-#define MEDIA_PROPERTY(type, getter, setter, member)                                                                   \
-    type MediaData::getter() const                                                                                     \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void MediaData::setter(type value)                                                                                 \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
-
-#define MEDIA_WEAK_PROPERTY(type, getter, setter, member)                                                              \
-    std::shared_ptr<type> MediaData::getter() const                                                                    \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member.lock();                                                                                          \
-    }                                                                                                                  \
-    void MediaData::setter(const std::shared_ptr<type>& value)                                                         \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = value;                                                                                                \
-    }
-
-MEDIA_WEAK_PROPERTY(DVDTitleData, superTitleData, setSuperTitleData, m_superTitleData)
-MEDIA_WEAK_PROPERTY(MediaData, superMediaData, setSuperMediaData, m_superMediaData)
-MEDIA_PROPERTY(bool, isImageData, setIsImageData, m_isImageData)
-MEDIA_PROPERTY(double, imageDataDuration, setImageDataDuration, m_imageDataDuration)
-MEDIA_PROPERTY(QString, path, setPath, m_path)
-MEDIA_PROPERTY(QString, name, setName, m_name)
-MEDIA_PROPERTY(QImage, previewImage, setPreviewImage, m_previewImage)
-MEDIA_PROPERTY(std::shared_ptr<TQMovie>, tqmovie, setTqmovie, m_tqmovie)
-MEDIA_PROPERTY(pf::ValueDictionary, movieAttributes, setMovieAttributes, m_movieAttributes)
-MEDIA_PROPERTY(std::shared_ptr<MediaSectionItem>, sectionItem, setSectionItem, m_sectionItem)
-MEDIA_PROPERTY(std::shared_ptr<MediaDataView>, mediaDataView, setMediaDataView, m_mediaDataView)
-MEDIA_PROPERTY(bool, hasSubMedia, setHasSubMedia, m_hasSubMedia)
-MEDIA_PROPERTY(MediaData::MediaList, subMediaArray, setSubMediaArray, m_subMediaArray)
-MEDIA_PROPERTY(bool, isSubMedia, setIsSubMedia, m_isSubMedia)
-MEDIA_PROPERTY(int64_t, audioTreamTag, setAudioTreamTag, m_audioTreamTag)
-MEDIA_PROPERTY(bool, isTitle, setIsTitle, m_isTitle)
-MEDIA_PROPERTY(std::shared_ptr<DVDPageItem>, menuItem, setMenuItem, m_menuItem)
+PF_LOCKED_WEAK_PROPERTY(MediaData, DVDTitleData, superTitleData, setSuperTitleData, m_superTitleData)
+PF_LOCKED_WEAK_PROPERTY(MediaData, MediaData, superMediaData, setSuperMediaData, m_superMediaData)
+PF_LOCKED_PROPERTY(MediaData, bool, isImageData, setIsImageData, m_isImageData)
+PF_LOCKED_PROPERTY(MediaData, double, imageDataDuration, setImageDataDuration, m_imageDataDuration)
+PF_LOCKED_PROPERTY(MediaData, QString, path, setPath, m_path)
+PF_LOCKED_PROPERTY(MediaData, QString, name, setName, m_name)
+PF_LOCKED_PROPERTY(MediaData, QImage, previewImage, setPreviewImage, m_previewImage)
+PF_LOCKED_PROPERTY(MediaData, std::shared_ptr<TQMovie>, tqmovie, setTqmovie, m_tqmovie)
+PF_LOCKED_PROPERTY(MediaData, pf::ValueDictionary, movieAttributes, setMovieAttributes, m_movieAttributes)
+PF_LOCKED_PROPERTY(MediaData, std::shared_ptr<MediaSectionItem>, sectionItem, setSectionItem, m_sectionItem)
+PF_LOCKED_PROPERTY(MediaData, std::shared_ptr<MediaDataView>, mediaDataView, setMediaDataView, m_mediaDataView)
+PF_LOCKED_PROPERTY(MediaData, bool, hasSubMedia, setHasSubMedia, m_hasSubMedia)
+PF_LOCKED_PROPERTY(MediaData, MediaData::MediaList, subMediaArray, setSubMediaArray, m_subMediaArray)
+PF_LOCKED_PROPERTY(MediaData, bool, isSubMedia, setIsSubMedia, m_isSubMedia)
+PF_LOCKED_PROPERTY(MediaData, int64_t, audioTreamTag, setAudioTreamTag, m_audioTreamTag)
+PF_LOCKED_PROPERTY(MediaData, bool, isTitle, setIsTitle, m_isTitle)
+PF_LOCKED_PROPERTY(MediaData, std::shared_ptr<DVDPageItem>, menuItem, setMenuItem, m_menuItem)

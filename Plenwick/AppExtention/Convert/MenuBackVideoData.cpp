@@ -11,6 +11,7 @@
 #include "Korrafin/Movie/LMMovieImageInterface.h"
 
 #include "Core/GraphicsContext.h"
+#include "Core/LockedProperty.h"
 
 #include <algorithm>
 
@@ -152,11 +153,7 @@ void MenuBackVideoData::drawStillFrameInRect(const QRectF& rect)
 
 // --- properties
 
-bool MenuBackVideoData::useVideoDurAsMenuDur() const
-{
-    std::lock_guard lock(m_lock);
-    return m_useVideoDurAsMenuDur;
-}
+PF_LOCKED_GETTER(MenuBackVideoData, bool, useVideoDurAsMenuDur, m_useVideoDurAsMenuDur)
 
 void MenuBackVideoData::setUseVideoDurAsMenuDur(bool value)
 {
@@ -164,11 +161,7 @@ void MenuBackVideoData::setUseVideoDurAsMenuDur(bool value)
     m_useVideoDurAsMenuDur = value;
 }
 
-bool MenuBackVideoData::isExportVideo() const
-{
-    std::lock_guard lock(m_lock);
-    return m_isExportVideo;
-}
+PF_LOCKED_GETTER(MenuBackVideoData, bool, isExportVideo, m_isExportVideo)
 
 void MenuBackVideoData::setIsExportVideo(bool value)
 {

@@ -1,5 +1,7 @@
 #include "AppExtention/Convert/MosaicItem.h"
 
+#include "Core/LockedProperty.h"
+
 PF_REGISTER_CLASS(MosaicItem)
 
 const pf::KeyTable& MosaicItem::staticKeyTable()
@@ -19,11 +21,7 @@ const pf::KeyTable& MosaicItem::staticKeyTable()
 MosaicItem::MosaicItem() = default;
 MosaicItem::~MosaicItem() = default;
 
-int MosaicItem::mosaicMode() const
-{
-    std::lock_guard guard(m_lock);
-    return m_mosaicMode;
-}
+PF_LOCKED_GETTER(MosaicItem, int, mosaicMode, m_mosaicMode)
 
 void MosaicItem::setMosaicMode(int mode)
 {
@@ -31,11 +29,7 @@ void MosaicItem::setMosaicMode(int mode)
     m_mosaicMode = mode;
 }
 
-QRectF MosaicItem::rectForMode0() const
-{
-    std::lock_guard guard(m_lock);
-    return m_rectForMode0;
-}
+PF_LOCKED_GETTER(MosaicItem, QRectF, rectForMode0, m_rectForMode0)
 
 void MosaicItem::setRectForMode0(const QRectF& rect)
 {
@@ -43,11 +37,7 @@ void MosaicItem::setRectForMode0(const QRectF& rect)
     m_rectForMode0 = rect;
 }
 
-QRectF MosaicItem::rectForMode1() const
-{
-    std::lock_guard guard(m_lock);
-    return m_rectForMode1;
-}
+PF_LOCKED_GETTER(MosaicItem, QRectF, rectForMode1, m_rectForMode1)
 
 void MosaicItem::setRectForMode1(const QRectF& rect)
 {
@@ -67,11 +57,7 @@ void MosaicItem::setMosaicRect(const QRectF& rect)
     (m_mosaicMode == 0 ? m_rectForMode0 : m_rectForMode1) = rect;
 }
 
-fftime MosaicItem::startTime() const
-{
-    std::lock_guard guard(m_lock);
-    return m_startTime;
-}
+PF_LOCKED_GETTER(MosaicItem, fftime, startTime, m_startTime)
 
 void MosaicItem::setStartTime(fftime time)
 {
@@ -79,11 +65,7 @@ void MosaicItem::setStartTime(fftime time)
     m_startTime = time;
 }
 
-fftime MosaicItem::endTime() const
-{
-    std::lock_guard guard(m_lock);
-    return m_endTime;
-}
+PF_LOCKED_GETTER(MosaicItem, fftime, endTime, m_endTime)
 
 void MosaicItem::setEndTime(fftime time)
 {

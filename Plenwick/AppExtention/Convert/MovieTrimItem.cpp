@@ -2,6 +2,8 @@
 
 #include "Korrafin/Base/LMFunctions.h"
 
+#include "Core/LockedProperty.h"
+
 #include <cmath>
 
 PF_REGISTER_CLASS(MovieTrimItem)
@@ -24,27 +26,14 @@ const pf::KeyTable& MovieTrimItem::staticKeyTable()
 MovieTrimItem::MovieTrimItem() = default;
 MovieTrimItem::~MovieTrimItem() = default;
 
-#define TRIM_ITEM_PROPERTY(Type, getter, setter, member)                                                               \
-    Type MovieTrimItem::getter() const                                                                                 \
-    {                                                                                                                  \
-        std::lock_guard guard(m_lock);                                                                                 \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void MovieTrimItem::setter(Type value)                                                                             \
-    {                                                                                                                  \
-        std::lock_guard guard(m_lock);                                                                                 \
-        member = value;                                                                                                \
-    }
+PF_LOCKED_PROPERTY(MovieTrimItem, double, start, setStart, m_start)
+PF_LOCKED_PROPERTY(MovieTrimItem, double, duration, setDuration, m_duration)
+PF_LOCKED_PROPERTY(MovieTrimItem, double, fadeIn, setFadeIn, m_fadeIn)
+PF_LOCKED_PROPERTY(MovieTrimItem, double, fadeOut, setFadeOut, m_fadeOut)
+PF_LOCKED_PROPERTY(MovieTrimItem, fftime, base, setBase, m_base)
+PF_LOCKED_PROPERTY(MovieTrimItem, fftime, baseStartTime, setBaseStartTime, m_baseStartTime)
+PF_LOCKED_PROPERTY(MovieTrimItem, fftime, baseStopTime, setBaseStopTime, m_baseStopTime)
 
-TRIM_ITEM_PROPERTY(double, start, setStart, m_start)
-TRIM_ITEM_PROPERTY(double, duration, setDuration, m_duration)
-TRIM_ITEM_PROPERTY(double, fadeIn, setFadeIn, m_fadeIn)
-TRIM_ITEM_PROPERTY(double, fadeOut, setFadeOut, m_fadeOut)
-TRIM_ITEM_PROPERTY(fftime, base, setBase, m_base)
-TRIM_ITEM_PROPERTY(fftime, baseStartTime, setBaseStartTime, m_baseStartTime)
-TRIM_ITEM_PROPERTY(fftime, baseStopTime, setBaseStopTime, m_baseStopTime)
-
-#undef TRIM_ITEM_PROPERTY
 
 double MovieTrimItem::stop() const
 {

@@ -13,6 +13,8 @@
 #include "Korrafin/Media/LMMediaSource.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 
+#include "Core/LockedProperty.h"
+
 PF_REGISTER_CLASS(SectionDataResource)
 
 const pf::KeyTable& SectionDataResource::staticKeyTable()
@@ -86,17 +88,8 @@ std::shared_ptr<MediaSectionItem> SectionDataResource::createMediaSectionItem()
     return item;
 }
 
-SectionDataResource::ItemList SectionDataResource::mediaSectionArray() const
-{
-    std::lock_guard lock(m_lock);
-    return m_items;
-}
-
-void SectionDataResource::setMediaSectionArray(ItemList items)
-{
-    std::lock_guard lock(m_lock);
-    m_items = std::move(items);
-}
+PF_LOCKED_GETTER(SectionDataResource, SectionDataResource::ItemList, mediaSectionArray, m_items)
+PF_LOCKED_SETTER(SectionDataResource, ItemList, setMediaSectionArray, m_items)
 
 void SectionDataResource::appendMediaSectionItem(const std::shared_ptr<MediaSectionItem>& item)
 {
@@ -104,29 +97,10 @@ void SectionDataResource::appendMediaSectionItem(const std::shared_ptr<MediaSect
     m_items.push_back(item);
 }
 
-std::shared_ptr<DVDFileSource> SectionDataResource::fileSource() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fileSource;
-}
-
-void SectionDataResource::setFileSource(std::shared_ptr<DVDFileSource> source)
-{
-    std::lock_guard lock(m_lock);
-    m_fileSource = std::move(source);
-}
-
-std::shared_ptr<KZSectionRenderItem> SectionDataResource::imageSource() const
-{
-    std::lock_guard lock(m_lock);
-    return m_imageSource;
-}
-
-void SectionDataResource::setImageSource(std::shared_ptr<KZSectionRenderItem> source)
-{
-    std::lock_guard lock(m_lock);
-    m_imageSource = std::move(source);
-}
+PF_LOCKED_GETTER(SectionDataResource, std::shared_ptr<DVDFileSource>, fileSource, m_fileSource)
+PF_LOCKED_SETTER(SectionDataResource, std::shared_ptr<DVDFileSource>, setFileSource, m_fileSource)
+PF_LOCKED_GETTER(SectionDataResource, std::shared_ptr<KZSectionRenderItem>, imageSource, m_imageSource)
+PF_LOCKED_SETTER(SectionDataResource, std::shared_ptr<KZSectionRenderItem>, setImageSource, m_imageSource)
 
 QStringList SectionDataResource::allCoderKeys() const
 {

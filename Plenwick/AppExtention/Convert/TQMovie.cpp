@@ -13,6 +13,8 @@
 #include "Core/MainThread.h"
 #include "ImageFilter/Filter.h"
 
+#include "Core/LockedProperty.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
@@ -211,17 +213,8 @@ void TQMovie::setVideoOutputSize(QSizeF size)
 
 // Trims and chapters.
 
-TQMovie::TrimList TQMovie::trimArray() const
-{
-    std::lock_guard guard(m_lock);
-    return m_trimArray;
-}
-
-void TQMovie::setTrimArray(TrimList trims)
-{
-    std::lock_guard guard(m_lock);
-    m_trimArray = std::move(trims);
-}
+PF_LOCKED_GETTER(TQMovie, TQMovie::TrimList, trimArray, m_trimArray)
+PF_LOCKED_SETTER(TQMovie, TrimList, setTrimArray, m_trimArray)
 
 TQMovie::TrimList TQMovie::validTrimArray() const
 {
@@ -318,35 +311,22 @@ bool TQMovie::hasChaptersInSource() const
 
 // Plain settings.
 
-#define TQ_PROPERTY(Type, getter, setter, member)                                                                      \
-    Type TQMovie::getter() const                                                                                       \
-    {                                                                                                                  \
-        std::lock_guard guard(m_lock);                                                                                 \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void TQMovie::setter(Type value)                                                                                   \
-    {                                                                                                                  \
-        std::lock_guard guard(m_lock);                                                                                 \
-        member = std::move(value);                                                                                     \
-    }
+PF_LOCKED_PROPERTY(TQMovie, pf::image::Image, thumbnail, setThumbnail, m_thumbnail)
+PF_LOCKED_PROPERTY(TQMovie, TQMovie::MosaicList, mosaicArray, setMosaicArray, m_mosaicArray)
+PF_LOCKED_PROPERTY(TQMovie, QString, subtitlePath, setSubtitlePath, m_subtitlePath)
+PF_LOCKED_PROPERTY(TQMovie, uint64_t, subtitleEncoding, setSubtitleEncoding, m_subtitleEncoding)
+PF_LOCKED_PROPERTY(TQMovie, bool, enableWatermark, setEnableWatermark, m_enableWatermark)
+PF_LOCKED_PROPERTY(TQMovie, int, watermarkType, setWatermarkType, m_watermarkType)
+PF_LOCKED_PROPERTY(TQMovie, QString, watermarkText, setWatermarkText, m_watermarkText)
+PF_LOCKED_PROPERTY(TQMovie, QFont, watermarkTextFont, setWatermarkTextFont, m_watermarkTextFont)
+PF_LOCKED_PROPERTY(TQMovie, QColor, watermarkTextColor, setWatermarkTextColor, m_watermarkTextColor)
+PF_LOCKED_PROPERTY(TQMovie, QString, watermarkImagePath, setWatermarkImagePath, m_watermarkImagePath)
+PF_LOCKED_PROPERTY(TQMovie, QImage, watermarkImage, setWatermarkImage, m_watermarkImage)
+PF_LOCKED_PROPERTY(TQMovie, QImage, watermarkCacheImage, setWatermarkCacheImage, m_watermarkCacheImage)
+PF_LOCKED_PROPERTY(TQMovie, QRectF, watermarkRect, setWatermarkRect, m_watermarkRect)
+PF_LOCKED_PROPERTY(TQMovie, QSizeF, watermarkTextSize, setWatermarkTextSize, m_watermarkTextSize)
+PF_LOCKED_PROPERTY(TQMovie, float, watermarkOpacity, setWatermarkOpacity, m_watermarkOpacity)
 
-TQ_PROPERTY(pf::image::Image, thumbnail, setThumbnail, m_thumbnail)
-TQ_PROPERTY(TQMovie::MosaicList, mosaicArray, setMosaicArray, m_mosaicArray)
-TQ_PROPERTY(QString, subtitlePath, setSubtitlePath, m_subtitlePath)
-TQ_PROPERTY(uint64_t, subtitleEncoding, setSubtitleEncoding, m_subtitleEncoding)
-TQ_PROPERTY(bool, enableWatermark, setEnableWatermark, m_enableWatermark)
-TQ_PROPERTY(int, watermarkType, setWatermarkType, m_watermarkType)
-TQ_PROPERTY(QString, watermarkText, setWatermarkText, m_watermarkText)
-TQ_PROPERTY(QFont, watermarkTextFont, setWatermarkTextFont, m_watermarkTextFont)
-TQ_PROPERTY(QColor, watermarkTextColor, setWatermarkTextColor, m_watermarkTextColor)
-TQ_PROPERTY(QString, watermarkImagePath, setWatermarkImagePath, m_watermarkImagePath)
-TQ_PROPERTY(QImage, watermarkImage, setWatermarkImage, m_watermarkImage)
-TQ_PROPERTY(QImage, watermarkCacheImage, setWatermarkCacheImage, m_watermarkCacheImage)
-TQ_PROPERTY(QRectF, watermarkRect, setWatermarkRect, m_watermarkRect)
-TQ_PROPERTY(QSizeF, watermarkTextSize, setWatermarkTextSize, m_watermarkTextSize)
-TQ_PROPERTY(float, watermarkOpacity, setWatermarkOpacity, m_watermarkOpacity)
-
-#undef TQ_PROPERTY
 
 void TQMovie::setThumbnailImage(const QImage& image)
 {

@@ -9,6 +9,8 @@
 #include "Korrafin/Movie/LMMovieImageInterface.h"
 #include "Korrafin/Output/LMFFMovieFileOutput.h"
 
+#include "Core/LockedProperty.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -125,47 +127,13 @@ TQVideoConverter::~TQVideoConverter()
     }
 }
 
-std::weak_ptr<TQVideoConverterDelegate> TQVideoConverter::delegate() const
-{
-    std::lock_guard lock(m_lock);
-    return m_delegate;
-}
-
-void TQVideoConverter::setDelegate(std::weak_ptr<TQVideoConverterDelegate> delegate)
-{
-    std::lock_guard lock(m_lock);
-    m_delegate = std::move(delegate);
-}
-
-TQMovie::MovieList TQVideoConverter::movies() const
-{
-    std::lock_guard lock(m_lock);
-    return m_movies;
-}
-
-void TQVideoConverter::setMovies(TQMovie::MovieList movies)
-{
-    std::lock_guard lock(m_lock);
-    m_movies = std::move(movies);
-}
-
-QString TQVideoConverter::path() const
-{
-    std::lock_guard lock(m_lock);
-    return m_path;
-}
-
-void TQVideoConverter::setPath(QString path)
-{
-    std::lock_guard lock(m_lock);
-    m_path = std::move(path);
-}
-
-LMFFMovieFileOutputFormat TQVideoConverter::movieOutputFormat() const
-{
-    std::lock_guard lock(m_lock);
-    return m_format;
-}
+PF_LOCKED_GETTER(TQVideoConverter, std::weak_ptr<TQVideoConverterDelegate>, delegate, m_delegate)
+PF_LOCKED_SETTER(TQVideoConverter, std::weak_ptr<TQVideoConverterDelegate>, setDelegate, m_delegate)
+PF_LOCKED_GETTER(TQVideoConverter, TQMovie::MovieList, movies, m_movies)
+PF_LOCKED_SETTER(TQVideoConverter, TQMovie::MovieList, setMovies, m_movies)
+PF_LOCKED_GETTER(TQVideoConverter, QString, path, m_path)
+PF_LOCKED_SETTER(TQVideoConverter, QString, setPath, m_path)
+PF_LOCKED_GETTER(TQVideoConverter, LMFFMovieFileOutputFormat, movieOutputFormat, m_format)
 
 void TQVideoConverter::setMovieOutputFormat(const LMFFMovieFileOutputFormat& format)
 {
@@ -173,11 +141,7 @@ void TQVideoConverter::setMovieOutputFormat(const LMFFMovieFileOutputFormat& for
     m_format = format;
 }
 
-QString TQVideoConverter::failureReason() const
-{
-    std::lock_guard lock(m_lock);
-    return m_failureReason;
-}
+PF_LOCKED_GETTER(TQVideoConverter, QString, failureReason, m_failureReason)
 
 void TQVideoConverter::fail(const QString& reason)
 {

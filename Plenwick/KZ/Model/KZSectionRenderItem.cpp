@@ -2,6 +2,7 @@
 
 #include "Core/ClassRegistry.h"
 #include "Core/KeyedArchive.h"
+#include "Core/LockedProperty.h"
 
 #include <QImageReader>
 
@@ -34,17 +35,8 @@ std::shared_ptr<KZSectionRenderItem> KZSectionRenderItem::itemOf(const QStringLi
     return item;
 }
 
-QStringList KZSectionRenderItem::photoPaths() const
-{
-    std::lock_guard lock(m_lock);
-    return m_photoPaths;
-}
-
-void KZSectionRenderItem::setPhotoPaths(QStringList paths)
-{
-    std::lock_guard lock(m_lock);
-    m_photoPaths = std::move(paths);
-}
+PF_LOCKED_GETTER(KZSectionRenderItem, QStringList, photoPaths, m_photoPaths)
+PF_LOCKED_SETTER(KZSectionRenderItem, QStringList, setPhotoPaths, m_photoPaths)
 
 float KZSectionRenderItem::duration() const
 {

@@ -6,6 +6,7 @@
 
 #include "Core/ClassRegistry.h"
 #include "Core/KeyedArchive.h"
+#include "Core/LockedProperty.h"
 
 #include <cmath>
 
@@ -156,17 +157,8 @@ QImage KZBackEditSlideshow::previewImage() const
     return preview;
 }
 
-KZBackEditSlideshow::Fields KZBackEditSlideshow::fields() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fields;
-}
-
-bool KZBackEditSlideshow::bIsDirty() const
-{
-    std::lock_guard lock(m_lock);
-    return m_bIsDirty;
-}
+PF_LOCKED_GETTER(KZBackEditSlideshow, KZBackEditSlideshow::Fields, fields, m_fields)
+PF_LOCKED_GETTER(KZBackEditSlideshow, bool, bIsDirty, m_bIsDirty)
 
 void KZBackEditSlideshow::setBIsDirty(bool dirty)
 {

@@ -8,6 +8,7 @@
 #include "Core/ClassRegistry.h"
 #include "Core/GraphicsContext.h"
 #include "Core/KeyedArchive.h"
+#include "Core/LockedProperty.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -97,17 +98,8 @@ bool KZRenderEditSlideshow::isEdited() const
     return f.bImageBorder || f.bImageBackground;
 }
 
-KZRenderEditSlideshow::Fields KZRenderEditSlideshow::fields() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fields;
-}
-
-bool KZRenderEditSlideshow::bIsDirty() const
-{
-    std::lock_guard lock(m_lock);
-    return m_bIsDirty;
-}
+PF_LOCKED_GETTER(KZRenderEditSlideshow, KZRenderEditSlideshow::Fields, fields, m_fields)
+PF_LOCKED_GETTER(KZRenderEditSlideshow, bool, bIsDirty, m_bIsDirty)
 
 void KZRenderEditSlideshow::setBIsDirty(bool dirty)
 {

@@ -4,6 +4,7 @@
 
 #include "Core/ClassRegistry.h"
 #include "Core/KeyedArchive.h"
+#include "Core/LockedProperty.h"
 
 #include <QLoggingCategory>
 
@@ -155,11 +156,7 @@ void KZResourceItem::updateResourceID(const QString& resourceID)
     m_resourceID = resourceID;
 }
 
-QString KZResourceItem::strResourceID() const
-{
-    std::lock_guard guard(m_lock);
-    return m_resourceID;
-}
+PF_LOCKED_GETTER(KZResourceItem, QString, strResourceID, m_resourceID)
 
 KZResourceItem::ResourceObject KZResourceItem::oResourcePreview() const
 {

@@ -2,6 +2,8 @@
 
 #include "KZ/Model/Resource/KZResourceItem.h"
 
+#include "Core/LockedProperty.h"
+
 #include <QLoggingCategory>
 
 #include <chrono>
@@ -343,11 +345,7 @@ void KZResourcePool::setEnResource(int64_t type)
     m_resource = type;
 }
 
-QString KZResourcePool::strDir() const
-{
-    std::lock_guard guard(m_lock);
-    return m_dir;
-}
+PF_LOCKED_GETTER(KZResourcePool, QString, strDir, m_dir)
 
 void KZResourcePool::setStrDir(const QString& dir)
 {

@@ -3,6 +3,8 @@
 #include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MenuEditViewController.h"
 
+#include "Core/LockedProperty.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,50 +113,35 @@ EffectTextImage::EffectTextImage()
 
 EffectTextImage::~EffectTextImage() = default;
 
-#define LOCKED_GET(type, name, member)                                                                                 \
-    type EffectTextImage::name() const                                                                                 \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        return member;                                                                                                 \
-    }
-#define LOCKED_SET(type, name, member)                                                                                 \
-    void EffectTextImage::name(type value)                                                                             \
-    {                                                                                                                  \
-        std::lock_guard lock(m_lock);                                                                                  \
-        member = std::move(value);                                                                                     \
-    }
+PF_LOCKED_GETTER(EffectTextImage, uint64_t, backgroundType, m_backgroundType)
+PF_LOCKED_SETTER(EffectTextImage, uint64_t, setBackgroundType, m_backgroundType)
+PF_LOCKED_GETTER(EffectTextImage, QImage, backgroundImage, m_backgroundImage)
+PF_LOCKED_SETTER(EffectTextImage, QImage, setBackgroundImage, m_backgroundImage)
+PF_LOCKED_GETTER(EffectTextImage, QColor, backgroundColor, m_backgroundColor)
+PF_LOCKED_SETTER(EffectTextImage, QColor, setBackgroundColor, m_backgroundColor)
+PF_LOCKED_GETTER(EffectTextImage, float, backgroundRadius, m_backgroundRadius)
+PF_LOCKED_SETTER(EffectTextImage, float, setBackgroundRadius, m_backgroundRadius)
+PF_LOCKED_GETTER(EffectTextImage, QFont, textFont, m_textFont)
+PF_LOCKED_SETTER(EffectTextImage, QFont, setTextFont, m_textFont)
+PF_LOCKED_GETTER(EffectTextImage, QString, textString, m_textString)
+PF_LOCKED_SETTER(EffectTextImage, QString, setTextString, m_textString)
+PF_LOCKED_GETTER(EffectTextImage, uint64_t, alignment, m_alignment)
+PF_LOCKED_SETTER(EffectTextImage, uint64_t, setAlignment, m_alignment)
+PF_LOCKED_GETTER(EffectTextImage, uint64_t, textFillType, m_textFillType)
+PF_LOCKED_SETTER(EffectTextImage, uint64_t, setTextFillType, m_textFillType)
+PF_LOCKED_GETTER(EffectTextImage, QImage, textImage, m_textImage)
+PF_LOCKED_SETTER(EffectTextImage, QImage, setTextImage, m_textImage)
+PF_LOCKED_GETTER(EffectTextImage, pf::Gradient, textGradient, m_textGradient)
+PF_LOCKED_SETTER(EffectTextImage, pf::Gradient, setTextGradient, m_textGradient)
+PF_LOCKED_GETTER(EffectTextImage, QColor, textColor, m_textColor)
+PF_LOCKED_SETTER(EffectTextImage, QColor, setTextColor, m_textColor)
+PF_LOCKED_GETTER(EffectTextImage, QColor, textOutlineColor, m_textOutlineColor)
+PF_LOCKED_SETTER(EffectTextImage, QColor, setTextOutlineColor, m_textOutlineColor)
+PF_LOCKED_GETTER(EffectTextImage, bool, hasOutline, m_hasOutline)
+PF_LOCKED_SETTER(EffectTextImage, bool, setHasOutline, m_hasOutline)
+PF_LOCKED_GETTER(EffectTextImage, float, outlineWidth, m_outlineWidth)
+PF_LOCKED_SETTER(EffectTextImage, float, setOutlineWidth, m_outlineWidth)
 
-LOCKED_GET(uint64_t, backgroundType, m_backgroundType)
-LOCKED_SET(uint64_t, setBackgroundType, m_backgroundType)
-LOCKED_GET(QImage, backgroundImage, m_backgroundImage)
-LOCKED_SET(QImage, setBackgroundImage, m_backgroundImage)
-LOCKED_GET(QColor, backgroundColor, m_backgroundColor)
-LOCKED_SET(QColor, setBackgroundColor, m_backgroundColor)
-LOCKED_GET(float, backgroundRadius, m_backgroundRadius)
-LOCKED_SET(float, setBackgroundRadius, m_backgroundRadius)
-LOCKED_GET(QFont, textFont, m_textFont)
-LOCKED_SET(QFont, setTextFont, m_textFont)
-LOCKED_GET(QString, textString, m_textString)
-LOCKED_SET(QString, setTextString, m_textString)
-LOCKED_GET(uint64_t, alignment, m_alignment)
-LOCKED_SET(uint64_t, setAlignment, m_alignment)
-LOCKED_GET(uint64_t, textFillType, m_textFillType)
-LOCKED_SET(uint64_t, setTextFillType, m_textFillType)
-LOCKED_GET(QImage, textImage, m_textImage)
-LOCKED_SET(QImage, setTextImage, m_textImage)
-LOCKED_GET(pf::Gradient, textGradient, m_textGradient)
-LOCKED_SET(pf::Gradient, setTextGradient, m_textGradient)
-LOCKED_GET(QColor, textColor, m_textColor)
-LOCKED_SET(QColor, setTextColor, m_textColor)
-LOCKED_GET(QColor, textOutlineColor, m_textOutlineColor)
-LOCKED_SET(QColor, setTextOutlineColor, m_textOutlineColor)
-LOCKED_GET(bool, hasOutline, m_hasOutline)
-LOCKED_SET(bool, setHasOutline, m_hasOutline)
-LOCKED_GET(float, outlineWidth, m_outlineWidth)
-LOCKED_SET(float, setOutlineWidth, m_outlineWidth)
-
-#undef LOCKED_GET
-#undef LOCKED_SET
 
 std::shared_ptr<pf::Object> EffectTextImage::media() const
 {
