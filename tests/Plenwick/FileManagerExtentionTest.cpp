@@ -275,3 +275,32 @@ TEST_F(FileManagerExtentionTest, CreateDirectoryOnlyWhereNothingIs)
     FileManagerExtention::createDirectoryAtPathIfCan(file);
     EXPECT_TRUE(QFileInfo(file).isFile());
 }
+
+TEST(FileManagerExtention, LinksOrCopiesWithoutReplacing)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("clip.mov"));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("moving pictures");
+    file.close();
+    const QString alias = dir.filePath(QStringLiteral("alias.mov"));
+    ASSERT_TRUE(QFile::link(original, alias));
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+
+    // Through a symbolic link, the file it points at is linked, not the link.
+    const QString kept = dir.filePath(QStringLiteral("kept.mov"));
+    ASSERT_TRUE(FileManagerExtention::linkOrCopyFile(alias, kept));
+    EXPECT_EQ(inode(kept), inode(original));
+    EXPECT_FALSE(QFileInfo(kept).isSymLink());
+
+    QString error;
+    EXPECT_FALSE(FileManagerExtention::linkOrCopyFile(original, kept, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(FileManagerExtention::linkOrCopyFile(dir.filePath(QStringLiteral("gone.mov")),
+        dir.filePath(QStringLiteral("other.mov")), &error));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.mov"))));
+}

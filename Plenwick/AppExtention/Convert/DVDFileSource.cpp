@@ -1,6 +1,7 @@
 #include "AppExtention/Convert/DVDFileSource.h"
 
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/FileManagerExtention.h"
 
 #include "Core/LockedProperty.h"
 
@@ -9,12 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QUuid>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcFileSource, "plenwick.filesource")
 
@@ -91,31 +86,12 @@ bool DVDFileSource::saveSourceAtPath(const QString& folder, QString* problem) co
         return true;
 
     QDir().mkpath(QFileInfo(destination).absolutePath());
-    const QByteArray sourceBytes = QFile::encodeName(source);
-    const QByteArray destinationBytes = QFile::encodeName(destination);
-    if (::link(sourceBytes.constData(), destinationBytes.constData()) == 0)
+    QString reason;
+    if (FileManagerExtention::linkOrCopyFile(source, destination, &reason))
         return true;
-    if (errno == EEXIST)
-        return true;
-
-    // Another file system: copy under a temporary name first, so that a copy cut short never
-    // stands under the final name (the next save would take it as complete).
-    const QString partial = destination + QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::Id128);
-    if (!QFile::copy(source, partial)) {
-        QFile::remove(partial);
-        if (problem)
-            *problem = QStringLiteral("%1: it could not be copied into the project").arg(originName());
-        return false;
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), destinationBytes.constData()) != 0) {
-        const int error = errno;
-        QFile::remove(partial);
-        if (problem)
-            *problem = QStringLiteral("%1: it could not be put in place (%2)")
-                           .arg(originName(), QString::fromLocal8Bit(std::strerror(error)));
-        return false;
-    }
-    return true;
+    if (problem)
+        *problem = QStringLiteral("%1: it could not be kept in the project (%2)").arg(originName(), reason);
+    return false;
 }
 
 void DVDFileSource::loadSourceAtPath(const QString& folder)

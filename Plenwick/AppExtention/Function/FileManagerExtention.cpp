@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -214,3 +216,35 @@ bool isSymbolicLinkFileAtPath(const QString& path)
 }
 
 } // namespace FileManagerExtention
+
+bool FileManagerExtention::linkOrCopyFile(const QString& source, const QString& destination, QString* error)
+{
+    namespace fs = std::filesystem;
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    std::error_code code;
+    const fs::path target(QFile::encodeName(destination).toStdString());
+    if (fs::exists(fs::symlink_status(target, code)))
+        return fail(QStringLiteral("%1 is already there").arg(destination));
+    const fs::path real = fs::canonical(fs::path(QFile::encodeName(source).toStdString()), code);
+    if (code)
+        return fail(QString::fromStdString(code.message()));
+    fs::create_hard_link(real, target, code);
+    if (!code)
+        return true;
+    const fs::path partial(target.string() + ".partial-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+    if (!fs::copy_file(real, partial, code) || code) {
+        fs::remove(partial, code);
+        return fail(QStringLiteral("it could not be copied"));
+    }
+    fs::rename(partial, target, code);
+    if (code) {
+        const QString reason = QString::fromStdString(code.message());
+        fs::remove(partial, code);
+        return fail(reason);
+    }
+    return true;
+}

@@ -42,6 +42,12 @@ QString applicationSupportPath();
 // a path without extension gets ".mov".
 QString fullPathWithNumberIncreaseIfExist(const QString& path);
 
+// Puts the file (the one a symbolic link points at) at the destination as a hard link, or, across
+// file systems, as a copy made under a temporary name and renamed into place, so that a copy cut
+// short never stands under the destination's name. Answers false, with a reason, when neither
+// works or something is already at the destination.
+bool linkOrCopyFile(const QString& source, const QString& destination, QString* error = nullptr);
+
 bool isDirectoryAtPath(const QString& path);
 // The item itself, not what it points to.
 bool isSymbolicLinkFileAtPath(const QString& path);

@@ -4,6 +4,7 @@
 
 #include "KZ/Model/Resource/KZResourcePool.h"
 
+#include "AppExtention/Function/FileManagerExtention.h"
 #include "AppExtention/Function/ImageHelper.h"
 #include "KZ/Common/KZVideoDecoder.h"
 #include "Korrafin/Base/LMFunctions.h"
@@ -28,17 +29,10 @@ const QSizeF kThumbnailLimit(100, 100);
 // A hard link of the file at the kept name, else a copy.
 bool keep(const QString& path, const QString& keptPath)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path from(path.toStdString());
-    const fs::path to(keptPath.toStdString());
-    fs::create_hard_link(from, to, error);
-    if (!error)
+    QString error;
+    if (FileManagerExtention::linkOrCopyFile(path, keptPath, &error))
         return true;
-    if (fs::copy_file(from, to, error) && !error)
-        return true;
-    qCWarning(lcResource).noquote() << "cannot keep" << path << "as" << keptPath
-                                    << QString::fromStdString(error.message());
+    qCWarning(lcResource).noquote() << "cannot keep" << path << "as" << keptPath << error;
     return false;
 }
 

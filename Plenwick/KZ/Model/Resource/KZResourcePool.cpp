@@ -1,5 +1,6 @@
 #include "KZ/Model/Resource/KZResourcePool.h"
 
+#include "AppExtention/Function/FileManagerExtention.h"
 #include "KZ/Model/Resource/KZResourceItem.h"
 
 #include "Core/LockedProperty.h"
@@ -293,18 +294,8 @@ std::shared_ptr<KZResourceItem> KZResourcePool::addResourceFrom(const QString& p
     const fs::path source = toPath(path);
     const fs::path target = folder / source.filename();
     bool placed = false;
-    if (!source.filename().empty() && fs::is_regular_file(source, error)) {
-        // Linking the file a symbolic link points at, not the link.
-        const fs::path real = fs::canonical(source, error);
-        if (!error) {
-            fs::create_hard_link(real, target, error);
-            placed = !error;
-        }
-        if (!placed) {
-            fs::remove(target, error);
-            placed = fs::copy_file(source, target, error) && !error;
-        }
-    }
+    if (!source.filename().empty() && fs::is_regular_file(source, error))
+        placed = FileManagerExtention::linkOrCopyFile(path, fromPath(target));
 
     std::shared_ptr<KZResourceItem> item;
     if (placed) {
