@@ -5,6 +5,8 @@
 
 #include "Core/LockedProperty.h"
 
+#include <QFile>
+
 PF_REGISTER_CLASS(CustomButtonImageResource)
 
 const pf::KeyTable& CustomButtonImageResource::staticKeyTable()
@@ -58,7 +60,24 @@ QString CustomButtonImageResource::name() const
 QImage CustomButtonImageResource::image() const
 {
     auto source = fileSource();
-    return source ? ControllerFunction::getNSImageFromPath(source->path()) : QImage();
+    if (!source)
+        return {};
+    // Menus ask for the picture on every frame they render: the file is read each time, as
+    // the user may change it, but decoded again only when its bytes differ.
+    const QString path = source->path();
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    {
+        std::lock_guard lock(m_lock);
+        if (!bytes.isEmpty() && m_cachedPath == path && m_cachedBytes == bytes)
+            return m_cachedImage;
+    }
+    const QImage picture = bytes.isEmpty() ? QImage() : ControllerFunction::getNSImageFromPath(path);
+    std::lock_guard lock(m_lock);
+    m_cachedPath = path;
+    m_cachedBytes = bytes;
+    m_cachedImage = picture;
+    return picture;
 }
 
 bool CustomButtonImageResource::isEqualToResource(const pf::ObjectRef& other) const

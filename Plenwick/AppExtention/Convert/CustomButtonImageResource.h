@@ -5,6 +5,10 @@
 
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -41,4 +45,8 @@ private:
     mutable std::mutex m_lock;
     std::shared_ptr<DVDFileSource> m_fileSource;
     int64_t m_type = 0;
+    // The last picture read and what it was read from.
+    mutable QString m_cachedPath;
+    mutable QByteArray m_cachedBytes;
+    mutable QImage m_cachedImage;
 };
