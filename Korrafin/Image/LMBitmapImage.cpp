@@ -148,19 +148,10 @@ void drawPicture(QPainter* painter, const QImage& picture, const QRectF& rect)
 {
     if (picture.isNull() || rect.isEmpty())
         return;
-    painter->save();
+    const pf::TopDownDrawing canvas(*painter);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setOpacity(1.0);
-    if (painter->worldTransform().m22() < 0) {
-        // a y-up painter: rows go down from the rectangle's top edge
-        painter->translate(rect.x(), rect.y() + rect.height());
-        painter->scale(1, -1);
-        painter->drawImage(QRectF(0, 0, rect.width(), rect.height()), picture);
-    } else {
-        const double h = painter->device() ? painter->device()->height() : 0;
-        painter->drawImage(QRectF(rect.x(), h - rect.y() - rect.height(), rect.width(), rect.height()), picture);
-    }
-    painter->restore();
+    painter->drawImage(canvas.fromBottomLeft(rect), picture);
 }
 
 } // namespace

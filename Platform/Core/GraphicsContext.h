@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
 
 namespace pf::GraphicsContext {
 
@@ -30,3 +31,30 @@ private:
 };
 
 } // namespace pf::GraphicsContext
+
+namespace pf {
+
+// Drawing contexts come in two kinds: plain pictures, whose painters count rows down from the
+// top, and the engine's bitmaps, whose painters are already turned y-up. For as long as it
+// lives this makes the painter's space top-down over its whole device, whichever kind it is,
+// so that one conversion from lower-left points serves both.
+class TopDownDrawing {
+public:
+    explicit TopDownDrawing(QPainter& painter);
+    ~TopDownDrawing();
+    TopDownDrawing(const TopDownDrawing&) = delete;
+    TopDownDrawing& operator=(const TopDownDrawing&) = delete;
+
+    // The height of the space, for turning lower-left rectangles top-down.
+    double height() const { return m_height; }
+    QRectF fromBottomLeft(const QRectF& rect) const
+    {
+        return QRectF(rect.x(), m_height - rect.y() - rect.height(), rect.width(), rect.height());
+    }
+
+private:
+    QPainter& m_painter;
+    double m_height = 0;
+};
+
+} // namespace pf

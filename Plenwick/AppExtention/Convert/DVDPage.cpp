@@ -153,7 +153,7 @@ void DVDPage::drawDVDPageInDVDRectWithImage(fftime time)
     QPainter* painter = pf::GraphicsContext::current();
     if (!painter)
         return;
-    const TopDownDrawing canvas(*painter);
+    const pf::TopDownDrawing canvas(*painter);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setOpacity(1.0);

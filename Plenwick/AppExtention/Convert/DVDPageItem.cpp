@@ -43,7 +43,7 @@ void drawCentredPart(const QImage& content, const QRectF& rect)
     if (!painter || content.isNull())
         return;
     const QRectF source = CommonFunction::scaleRectIn(rect, QRectF(0, 0, content.width(), content.height()));
-    const TopDownDrawing canvas(*painter);
+    const pf::TopDownDrawing canvas(*painter);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setOpacity(1.0);
     painter->drawImage(canvas.fromBottomLeft(rect), content,
@@ -63,7 +63,7 @@ void drawCentredPart(const pf::image::Image& content, const QRectF& rect)
     QPainter* painter = pf::GraphicsContext::current();
     if (!painter || pixels.isNull())
         return;
-    const TopDownDrawing canvas(*painter);
+    const pf::TopDownDrawing canvas(*painter);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setOpacity(1.0);
     painter->drawImage(canvas.fromBottomLeft(rect), pixels);
@@ -304,7 +304,7 @@ QImage DVDPageItem::menuFrameItem(bool, const DrawStep& drawStep) const
     bitmap->lockFocus();
     QPainter* painter = pf::GraphicsContext::current();
     if (painter) {
-        const TopDownDrawing canvas(*painter);
+        const pf::TopDownDrawing canvas(*painter);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->save();

@@ -514,19 +514,3 @@ QImage CommonFunction::getNoScaledImage(const QImage& image, const QSizeF& size)
     }
     return result;
 }
-
-TopDownDrawing::TopDownDrawing(QPainter& painter) : m_painter(painter)
-{
-    m_painter.save();
-    m_height = m_painter.device() ? m_painter.device()->height() : 0;
-    // A y-up painter: turning it once more gives the device's own top-down rows.
-    if (m_painter.worldTransform().m22() < 0) {
-        m_painter.translate(0, m_height);
-        m_painter.scale(1, -1);
-    }
-}
-
-TopDownDrawing::~TopDownDrawing()
-{
-    m_painter.restore();
-}
