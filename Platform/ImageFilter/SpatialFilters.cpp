@@ -3,12 +3,16 @@
 #include "ImageFilter/ImageNodes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace pf::image {
 
 namespace {
+
+// Kernel reaches up to which blurs use the exact kernel rather than box passes.
+constexpr int kExactReach = 12;
 
 int blurReach(float sigma)
 {
@@ -67,7 +71,7 @@ void boxLine(float* data, int n, int count, qsizetype step, qsizetype lineStep, 
 void blurPlane(float* data, int w, int h, int ch, float sigma, std::vector<float>& tmp)
 {
     const int r = int(std::ceil(3.f * sigma));
-    if (r <= 12) {
+    if (r <= kExactReach) {
         std::vector<float> k(size_t(2 * r + 1));
         float total = 0;
         for (int j = -r; j <= r; ++j)
@@ -97,6 +101,8 @@ void blurPlane(float* data, int w, int h, int ch, float sigma, std::vector<float
 // only once its child has rendered, so a filter nested below it on the same thread is done with them.
 struct Planes {
     std::vector<float> original, blurred, lum, tmp;
+    // Luminance sharpening row by row: one padded row, the ring of blurred rows, the sums.
+    std::vector<float> padded, ring, sums;
 };
 
 Planes& planes()
@@ -131,6 +137,167 @@ void loadRegion(const Node& child, const IRect& region, bool clampToEdge, std::v
                 dst[4 * i + c] = line[4 * sx + c];
         }
     }
+}
+
+// Loops run over blocks of this many floats, so that the compiler does each block at once;
+// rows are padded to whole blocks.
+constexpr int kBlock = 8;
+
+int wholeBlocks(int n)
+{
+    return (n + kBlock - 1) / kBlock * kBlock;
+}
+
+// Pixels are read and written a 32-bit word at a time; component c is this far up the word.
+constexpr int byteShift(int c)
+{
+    return std::endian::native == std::endian::little ? 8 * c : 24 - 8 * c;
+}
+
+float component(uint32_t word, int c)
+{
+    return float(int((word >> byteShift(c)) & 0xffu));
+}
+
+float luminanceOf(uint32_t word)
+{
+    return kLumR * component(word, 0) + kLumG * component(word, 1) + kLumB * component(word, 2);
+}
+
+// The luminance of n pixels.
+void luminanceRow(const uchar* pixels, float* lum, int n)
+{
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        uint32_t words[kBlock];
+        std::memcpy(words, pixels + 4 * i, sizeof words);
+        for (int l = 0; l < kBlock; ++l)
+            lum[i + l] = luminanceOf(words[l]);
+    }
+    for (; i < n; ++i) {
+        uint32_t word;
+        std::memcpy(&word, pixels + 4 * i, 4);
+        lum[i] = luminanceOf(word);
+    }
+}
+
+// Sharpened pixels: the luminance's distance from its blur, scaled, added to each colour
+// component and kept within 0..alpha (so the value is a byte already: it is only rounded).
+template <int N> void sharpenWords(uint32_t* words, const float* blurred, float sharpness)
+{
+    float delta[N], alpha[N];
+    uint32_t out[N];
+    for (int l = 0; l < N; ++l) {
+        delta[l] = sharpness * (luminanceOf(words[l]) - blurred[l]);
+        alpha[l] = component(words[l], 3);
+        out[l] = words[l] & (0xffu << byteShift(3));
+    }
+    for (int c = 0; c < 3; ++c)
+        for (int l = 0; l < N; ++l)
+            out[l] |= uint32_t(int(std::min(std::max(component(words[l], c) + delta[l], 0.f), alpha[l]) + 0.5f))
+                << byteShift(c);
+    std::memcpy(words, out, sizeof out);
+}
+
+void sharpenRow(const uchar* pixels, uchar* out, const float* blurred, int n, float sharpness)
+{
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        uint32_t words[kBlock];
+        std::memcpy(words, pixels + 4 * i, sizeof words);
+        sharpenWords<kBlock>(words, blurred + i, sharpness);
+        std::memcpy(out + 4 * i, words, sizeof words);
+    }
+    for (; i < n; ++i) {
+        uint32_t word;
+        std::memcpy(&word, pixels + 4 * i, 4);
+        sharpenWords<1>(&word, blurred + i, sharpness);
+        std::memcpy(out + 4 * i, &word, 4);
+    }
+}
+
+// Luminance sharpening with the exact kernel, done row by row: each source row's luminance is
+// blurred across once (from a row padded with its end pixels, so no tap is clamped) into a
+// ring of 2r + 1 rows, and each output row sums rows of the ring over contiguous memory; rows
+// past the child's edges repeat its edge rows. The same sums as the plane path, summed in
+// another order. False, touching nothing, when the kernel is a box approximation or the area
+// reaches past the child.
+bool sharpenRows(const Node& child, const IRect& area, const Target& target, float sharpness, float sigma)
+{
+    const int r = int(std::ceil(3.f * sigma));
+    if (r > kExactReach || r < 1)
+        return false;
+    const IRect inside = pixelRect(child.extent(), area.adjusted(blurReach(sigma)));
+    if (!inside.contains(area))
+        return false;
+
+    // The kernel's half from the middle out, weighed as the plane path weighs it.
+    float k[kExactReach + 1];
+    float total = 0;
+    for (int j = -r; j <= r; ++j)
+        total += std::exp(-float(j * j) / (2.f * sigma * sigma));
+    for (int j = 0; j <= r; ++j)
+        k[j] = std::exp(-float(j * j) / (2.f * sigma * sigma)) / total;
+
+    std::unique_ptr<Scratch> holder;
+    const Target src = child.pixelsOf(inside, holder);
+    const int w = area.w, span = wholeBlocks(w), ringRows = 2 * r + 1;
+    Planes& buffers = planes();
+    std::vector<float>& padded = buffers.padded;
+    std::vector<float>& ring = buffers.ring;
+    std::vector<float>& sums = buffers.sums;
+    padded.assign(size_t(span + 2 * r), 0.f);
+    ring.resize(size_t(span) * size_t(ringRows));
+    sums.resize(size_t(span));
+
+    // Columns of the padded row: area.x - r onwards; those outside the child repeat its edges.
+    const int x0 = std::max(inside.x, area.x - r), x1 = std::min(inside.right(), area.right() + r);
+    const int lead = x0 - (area.x - r), used = x1 - x0;
+    const int rowLo = std::max(inside.y, area.y - r), rowHi = std::min(inside.top() - 1, area.top() - 1 + r);
+    auto ringRow = [&](int sy) { return ring.data() + size_t((sy - rowLo) % ringRows) * size_t(span); };
+    auto blurAcross = [&](int sy) {
+        float* p = padded.data();
+        luminanceRow(src.pixel(x0, sy), p + lead, used);
+        std::fill(p, p + lead, p[lead]);
+        std::fill(p + lead + used, p + w + 2 * r, p[lead + used - 1]);
+        float* out = ringRow(sy);
+        for (int i = 0; i < span; i += kBlock) {
+            const float* c = p + i + r;
+            float s[kBlock];
+            for (int l = 0; l < kBlock; ++l)
+                s[l] = k[0] * c[l];
+            for (int j = 1; j <= r; ++j)
+                for (int l = 0; l < kBlock; ++l)
+                    s[l] += k[j] * (c[l - j] + c[l + j]);
+            for (int l = 0; l < kBlock; ++l)
+                out[i + l] = s[l];
+        }
+    };
+
+    int nextRow = rowLo;
+    const float* rows[2 * kExactReach + 1];
+    for (int y = area.y; y < area.top(); ++y) {
+        for (; nextRow <= std::min(rowHi, y + r); ++nextRow)
+            blurAcross(nextRow);
+        for (int j = -r; j <= r; ++j)
+            rows[j + r] = ringRow(std::clamp(y + j, inside.y, inside.top() - 1));
+        float* sum = sums.data();
+        for (int i = 0; i < span; i += kBlock) {
+            float s[kBlock];
+            for (int l = 0; l < kBlock; ++l)
+                s[l] = k[0] * rows[r][i + l];
+            for (int j = 1; j <= r; ++j) {
+                const float* above = rows[r - j] + i;
+                const float* below = rows[r + j] + i;
+                for (int l = 0; l < kBlock; ++l)
+                    s[l] += k[j] * (above[l] + below[l]);
+            }
+            for (int l = 0; l < kBlock; ++l)
+                sum[i + l] = s[l];
+        }
+        sharpenRow(src.pixel(area.x, y), target.pixel(area.x, y), sum, w, sharpness);
+    }
+    return true;
 }
 
 QRectF spatialExtent(SpatialNode::Kind kind, const QRectF& child, float a)
@@ -198,6 +365,8 @@ void SpatialNode::render(const Target& target) const
     }
     case Kind::SharpenLuminance: {
         const float sharpness = m_a, sigma = m_b;
+        if (sharpenRows(*m_child, area, target, sharpness, sigma))
+            return;
         const int reach = blurReach(sigma);
         const IRect region = area.adjusted(reach);
         Planes& buffers = planes();

@@ -419,3 +419,114 @@ TEST(ImageFilterRegistry, FiltersByNameCopyAndRunWithDefaults)
     const Image out = controls->value(pf::image::kOutputImageKey).value<Image>();
     expectNear(at(out, QRectF(0, 0, 1, 1), 0, 0), {54, 54, 54, 255}, 1);
 }
+
+namespace {
+
+// Luminance sharpening the plain way: every tap of the Gaussian clamped to the picture, in
+// doubles, over a top-down premultiplied picture.
+QImage sharpenedPlainly(const QImage& in, double sharpness, double sigma)
+{
+    const int w = in.width(), h = in.height(), r = int(std::ceil(3 * sigma));
+    std::vector<double> k;
+    double total = 0;
+    for (int j = -r; j <= r; ++j)
+        total += k.emplace_back(std::exp(-double(j * j) / (2 * sigma * sigma)));
+    std::vector<double> lum(size_t(w * h)), across(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Px p = px(in, x, y);
+            lum[size_t(y * w + x)] = 0.2125 * p.r + 0.7154 * p.g + 0.0721 * p.b;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int j = -r; j <= r; ++j)
+                sum += k[size_t(j + r)] / total * lum[size_t(y * w + std::clamp(x + j, 0, w - 1))];
+            across[size_t(y * w + x)] = sum;
+        }
+    QImage out(w, h, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double blurred = 0;
+            for (int j = -r; j <= r; ++j)
+                blurred += k[size_t(j + r)] / total * across[size_t(std::clamp(y + j, 0, h - 1) * w + x)];
+            const double delta = sharpness * (lum[size_t(y * w + x)] - blurred);
+            const uchar* s = in.constScanLine(y) + 4 * x;
+            uchar* d = out.scanLine(y) + 4 * x;
+            for (int c = 0; c < 3; ++c)
+                d[c] = uchar(std::lround(std::clamp(s[c] + delta, 0.0, double(s[3]))));
+            d[3] = s[3];
+        }
+    return out;
+}
+
+// A picture full of hard edges: stripes, blocks, a half-transparent corner and a few lone pixels.
+QImage edgyPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);
+    img.fill(QColor(40, 90, 160));
+    QPainter p(&img);
+    for (int x = 0; x < w; x += 6)
+        p.fillRect(x, 0, 2, h / 2, QColor(250, 250, 240));
+    p.fillRect(w / 3, h / 3, w / 3, h / 2, QColor(200, 20, 30));
+    p.fillRect(0, h - 8, 10, 8, QColor(255, 255, 0, 128));
+    p.end();
+    for (int i = 0; i < 40; ++i) {
+        uchar* d = img.scanLine((i * 7) % h) + 4 * ((i * 13) % w);
+        d[0] = d[1] = d[2] = uchar(i % 2 ? 0 : 255);
+        d[3] = 255;
+    }
+    return img;
+}
+
+} // namespace
+
+TEST(ImageFilterSpatial, SharpenLuminanceEqualsThePlainSumsEverywhere)
+{
+    const QImage picture = edgyPicture(53, 37);
+    const Image plain = Image::fromQImage(picture);
+    struct Case {
+        const char* name;
+        Image child;
+        float sharpness, radius;
+        QRectF region;
+    };
+    const Case cases[] = {
+        {"whole picture", plain, 0.4f, 1.69f, QRectF(0, 0, 53, 37)},
+        {"strong, narrow", plain, 2.f, 1.f, QRectF(0, 0, 53, 37)},
+        {"widest exact kernel", plain, 0.7f, 4.f, QRectF(0, 0, 53, 37)},
+        {"inner region", plain, 0.4f, 1.69f, QRectF(5, 4, 30, 21)},
+        {"region past the edges", plain, 0.4f, 1.69f, QRectF(-3, -2, 60, 45)},
+        {"drawn child", plain.multipliedByAlpha(0.5f).translated(4, 3), 1.f, 1.69f, QRectF(0, 0, 60, 42)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect extent = c.child.extent().toRect();
+        const QImage expected = sharpenedPlainly(c.child.render(extent), c.sharpness, c.radius);
+        const QImage out = c.child.sharpenLuminance(c.sharpness, c.radius).render(c.region);
+        ASSERT_EQ(out.size(), c.region.size().toSize());
+        int worst = 0;
+        for (int j = 0; j < out.height(); ++j)
+            for (int i = 0; i < out.width(); ++i) {
+                // bottom-left coordinates of the output pixel, then the expected picture's row
+                const int x = int(c.region.x()) + i, y = int(c.region.bottom()) - 1 - j;
+                const bool inside = extent.contains(x, y);
+                const Px want = inside ? px(expected, x - extent.x(), extent.bottom() - y) : Px{0, 0, 0, 0};
+                const Px got = px(out, i, j);
+                worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b),
+                                  std::abs(got.a - want.a)});
+            }
+        EXPECT_LE(worst, 1);
+    }
+
+    // A hard edge still overshoots on both sides.
+    QImage edge = solid(40, 12, QColor(60, 60, 60));
+    QPainter(&edge).fillRect(20, 0, 20, 12, QColor(200, 200, 200));
+    const QImage sharp = Image::fromQImage(edge).sharpenLuminance(0.4f).render(QRectF(0, 0, 40, 12));
+    const QImage expected = sharpenedPlainly(edge, 0.4, 1.69);
+    EXPECT_LT(px(sharp, 19, 6).r, 55);
+    EXPECT_GT(px(sharp, 20, 6).r, 205);
+    EXPECT_NEAR(px(sharp, 19, 6).r, px(expected, 19, 6).r, 1);
+    EXPECT_NEAR(px(sharp, 20, 6).r, px(expected, 20, 6).r, 1);
+    EXPECT_EQ(px(sharp, 2, 6).r, 60);
+}
