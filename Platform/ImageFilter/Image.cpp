@@ -252,16 +252,22 @@ Image Image::multipliedByAlpha(float alpha) const
     return withStage(*this, matrixStage(m));
 }
 
+// A radius or strength that is no number (or an endless one) would size a kernel from it.
+static bool unusable(float radius, float strength = 1)
+{
+    return !(radius > kNeutral) || !std::isfinite(radius) || !std::isfinite(strength);
+}
+
 Image Image::gaussianBlur(float radius) const
 {
-    if (!m_node || radius <= kNeutral)
+    if (!m_node || unusable(radius))
         return *this;
     return Image(std::make_shared<SpatialNode>(SpatialNode::Kind::GaussianBlur, m_node, radius, 0.f));
 }
 
 Image Image::sharpenLuminance(float sharpness, float radius) const
 {
-    if (!m_node || near(sharpness, 0) || radius <= kNeutral)
+    if (!m_node || near(sharpness, 0) || unusable(radius, sharpness))
         return *this;
     return Image(std::make_shared<SpatialNode>(SpatialNode::Kind::SharpenLuminance, m_node, sharpness, radius));
 }
@@ -300,14 +306,14 @@ Image Image::lineScreen(const QPointF& center, float angle, float width, float s
 
 Image Image::gloom(float radius, float intensity) const
 {
-    if (!m_node || near(intensity, 0) || radius <= kNeutral)
+    if (!m_node || near(intensity, 0) || unusable(radius, intensity))
         return *this;
     return Image(std::make_shared<SpatialNode>(SpatialNode::Kind::Gloom, m_node, radius, intensity));
 }
 
 Image Image::bloom(float radius, float intensity) const
 {
-    if (!m_node || near(intensity, 0) || radius <= kNeutral)
+    if (!m_node || near(intensity, 0) || unusable(radius, intensity))
         return *this;
     return Image(std::make_shared<SpatialNode>(SpatialNode::Kind::Bloom, m_node, radius, intensity));
 }

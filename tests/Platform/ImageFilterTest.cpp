@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QImage>
 #include <QPainter>
 
@@ -190,6 +192,20 @@ TEST(ImageFilterColor, NeutralSettingsBuildNoFilter)
     EXPECT_NE(image.colorControls(1.01f, 0, 1).node(), image.node());
     // a change and its undoing fold away
     EXPECT_EQ(image.exposureAdjust(1).exposureAdjust(-1).node(), image.node());
+}
+
+TEST(ImageFilterSpatial, RadiiAndStrengthsThatAreNoNumberLeaveTheImage)
+{
+    const Image image = Image::fromQImage(numbered());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {nan, inf, -inf}) {
+        EXPECT_EQ(image.gaussianBlur(bad).node(), image.node());
+        EXPECT_EQ(image.sharpenLuminance(0.4f, bad).node(), image.node());
+        EXPECT_EQ(image.sharpenLuminance(bad).node(), image.node());
+        EXPECT_EQ(image.gloom(bad, 0.5f).node(), image.node());
+        EXPECT_EQ(image.bloom(2, bad).node(), image.node());
+    }
 }
 
 TEST(ImageFilterColor, FiltersFollowTheirMaths)
