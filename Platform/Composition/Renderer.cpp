@@ -2,7 +2,40 @@
 
 #include "Composition/Program.h"
 
+#include <QSet>
+
 namespace pf::composition {
+
+namespace {
+
+// The image nodes an input holds, also inside lists and dictionaries.
+void collectNodes(const QVariant& value, QSet<const void*>& nodes)
+{
+    if (value.metaType() == QMetaType::fromType<pf::image::Image>()) {
+        const pf::image::Image image = value.value<pf::image::Image>();
+        if (!image.isNull())
+            nodes.insert(image.node().get());
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QVariantList:
+        for (const QVariant& item : value.toList())
+            collectNodes(item, nodes);
+        break;
+    case QMetaType::QVariantMap:
+        for (const QVariant& item : value.toMap())
+            collectNodes(item, nodes);
+        break;
+    case QMetaType::QVariantHash:
+        for (const QVariant& item : value.toHash())
+            collectNodes(item, nodes);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 std::unique_ptr<Renderer> Renderer::create(const QSize& pixelSize, std::shared_ptr<const Composition> composition)
 {
@@ -37,6 +70,19 @@ void Renderer::setValue(const QString& inputKey, const QVariant& value)
         m_inputs.insert(inputKey, value);
     else
         m_inputs.remove(inputKey);
+    forgetPicturesNotAmongInputs();
+}
+
+void Renderer::forgetPicturesNotAmongInputs()
+{
+    // Pictures are kept by the address of their image; once no input holds that image it may
+    // be freed and its address reused by another picture, which must not find these pixels.
+    if (m_pictures.isEmpty())
+        return;
+    QSet<const void*> held;
+    for (const QVariant& value : std::as_const(m_inputs))
+        collectNodes(value, held);
+    m_pictures.removeIf([&](const auto& entry) { return !held.contains(entry.key()); });
 }
 
 QVariant Renderer::valueForInputKey(const QString& inputKey) const
@@ -56,6 +102,7 @@ bool Renderer::renderAtTime(double time, const QVariantMap& arguments)
     const bool drawn = m_program->render(pass);
     // Pictures no longer among the inputs are let go.
     m_pictures = std::move(seen);
+    forgetPicturesNotAmongInputs();
     return drawn;
 }
 

@@ -51,6 +51,8 @@ public:
     pf::image::Image snapshotImage() const;
 
 private:
+    void forgetPicturesNotAmongInputs();
+
     Renderer(const QSize& size, std::shared_ptr<const Composition> composition, std::unique_ptr<Program> program);
 
     QSize m_size;
