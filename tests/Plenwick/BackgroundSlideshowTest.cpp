@@ -8,8 +8,8 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "Controller/MenuEditViewController.h"
 #include "ControllerFunction.h"
-#include "KZ/Model/KZTransitionRender.h"
-#include "KZ/Model/TransitionManager.h"
+#include "KZ/Model/Render/KZTransitionRender.h"
+#include "KZ/Model/Transition/TransitionManager.h"
 
 #include "Core/GraphicsContext.h"
 #include "Core/KeyedArchive.h"
@@ -144,15 +144,16 @@ TEST_F(ProjectModelTest, SlideshowPhasesOverItsPeriod)
         double seconds;
         QColor upper;
         const char* what;
+        bool transition = false;
     };
     const std::vector<Case> cases = {
         { 0.0, kRed, "first picture" },
         { 2.0, kRed, "first picture" },
         { 3.0, kRed, "the boundary belongs to the picture" },
-        { 3.4, mix(kRed, kGreen, 0.5), "first into second, half way" },
+        { 3.4, mix(kRed, kGreen, 0.5), "first into second, half way", true },
         { 5.0, kGreen, "second picture" },
-        { 7.0, mix(kGreen, kBlue, 0.25), "second into third, a quarter" },
-        { 11.0, mix(kBlue, kRed, 0.5), "third back into the first, half way" },
+        { 7.0, mix(kGreen, kBlue, 0.25), "second into third, a quarter", true },
+        { 11.0, mix(kBlue, kRed, 0.5), "third back into the first, half way", true },
         { 12.0, kRed, "0.6 s into the next period" },
         { 11.4 * 3 + 5.0, kGreen, "three periods on" },
     };
@@ -161,7 +162,9 @@ TEST_F(ProjectModelTest, SlideshowPhasesOverItsPeriod)
         const QImage canvas = drawnAt(*data, engineTime(c.seconds));
         EXPECT_TRUE(near(canvas.pixelColor(kUpper), c.upper));
         EXPECT_TRUE(near(canvas.pixelColor(kLower), kGrey));
-        EXPECT_EQ(canvas.pixelColor(kSide).alpha(), 0) << "fitted, not stretched";
+        // A picture is fitted, not stretched: beside it the canvas stays clear, or during a
+        // transition shows the composition's black ground (the frame has the 16:9 menu's size).
+        EXPECT_EQ(canvas.pixelColor(kSide), c.transition ? QColor(Qt::black) : QColor(Qt::transparent));
     }
 
     // The still time draws the first picture, like time 0.
@@ -268,11 +271,11 @@ TEST_F(ProjectModelTest, WithoutARendererOnlyThePicturePhaseDraws)
     EXPECT_TRUE(near(drawnAt(*data, engineTime(2.0)).pixelColor(kUpper), kRed));
     EXPECT_TRUE(blank(drawnAt(*data, engineTime(3.4))));
 
-    // A name the library does not hold: a renderer without a composition draws nothing either.
+    // A name the library does not hold gives no renderer: the transition phase stays empty.
     data->setRenderName(QStringLiteral("No Such Transition"));
     data->b_updateCurrentRenderWithNameOrSizeChanged();
-    ASSERT_TRUE(data->currentRender());
-    EXPECT_EQ(data->currentRender()->composition(), nullptr);
+    EXPECT_EQ(data->currentRender(), nullptr);
+    EXPECT_TRUE(near(drawnAt(*data, engineTime(2.0)).pixelColor(kUpper), kRed));
     EXPECT_TRUE(blank(drawnAt(*data, engineTime(3.4))));
 }
 
@@ -335,7 +338,7 @@ TEST_F(ProjectModelTest, PicturesAndSlideshowKeepTheirKeysThroughArchiveAndCopy)
 
     for (const auto& [how, other] : { std::pair { "archive", back }, std::pair { "copy", copy } }) {
         SCOPED_TRACE(how);
-        EXPECT_EQ(other->renderName(), QStringLiteral("Crossfade"));
+        EXPECT_EQ(other->renderName(), QStringLiteral("Dissolve"));
         EXPECT_EQ(other->everyImageDuration(), 2.5);
         EXPECT_EQ(other->everyRenderDuration(), 1.25);
         EXPECT_FALSE(other->useRenderDurAsMenuDur());
@@ -389,25 +392,28 @@ TEST(TransitionLibrary, AnswersItsCompositionsByName)
     EXPECT_EQ(manager->compositionForName(QString()), nullptr);
 }
 
-TEST(TransitionLibrary, CrossfadeRendererMixesItsTwoPicturesByProgress)
+TEST(TransitionLibrary, DissolveRendererMixesItsTwoPicturesByProgress)
 {
-    auto crossfade = TransitionManager::manager()->compositionForName(QStringLiteral("Crossfade"));
-    ASSERT_TRUE(crossfade);
+    auto dissolve = TransitionManager::manager()->compositionForName(QStringLiteral("Dissolve"));
+    ASSERT_TRUE(dissolve);
     // Type 1 is always 120 x 90; type 3 is not sharpened, so its mix is exact.
-    EXPECT_EQ(KZTransitionRender(QSizeF(640, 480), 1, QStringLiteral("Crossfade"), crossfade).size(), QSizeF(120, 90));
-    KZTransitionRender render(QSizeF(160, 90), 3, QStringLiteral("Crossfade"), crossfade);
-    EXPECT_EQ(render.type(), 3);
-    EXPECT_EQ(render.name(), QStringLiteral("Crossfade"));
-    EXPECT_FALSE(render.hasImageA());
+    auto preview = KZTransitionRender::initWithSize(QSizeF(640, 480), 1, QStringLiteral("Dissolve"), dissolve);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->szSize(), QSizeF(120, 90));
+    auto render = KZTransitionRender::initWithSize(QSizeF(160, 90), 3, QStringLiteral("Dissolve"), dissolve);
+    ASSERT_TRUE(render);
+    EXPECT_EQ(render->enType(), 3);
+    EXPECT_EQ(render->strName(), QStringLiteral("Dissolve"));
+    EXPECT_FALSE(render->bHasImageA());
 
     QImage a(160, 90, QImage::Format_ARGB32_Premultiplied);
     a.fill(QColor(200, 0, 0));
     QImage b(160, 90, QImage::Format_ARGB32_Premultiplied);
     b.fill(QColor(0, 100, 240));
-    render.updateImageA(pf::image::Image::fromQImage(a));
-    render.updateImageB(pf::image::Image::fromQImage(b));
-    EXPECT_TRUE(render.hasImageA());
-    EXPECT_TRUE(render.hasImageB());
+    render->updateImageA(pf::image::Image::fromQImage(a));
+    render->updateImageB(pf::image::Image::fromQImage(b));
+    EXPECT_TRUE(render->bHasImageA());
+    EXPECT_TRUE(render->bHasImageB());
     struct Case {
         float time;
         QColor expected;
@@ -415,19 +421,47 @@ TEST(TransitionLibrary, CrossfadeRendererMixesItsTwoPicturesByProgress)
     for (const Case& c : { Case { 0, QColor(200, 0, 0) }, Case { 0.25f, QColor(150, 25, 60) },
              Case { 1, QColor(0, 100, 240) }, Case { -1, QColor(200, 0, 0) }, Case { 2, QColor(0, 100, 240) } }) {
         SCOPED_TRACE(c.time);
-        const pf::image::Image frame = render.snapshotCIImageAt(c.time);
+        const pf::image::Image frame = render->snapshotCIImageAt(c.time);
         ASSERT_FALSE(frame.isNull());
         EXPECT_EQ(frame.extent(), QRectF(0, 0, 160, 90));
         const QImage pixels = frame.render(frame.extent()).convertToFormat(QImage::Format_ARGB32);
         EXPECT_TRUE(near(pixels.pixelColor(80, 45), c.expected, 1));
     }
-    render.updateImageB({});
-    EXPECT_FALSE(render.hasImageB());
+    render->updateImageB({});
+    EXPECT_FALSE(render->bHasImageB());
     const QImage half
-        = render.snapshotCIImageAt(0.5).render(QRectF(0, 0, 160, 90)).convertToFormat(QImage::Format_ARGB32);
-    EXPECT_TRUE(near(half.pixelColor(80, 45), QColor(200, 0, 0, 128), 1)) << "a missing picture counts as clear";
+        = render->snapshotCIImageAt(0.5).render(QRectF(0, 0, 160, 90)).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(near(half.pixelColor(80, 45), QColor(100, 0, 0), 1)) << "a missing picture shows the black ground";
 
-    EXPECT_TRUE(KZTransitionRender(QSizeF(160, 90), 2, QStringLiteral("x"), nullptr).snapshotCIImageAt(0.5).isNull());
+    EXPECT_EQ(KZTransitionRender::initWithSize(QSizeF(160, 90), 2, QStringLiteral("x"), nullptr), nullptr);
+}
+
+TEST_F(ProjectModelTest, BackgroundSlideshowMixesWithDissolveAtHalfWay)
+{
+    // Two flat pictures: half way through the transition every pixel of the picture's area is
+    // their even mix, up to its edges.
+    auto data = slideshow({}, 3.0, 0.8);
+    ASSERT_EQ(data->renderName(), QStringLiteral("Dissolve"));
+    BackgroundRenderData::PictureList pictures;
+    for (const QColor& color : { kRed, kBlue }) {
+        QImage flat(120, 90, QImage::Format_ARGB32_Premultiplied);
+        flat.fill(color);
+        auto item = std::make_shared<BackPictureItem>();
+        item->setPreviewImage16_9(flat);
+        item->setPreviewImage4_3(flat);
+        pictures.push_back(item);
+    }
+    data->setImageItemArray(pictures);
+    data->b_updateCurrentRenderWithNameOrSizeChanged();
+    ASSERT_TRUE(data->currentRender());
+
+    const QImage canvas = drawnAt(*data, engineTime(3.4));
+    const QColor even = mix(kRed, kBlue, 0.5);
+    for (const QPoint& point : { kUpper, kLower, QPoint(112, 5), QPoint(742, 474), QPoint(427, 240) }) {
+        SCOPED_TRACE(testing::Message() << point.x() << ", " << point.y());
+        EXPECT_TRUE(near(canvas.pixelColor(point), even));
+    }
+    EXPECT_EQ(canvas.pixelColor(kSide), QColor(Qt::black)) << "the composition's ground beside the fitted pictures";
 }
 
 TEST_F(ProjectModelTest, RendererTakesTheMenuSizeOfTheEditorsPageOrElseTheDiscs)
@@ -436,9 +470,9 @@ TEST_F(ProjectModelTest, RendererTakesTheMenuSizeOfTheEditorsPageOrElseTheDiscs)
     m_delegate->dvd()->setAspectType(0);
     data->b_updateCurrentRenderWithNameOrSizeChanged();
     ASSERT_TRUE(data->currentRender());
-    EXPECT_EQ(data->currentRender()->size(), QSizeF(640, 480)) << "no editor: the disc's canvas";
-    EXPECT_EQ(data->currentRender()->type(), 2);
-    EXPECT_EQ(data->currentRender()->name(), QStringLiteral("Crossfade"));
+    EXPECT_EQ(data->currentRender()->szSize(), QSizeF(640, 480)) << "no editor: the disc's canvas";
+    EXPECT_EQ(data->currentRender()->enType(), 2);
+    EXPECT_EQ(data->currentRender()->strName(), QStringLiteral("Dissolve"));
 
     auto editor = std::make_shared<StandInMenuEditor>();
     editor->page = std::make_shared<DVDPage>();
@@ -446,10 +480,10 @@ TEST_F(ProjectModelTest, RendererTakesTheMenuSizeOfTheEditorsPageOrElseTheDiscs)
     EXPECT_EQ(ControllerFunction::menuEditController(), editor);
     m_delegate->dvd()->setAspectType(1);
     data->b_updateCurrentRenderWithNameOrSizeChanged();
-    EXPECT_EQ(data->currentRender()->size(), QSizeF(854, 480));
+    EXPECT_EQ(data->currentRender()->szSize(), QSizeF(854, 480));
     m_delegate->dvd()->setAspectType(0);
     data->b_updateCurrentRenderWithNameOrSizeChanged();
-    EXPECT_EQ(data->currentRender()->size(), QSizeF(640, 480));
+    EXPECT_EQ(data->currentRender()->szSize(), QSizeF(640, 480));
     MenuEditViewController::setShared(nullptr);
 }
 

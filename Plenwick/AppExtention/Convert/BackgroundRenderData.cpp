@@ -7,8 +7,8 @@
 #include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MenuEditViewController.h"
 #include "ControllerFunction.h"
-#include "KZ/Model/KZTransitionRender.h"
-#include "KZ/Model/TransitionManager.h"
+#include "KZ/Model/Render/KZTransitionRender.h"
+#include "KZ/Model/Transition/TransitionManager.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Image/LMBitmapImage.h"
@@ -93,7 +93,8 @@ void BackgroundRenderData::b_updateCurrentRenderWithNameOrSizeChanged()
         if (auto dvd = delegate->dvd())
             size = dvd->dvdVideoSize();
     }
-    setCurrentRender(std::make_shared<KZTransitionRender>(size, 2, name, std::move(composition)));
+    // A name the library does not hold, or no size to draw at, leaves the slideshow without one.
+    setCurrentRender(KZTransitionRender::initWithSize(size, KZRender::kTypeTransition, name, std::move(composition)));
 }
 
 void BackgroundRenderData::drawInRect(const QRectF&) { }

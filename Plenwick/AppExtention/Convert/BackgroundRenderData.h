@@ -46,7 +46,7 @@ public:
     // The period in seconds: every picture followed by one transition; 0 without pictures.
     double p_totalTime() const;
     // A renderer for renderName at the menu size of the page the editor shows (the disc's
-    // menu size without an editor), type 2.
+    // menu size without an editor), type 2; none when the library does not hold the name.
     void b_updateCurrentRenderWithNameOrSizeChanged();
 
     void drawInRect(const QRectF& rect) override;

@@ -1,0 +1,3 @@
+#include "KZ/Model/Transition/QuartzRenderManagerSortDelegate.h"
+
+QuartzRenderManagerSortDelegate::~QuartzRenderManagerSortDelegate() = default;
