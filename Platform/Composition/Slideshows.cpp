@@ -200,13 +200,14 @@ public:
     {
         const double count = std::clamp(std::floor(pass.number(kCountKey, 0)), 0.0, kMostPhotos);
         m_style.placementsAt(pass.time(), int(count), m_placements);
-        std::vector<int> indexes;
+        m_indexes.clear();
         for (const SlideshowPlacement& placement : m_placements)
-            indexes.push_back(placement.index);
-        std::sort(indexes.begin(), indexes.end());
-        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+            m_indexes.push_back(placement.index);
+        std::sort(m_indexes.begin(), m_indexes.end());
+        m_indexes.erase(std::unique(m_indexes.begin(), m_indexes.end()), m_indexes.end());
         QVariantList answer;
-        for (int index : indexes)
+        answer.reserve(qsizetype(m_indexes.size()));
+        for (int index : m_indexes)
             answer.append(index);
         pass.outputs().insert(kIndexesKey, answer);
         return true;
@@ -217,6 +218,7 @@ public:
 private:
     SlideshowStyle m_style;
     std::vector<SlideshowPlacement> m_placements;
+    std::vector<int> m_indexes;
 };
 
 bool acceptsStyle(const ValueDictionary& parameters, QString* error)
