@@ -204,7 +204,6 @@ TEST(CompositionLibrary, HoldsTheSevenTransitionsWithTheirThumbnails)
 {
     const std::vector<Entry> transitions = libraryEntries(kTransitions);
     QStringList names;
-    QStringList unknownToTheEngine;
     for (const Entry& transition : transitions) {
         const QString name = transition.folder.dirName();
         const std::string where = name.toStdString();
@@ -220,19 +219,11 @@ TEST(CompositionLibrary, HoldsTheSevenTransitionsWithTheirThumbnails)
             {kCompositionRendererKey, QStringLiteral("Transition")},
             {kCompositionParametersKey, ValueDictionary{{QStringLiteral("Effect"), name}}}};
         EXPECT_TRUE(sameValue(pf::readPropertyList(transition.path(QStringLiteral("QuartzName"))), expected)) << where;
-        if (!Composition::compositionWithDictionary(expected))
-            unknownToTheEngine.append(name);
-        else
-            EXPECT_TRUE(Composition::compositionWithFile(transition.path(QStringLiteral("QuartzName")))) << where;
+        EXPECT_TRUE(Composition::compositionWithFile(transition.path(QStringLiteral("QuartzName")))) << where;
     }
     QStringList wanted = kTransitionNames;
     wanted.sort();
     EXPECT_EQ(names, wanted);
-    // The effects themselves belong to the transition renderer; an effect name it does not
-    // know yet is reported rather than failed here.
-    if (!unknownToTheEngine.isEmpty() && !HasFailure())
-        GTEST_SKIP() << "the transition renderer does not know yet: "
-                     << unknownToTheEngine.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(CompositionLibrary, EveryStyleShowsOnlyThePhotosItsIndexCompositionNames)

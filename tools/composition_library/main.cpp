@@ -372,11 +372,9 @@ bool writeTransition(const QDir& library, const TransitionEntry& transition)
         || !writePropertyList(dir.filePath(transition.name + QStringLiteral(".plist")), info))
         return false;
 
-    // The effects are another part of the engine: one it does not know yet is still written
-    // under its name (and reported), its thumbnail drawn by what the renderer makes of it.
     auto composition = checkedComposition(content, transition.name);
     if (!composition)
-        composition = std::make_shared<const Composition>(QString(), QStringLiteral("Transition"), parameters);
+        return false;
     auto renderer = Renderer::create(kThumbnailSize, composition);
     if (!renderer) {
         fail(QStringLiteral("no renderer for %1").arg(transition.name));
