@@ -157,8 +157,11 @@ void BackgroundRenderData::drawImageAtTime(double seconds, const QRectF& rect)
     pf::image::Image frame;
     {
         std::lock_guard lock(m_renderLock);
-        render->updateImageA(pf::image::Image::fromQImage(pictures[index]->previewImage()));
-        render->updateImageB(pf::image::Image::fromQImage(pictures[next]->previewImage()));
+        const pf::image::Image a = p_wrappedPicture(pictures[index]->previewImage());
+        const pf::image::Image b = p_wrappedPicture(pictures[next]->previewImage());
+        m_wrappedPictures = {{pictures[index]->previewImage().cacheKey(), a}, {pictures[next]->previewImage().cacheKey(), b}};
+        render->updateImageA(a);
+        render->updateImageB(b);
         frame = render->snapshotCIImageAt(progress);
     }
     if (frame.isNull())
@@ -168,6 +171,15 @@ void BackgroundRenderData::drawImageAtTime(double seconds, const QRectF& rect)
         return;
     const QRectF fitted = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), extent.size()), rect);
     LMBitmapImage::drawImage(frame, fitted);
+}
+
+pf::image::Image BackgroundRenderData::p_wrappedPicture(const QImage& picture) const
+{
+    for (const auto& [key, image] : m_wrappedPictures) {
+        if (key == picture.cacheKey())
+            return image;
+    }
+    return pf::image::Image::fromQImage(picture);
 }
 
 QStringList BackgroundRenderData::allCoderKeys() const

@@ -6,6 +6,7 @@
 #include "Korrafin/Base/CodingBase.h"
 
 #include "DVDLibrary/DLCustomDrawer.h"
+#include "ImageFilter/Image.h"
 
 #include <QString>
 
@@ -58,9 +59,13 @@ public:
     QStringList allCoderKeys() const override;
 
 private:
+    pf::image::Image p_wrappedPicture(const QImage& picture) const;
     mutable std::mutex m_lock;
     // Held across one transition's inputs and snapshot, which share the renderer.
     std::mutex m_renderLock;
+    // The two pictures of the transition drawn last, wrapped once, so that the renderer sees
+    // the same images frame after frame and keeps what it drew of them (under m_renderLock).
+    std::vector<std::pair<qint64, pf::image::Image>> m_wrappedPictures;
     QString m_renderName;
     std::shared_ptr<KZTransitionRender> m_currentRender;
     double m_everyImageDuration = 0;
