@@ -1,6 +1,5 @@
-// Reading the composition name and thumbnail of a style or transition record: an archived nil
-// reads back empty, a value of another kind refuses the archive. The numbers go through the
-// edit records' helpers.
+// Reading a style or transition record's fields from an info dictionary, and its thumbnail as
+// an archive value. Decoding goes through the edit records' helpers.
 #pragma once
 
 #include "KZ/Model/Render/SlideshowEditCoding.h"
@@ -13,44 +12,6 @@ namespace quartzinfocoding {
 inline pf::Value imageValue(const QImage& image)
 {
     return image.isNull() ? pf::Value() : pf::Value(image);
-}
-
-inline bool decodeString(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, QString& field)
-{
-    if (!coder.containsValueForKey(key))
-        return !coder.failed();
-    const pf::Value v = coder.decodeValue(key);
-    if (coder.failed())
-        return false;
-    if (v.isNil()) {
-        field = QString();
-        return true;
-    }
-    if (v.kind() != pf::Value::Kind::String) {
-        slideshowcoding::refuse(coder, owner, key, v);
-        return false;
-    }
-    field = v.toString();
-    return true;
-}
-
-inline bool decodeImage(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, QImage& field)
-{
-    if (!coder.containsValueForKey(key))
-        return !coder.failed();
-    const pf::Value v = coder.decodeValue(key);
-    if (coder.failed())
-        return false;
-    if (v.isNil()) {
-        field = QImage();
-        return true;
-    }
-    if (v.kind() != pf::Value::Kind::Image) {
-        slideshowcoding::refuse(coder, owner, key, v);
-        return false;
-    }
-    field = v.toImage();
-    return true;
 }
 
 // The platform's conversions of an info dictionary's values: a missing key or a value of

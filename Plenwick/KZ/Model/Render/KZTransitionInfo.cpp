@@ -62,8 +62,8 @@ bool KZTransitionInfo::initWithCoder(pf::KeyedUnarchiver& coder)
 {
     const QString owner = className();
     Fields f;
-    if (!quartzinfocoding::decodeString(coder, owner, kNSCodingName, f.strName)
-        || !quartzinfocoding::decodeImage(coder, owner, kNSCodingThumb, f.imgThumb)
+    if (!slideshowcoding::decodeString(coder, owner, kNSCodingName, f.strName)
+        || !slideshowcoding::decodeImage(coder, owner, kNSCodingThumb, f.imgThumb)
         || !slideshowcoding::decodeFloat(coder, owner, kNSCodingBestDuration, f.dBestDuration))
         return false;
     std::lock_guard lock(m_lock);

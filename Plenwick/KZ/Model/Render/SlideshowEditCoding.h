@@ -9,10 +9,12 @@
 #include "Core/KeyedArchive.h"
 
 #include <QColor>
+#include <QImage>
 #include <QLoggingCategory>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace slideshowcoding {
 
@@ -97,8 +99,10 @@ inline bool decodeInt64(pf::KeyedUnarchiver& coder, const QString& owner, const 
     return true;
 }
 
-// An archived absent colour reads back absent.
-inline bool decodeColor(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, QColor& field)
+// A field that may be archived absent (nil), which reads back as the empty value; convert
+// answers the value of a stored one, or nothing for a value of the wrong kind.
+template <class T, class Convert>
+bool decodeNullable(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, T& field, Convert convert)
 {
     if (!coder.containsValueForKey(key))
         return !coder.failed();
@@ -106,17 +110,39 @@ inline bool decodeColor(pf::KeyedUnarchiver& coder, const QString& owner, const 
     if (coder.failed())
         return false;
     if (v.isNil()) {
-        field = QColor();
+        field = T();
         return true;
     }
-    bool ok = false;
-    const QColor c = v.toColor(&ok);
-    if (!ok) {
+    const std::optional<T> converted = convert(v);
+    if (!converted) {
         refuse(coder, owner, key, v);
         return false;
     }
-    field = c;
+    field = *converted;
     return true;
+}
+
+inline bool decodeColor(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, QColor& field)
+{
+    return decodeNullable(coder, owner, key, field, [](const pf::Value& v) -> std::optional<QColor> {
+        bool ok = false;
+        const QColor c = v.toColor(&ok);
+        return ok ? std::optional<QColor>(c) : std::nullopt;
+    });
+}
+
+inline bool decodeString(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, QString& field)
+{
+    return decodeNullable(coder, owner, key, field, [](const pf::Value& v) -> std::optional<QString> {
+        return v.kind() == pf::Value::Kind::String ? std::optional<QString>(v.toString()) : std::nullopt;
+    });
+}
+
+inline bool decodeImage(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, QImage& field)
+{
+    return decodeNullable(coder, owner, key, field, [](const pf::Value& v) -> std::optional<QImage> {
+        return v.kind() == pf::Value::Kind::Image ? std::optional<QImage>(v.toImage()) : std::nullopt;
+    });
 }
 
 inline pf::Value colorValue(const QColor& color)
