@@ -47,8 +47,8 @@ struct Pace {
             tB2 = style->dDuration_T_B_2();
             s = style->dDuration_S();
         }
-        // A style without a positive bring-in pace (a damaged archive, another library) runs at
-        // its own pace rather than giving every bring-in no length at all.
+        // A style without a positive bring-in pace (a damaged archive, another library) brings
+        // photos in over their composition length: the quotient would be no number.
         if (t > 0)
             ratio = item.dSlideshowAnimate() / t;
     }
@@ -326,7 +326,9 @@ void KZSlideshowItem::slideshowQuaryAt(float time, const std::function<void(floa
         t = t - a;
     } else {
         const Pace pace(*this);
-        for (uint64_t i = 0; i<pace.n&& double(t)> 0; ++i) {
+        for (uint64_t i = 0; i < pace.n; ++i) {
+            if (!(double(t) > 0))
+                break;
             const float c = pace.liquidD(i);
             p = p + progressOf(t / c);
             t = t - c;
