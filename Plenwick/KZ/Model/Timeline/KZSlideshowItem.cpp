@@ -504,7 +504,7 @@ bool KZSlideshowItem::initWithCoder(pf::KeyedUnarchiver& coder)
     std::shared_ptr<KZTransitionInfo> transition;
     std::shared_ptr<KZRenderEditSlideshow> renderEdit;
     std::shared_ptr<KZBackEditSlideshow> backEdit;
-    if (!quartzinfocoding::decodeString(coder, owner, kNSCodingSSID, ssid) || !decodeItems(coder, kNSCodingItems, items)
+    if (!slideshowcoding::decodeString(coder, owner, kNSCodingSSID, ssid) || !decodeItems(coder, kNSCodingItems, items)
         || !decodeObject(coder, kNSCodingSlideshowInfo, style)
         || !decodeObject(coder, kNSCodingTransitionInfo, transition)
         || !decodeObject(coder, kNSCodingRenderEdit, renderEdit) || !decodeObject(coder, kNSCodingBackEdit, backEdit))
