@@ -1,7 +1,7 @@
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
 
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
-#include "KZ/Model/Render/KZQuartzInfoCoding.h"
+#include "KZ/Model/Render/SlideshowEditCoding.h"
 #include "KZ/Model/Render/KZRenderEditSlideshow.h"
 #include "KZ/Model/Render/KZRenderItem.h"
 #include "KZ/Model/Render/KZSlideshowInfo.h"
