@@ -561,11 +561,12 @@ TEST(TimelineItem, ADrawTheLibraryRefusesChangesNothing)
     };
     const Case cases[] = {
         { "no style", [](int n) { return n == 0 ? std::optional(styleInfo()) : std::nullopt; },
-            [](int) { return std::optional(transitionInfo()); }, "style" },
+            [](int) { return std::optional(transitionInfo()); }, "no style of the library" },
         { "a transition drawn as style", [](int n) { return std::optional(n == 0 ? styleInfo() : transitionInfo()); },
-            [](int) { return std::optional(transitionInfo()); }, "style" },
+            [](int) { return std::optional(transitionInfo()); }, "no style of the library" },
         { "a style drawn as transition", [](int) { return std::optional(styleInfo()); },
-            [](int n) { return std::optional(n == 0 ? transitionInfo() : styleInfo()); }, "transition" },
+            [](int n) { return std::optional(n == 0 ? transitionInfo() : styleInfo()); },
+            "no transition of the library" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -948,6 +949,14 @@ TEST(TimelineItem, DamagedArchivesReadBackWithFiniteLengths)
     strange->setDSlideshowAnimate(0);
     strange->setDTransition(kNaN);
     strange->setBHasTransition(true);
+    auto still = KZSlideshowItem::slideshowItemOf(QStringLiteral("79"), styleInfo(), transitionInfo());
+    ASSERT_TRUE(still);
+    still->add({ KZRenderItem::renderItemOf(photo(22)), KZRenderItem::renderItemOf(photo(23)),
+        KZRenderItem::renderItemOf(photo(24)) });
+    still->setDSlideshowDisplay(0);
+    still->setDSlideshowAnimate(0);
+    still->setDTransition(0);
+    still->setBHasTransition(true);
 
     struct Case {
         const char* name;
@@ -957,6 +966,7 @@ TEST(TimelineItem, DamagedArchivesReadBackWithFiniteLengths)
         { "an empty segment", { items[0], empty, items[1] } },
         { "two segments with one ID", { items[0], twin, items[1] } },
         { "unknown compositions and lengths that are no numbers", { strange, items[0], items[1] } },
+        { "a segment of no length", { items[0], still, items[1] } },
         { "only an empty segment", { empty } },
     };
     for (const Case& c : cases) {
