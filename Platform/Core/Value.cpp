@@ -2,6 +2,7 @@
 #include "Core/Object.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pf {
 
@@ -71,6 +72,18 @@ bool Value::toBool(bool* ok) const
     return toDouble() != 0.0;
 }
 
+// A number outside the 64-bit range saturates: the plain conversion is undefined there.
+static int64_t saturatedInt64(double d)
+{
+    if (!std::isfinite(d))
+        return 0;
+    if (d >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (d < -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(d);
+}
+
 int64_t Value::toInt64(bool* ok) const
 {
     setOk(ok, true);
@@ -78,14 +91,8 @@ int64_t Value::toInt64(bool* ok) const
     case Kind::Bool: return std::get<bool>(m_v) ? 1 : 0;
     case Kind::Int: return std::get<int64_t>(m_v);
     case Kind::UInt: return int64_t(std::get<uint64_t>(m_v));
-    case Kind::Float: {
-        float f = std::get<float>(m_v);
-        return std::isfinite(f) ? int64_t(f) : 0;
-    }
-    case Kind::Double: {
-        double d = std::get<double>(m_v);
-        return std::isfinite(d) ? int64_t(d) : 0;
-    }
+    case Kind::Float: return saturatedInt64(std::get<float>(m_v));
+    case Kind::Double: return saturatedInt64(std::get<double>(m_v));
     default: setOk(ok, false); return 0;
     }
 }
