@@ -1,0 +1,249 @@
+// Slideshow frame speed: a timeline of three segments (4, 1 and 5 photos imported from
+// 4000x3000 JPEGs, library styles and transitions), every frame at 29.97 fps drawn by the frame
+// renderer's preview and rendered to pixels, at 720x480 and at 960x720. Prints frames per second
+// as a multiple of real time (target: at least 4x at 720x480) and the first frame's latency.
+//
+// For scale, the ffmpeg program's comparable slideshow of the same JPEGs: each picture looped for
+// its display time (decoded once a second, since ours decodes each photo once too), scaled to
+// 720x480 and cross-faded into the next with xfade, into the null muxer; wall and CPU time, with
+// ffmpeg's own start-up measured apart.
+#include "KZ/Model/Render/KZQuartzPool.h"
+#include "KZ/Model/Render/KZRenderSizer.h"
+#include "KZ/Model/Render/KZSlideshowInfo.h"
+#include "KZ/Model/Render/KZTimelineRender.h"
+#include "KZ/Model/Render/KZTransitionInfo.h"
+#include "KZ/Model/Resource/KZResourceItem.h"
+#include "KZ/Model/Resource/KZResourcePool.h"
+#include "KZ/Model/Timeline/KZSlideshowItem.h"
+#include "KZ/Model/Timeline/KZTimelineItem.h"
+
+#include "BenchSupport.h"
+#include "Core/Application.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr double kRate = 30000.0 / 1001.0;
+const int kCounts[] = { 4, 1, 5 };
+const char* const kStyles[] = { "Grid 2x2", "Pan and Zoom In", "Photo Stack" };
+const char* const kTransitions[] = { "Dissolve", "Swipe", "Dissolve" };
+
+std::string photoName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "s%03d.jpg", index);
+    return name;
+}
+
+int photoCount()
+{
+    int count = 0;
+    for (const int n : kCounts)
+        count += n;
+    return count;
+}
+
+// s001.jpg ... s010.jpg, made once by ffmpeg from its test pattern.
+std::filesystem::path photoFolder()
+{
+    const std::filesystem::path folder = bench::cacheFolder() / "slideshow_4000x3000";
+    bool complete = true;
+    for (int i = 1; i <= photoCount(); ++i)
+        complete = complete && std::filesystem::exists(folder / photoName(i));
+    if (complete)
+        return folder;
+    std::filesystem::create_directories(folder);
+    std::printf("making %d photos in %s ...\n", photoCount(), folder.c_str());
+    const int rc = bench::run({ "ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+        "testsrc2=s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=1", "-frames:v",
+        std::to_string(photoCount()), "-q:v", "3", (folder / "s%03d.jpg").string() });
+    if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the photos (%d)\n", rc);
+        std::exit(1);
+    }
+    return folder;
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double since(bench::Clock::time_point start)
+{
+    return std::chrono::duration<double>(bench::Clock::now() - start).count();
+}
+
+struct Run {
+    int frames = 0;
+    double wall = 0;
+    double cpu = 0;
+    double first = 0;
+    int missing = 0;
+};
+
+// Every frame of the timeline, from a fresh renderer, each rendered to pixels.
+Run renderAll(const std::shared_ptr<KZTimelineItem>& timeline, const QSizeF& size,
+    const std::shared_ptr<KZQuartzPool>& styles, const std::shared_ptr<KZQuartzPool>& transitions)
+{
+    const auto sizer = KZRenderSizer::renderSizerOf(size, float(std::max(size.width(), size.height())));
+    const auto render = KZTimelineRender::timelineRenderOf(timeline, sizer, styles, transitions);
+    const float duration = timeline->dDuration();
+    Run run;
+    const double cpuStart = cpuSeconds();
+    const auto start = bench::Clock::now();
+    for (int frame = 0;; ++frame) {
+        const double time = double(frame) / kRate;
+        if (time >= double(duration))
+            break;
+        const auto frameStart = bench::Clock::now();
+        timeline->update(float(time));
+        const pf::image::Image image = render->renderPreview(nullptr);
+        const QImage pixels = image.isNull() ? QImage() : image.render(QRectF(QPointF(0, 0), size));
+        if (pixels.isNull())
+            ++run.missing;
+        if (frame == 0)
+            run.first = since(frameStart);
+        ++run.frames;
+    }
+    run.wall = since(start);
+    run.cpu = cpuSeconds() - cpuStart;
+    return run;
+}
+
+void print(const char* label, const Run& run)
+{
+    const double fps = run.frames / run.wall;
+    std::printf("  %s: %d frames in %.3f s (cpu %.3f s): %.1f fps, %.2fx real time; first frame %.1f ms%s\n", label,
+        run.frames, run.wall, run.cpu, fps, fps / kRate, run.first * 1000,
+        run.missing ? (" (" + std::to_string(run.missing) + " frames missing)").c_str() : "");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // One thread: Qt would otherwise scale large pictures on its pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+
+    const std::filesystem::path photos = photoFolder();
+    QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+
+    const QString resources = pf::Application::resourcesPath();
+    KZQuartzPool::setupOf(QDir(resources).filePath(QStringLiteral("Slideshows.plugin")), KZQuartzPool::kTypeSlideshow);
+    KZQuartzPool::setupOf(
+        QDir(resources).filePath(QStringLiteral("TransQuartzs.bundle")), KZQuartzPool::kTypeTransition);
+    const auto styles = KZQuartzPool::quartzPoolOf(KZQuartzPool::kTypeSlideshow);
+    const auto transitions = KZQuartzPool::quartzPoolOf(KZQuartzPool::kTypeTransition);
+    for (int s = 0; s < 3; ++s) {
+        if (!styles->quartzOf(QString::fromLatin1(kStyles[s]))
+            || !transitions->quartzOf(QString::fromLatin1(kTransitions[s]))) {
+            std::fprintf(stderr, "the library lacks %s or %s\n", kStyles[s], kTransitions[s]);
+            return 1;
+        }
+    }
+
+    KZResourceItem::configureForImage();
+    KZResourcePool::update(work.filePath(QStringLiteral("pool")), KZSourceTemp, KZResourceImage);
+    const auto pool = KZResourcePool::resourcePoolOfSource(KZSourceTemp, KZResourceImage);
+    const auto importStart = bench::Clock::now();
+    KZTimelineItem::ResourceItems items;
+    for (int i = 1; i <= photoCount(); ++i) {
+        auto item
+            = pool->addResourceFrom(QString::fromStdString((photos / photoName(i)).string()), KZResourceItem::itemOf);
+        if (!item) {
+            std::fprintf(stderr, "could not import %s\n", photoName(i).c_str());
+            return 1;
+        }
+        items.push_back(std::move(item));
+    }
+    const double imported = since(importStart);
+
+    const auto timeline = KZTimelineItem::timelineOf(0);
+    int segment = 0;
+    timeline->setupSlideshow([&] { return styles->infoDicOf(QString::fromLatin1(kStyles[segment])); },
+        [&] { return transitions->infoDicOf(QString::fromLatin1(kTransitions[segment])); });
+    std::size_t next = 0;
+    for (segment = 0; segment < 3; ++segment) {
+        const KZTimelineItem::ResourceItems part(
+            items.begin() + std::ptrdiff_t(next), items.begin() + std::ptrdiff_t(next + std::size_t(kCounts[segment])));
+        timeline->addOutTo(part);
+        next += std::size_t(kCounts[segment]);
+    }
+    timeline->update(0);
+    const float duration = timeline->dDuration();
+
+    std::printf("slideshow frames at 29.97 fps, %d photos of %dx%d (imported in %.2f s), %.2f s of slideshow\n",
+        photoCount(), kWidth, kHeight, imported, double(duration));
+    const KZTimelineItem::SlideshowItems segments = timeline->aryItems();
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto& item = segments[i];
+        std::printf("  segment %zu: %llu photos, %s %.2f s, %s %.2f s\n", i + 1,
+            (unsigned long long)item->logicItemsCount(), qPrintable(item->oSlideshowInfo()->strName()),
+            double(item->slideshowDuration()), qPrintable(item->oTransitionInfo()->strName()),
+            double(item->transitionDuration()));
+    }
+
+    const Run small = renderAll(timeline, QSizeF(720, 480), styles, transitions);
+    print("ours 720x480", small);
+    const Run large = renderAll(timeline, QSizeF(960, 720), styles, transitions);
+    print("ours 960x720", large);
+    std::printf(
+        "  target: at least 4x real time at 720x480: %s\n", small.frames / small.wall / kRate >= 4 ? "met" : "MISSED");
+
+    // The peer: every picture looped for an equal display time, cross-faded for one second, so
+    // that the whole lasts as long as ours.
+    const int count = photoCount();
+    const double fade = 1.0;
+    const double shown = (double(duration) + fade * (count - 1)) / count;
+    std::vector<std::string> args { "ffmpeg", "-nostdin", "-loglevel", "error" };
+    char number[32];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(number, sizeof number, "%.3f", shown);
+        args.insert(
+            args.end(), { "-loop", "1", "-framerate", "1", "-t", number, "-i", (photos / photoName(i)).string() });
+    }
+    std::string graph;
+    for (int i = 0; i < count; ++i)
+        graph += "[" + std::to_string(i) + ":v]scale=720:480,setsar=1,fps=30000/1001,format=yuv420p[v"
+            + std::to_string(i) + "];";
+    std::string last = "v0";
+    for (int i = 1; i < count; ++i) {
+        std::snprintf(number, sizeof number, "%.3f", i * (shown - fade));
+        const std::string out = i == count - 1 ? "out" : "x" + std::to_string(i);
+        graph += "[" + last + "][v" + std::to_string(i) + "]xfade=transition=fade:duration=1:offset=" + number + "["
+            + out + "]" + (i == count - 1 ? "" : ";");
+        last = out;
+    }
+    args.insert(args.end(), { "-filter_complex", graph, "-map", "[out]", "-fps_mode", "cfr", "-f", "null", "-" });
+    const bench::Usage peer = bench::measure(args);
+    const bench::Usage startup = bench::measure({ "ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+        "nullsrc", "-frames:v", "1", "-f", "null", "-" });
+    if (peer.ok) {
+        const double frames = std::floor(double(duration) * kRate);
+        std::printf(
+            "  ffmpeg 720x480: %.3f s (cpu %.3f s), about %.2fx real time; start-up alone %.3f s (cpu %.3f s)\n",
+            peer.wall, peer.cpu, frames / kRate / peer.wall, startup.wall, startup.cpu);
+    }
+    return small.missing || large.missing ? 1 : 0;
+}
