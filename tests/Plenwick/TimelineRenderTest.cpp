@@ -587,3 +587,28 @@ TEST_F(TimelineRender, AnEmptyCompositionNameIsLoggedNotFatal)
     EXPECT_EQ(log.count(QStringLiteral("what the hell")), 2);
     EXPECT_FALSE(m_render->p_renderOf(7, kGrid));
 }
+
+TEST_F(TimelineRender, AShallowClearKeepsTheProcessedPhotosAndADeepClearDropsThem)
+{
+    const auto segment = addSegment({ Qt::red, Qt::green, Qt::blue });
+    const float time = segment->slideshowDuration() * 0.3f;
+    EXPECT_FALSE(previewAt(time).isNull());
+    const QStringList held = m_render->oRenderPool()->loadedCacheHashIDs();
+    ASSERT_FALSE(held.isEmpty());
+    const auto processed = m_render->oRenderPool()->contentOf(held.first()).node();
+
+    m_render->shallowClear();
+    EXPECT_FALSE(m_render->oSlideshowNow() || m_render->oTransitionNow() || m_render->oSlideshowPre());
+    EXPECT_TRUE(m_render->oLastIndexes().empty());
+    EXPECT_FALSE(m_render->aryImagesNow() || m_render->aryImagesPre());
+    EXPECT_TRUE(m_render->strLastSSID().isNull());
+    EXPECT_FALSE(m_render->ciImgBarrier().isNull());
+    // The next frame draws from the photos already processed.
+    EXPECT_FALSE(previewAt(time).isNull());
+    EXPECT_EQ(m_render->oRenderPool()->contentOf(held.first()).node(), processed);
+
+    m_render->deepClear();
+    EXPECT_TRUE(m_render->oRenderPool()->loadedCacheHashIDs().isEmpty());
+    EXPECT_FALSE(previewAt(time).isNull());
+    EXPECT_NE(m_render->oRenderPool()->contentOf(held.first()).node(), processed);
+}
