@@ -53,7 +53,7 @@ public:
 
     using ClearBlock = std::function<void()>;
     using Feedback = std::function<void(const pf::image::Image& frame)>;
-    // The work of one frame; it holds the renderer weakly and does nothing once it is gone.
+    // The work of one frame; it holds the renderer weakly and feeds back nil once it is gone.
     using Operation = std::function<void()>;
     using RenderCaches = std::vector<std::shared_ptr<KZRenderCache>>;
     using IndexSet = std::set<uint64_t>;
