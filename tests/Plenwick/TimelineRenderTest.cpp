@@ -612,3 +612,24 @@ TEST_F(TimelineRender, AShallowClearKeepsTheProcessedPhotosAndADeepClearDropsThe
     EXPECT_FALSE(previewAt(time).isNull());
     EXPECT_NE(m_render->oRenderPool()->contentOf(held.first()).node(), processed);
 }
+
+TEST_F(TimelineRender, ExportKeepsAPhotoTheIncomingSegmentAlsoShows)
+{
+    // One photo in two one-photo segments: dropping the outgoing segment's photos must not take
+    // the incoming picture's.
+    const QColor orange(240, 140, 20);
+    const auto photo = importPhoto(orange);
+    m_style = m_styles->infoDicOf(kGrid);
+    const auto first = addResources({ photo });
+    const auto second = addResources({ photo });
+    ASSERT_TRUE(first && second && first->bHasTransition());
+    const float start = transitionOf(first);
+
+    EXPECT_FALSE(exportAt(start - 0.05f).isNull());
+    for (const float share : { 0.3f, 0.7f }) {
+        const QImage frame = pixelsOf(exportAt(start + first->transitionDuration() * share));
+        ASSERT_EQ(frame.size(), QSize(320, 240));
+        EXPECT_TRUE(near(frame.pixelColor(160, 120), orange)) << share;
+    }
+    EXPECT_TRUE(m_render->oRenderPool()->loadedCacheHashIDs().contains(photo->strHashID()));
+}

@@ -50,6 +50,18 @@ bool holdsHashID(const QVariant& value)
     return value.typeId() == QMetaType::QString;
 }
 
+// The hash IDs an image list names, in order.
+QStringList hashIDsOf(const std::optional<QVariantList>& images)
+{
+    QStringList hashIDs;
+    for (const QVariant& entry : images.value_or(QVariantList())) {
+        const QVariant image = entry.toMap().value(kRenderKeyInputImage);
+        if (holdsHashID(image))
+            hashIDs.append(image.toString());
+    }
+    return hashIDs;
+}
+
 // Draws the processed photo into pixels of its own: letterboxed on black at the render size for
 // a one-photo segment, else at its own extent. Later frames then only copy pixels.
 pf::image::Image flattened(const pf::image::Image& image, bool special, const QSizeF& size)
@@ -436,11 +448,12 @@ KZTimelineRender::Operation KZTimelineRender::p_renderOperationAt(float time, Fe
 
             if (transition) {
                 if (!transition->bHasImageA()) {
+                    // A photo the incoming segment shows as well stays for its picture.
+                    const QStringList incoming = hashIDsOf(imagesPre);
                     QStringList shown;
-                    for (const QVariant& entry : imagesNow.value_or(QVariantList())) {
-                        const QVariant image = entry.toMap().value(kRenderKeyInputImage);
-                        if (holdsHashID(image))
-                            shown.append(image.toString());
+                    for (const QString& hashID : hashIDsOf(imagesNow)) {
+                        if (!incoming.contains(hashID))
+                            shown.append(hashID);
                     }
                     const pf::image::Image a = specialNow ? self->p_renderSpecial(imagesNow, pool)
                                                           : self->p_renderSlideshow(now, metaEnd, imagesNow, pool);
