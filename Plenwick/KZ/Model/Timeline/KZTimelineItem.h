@@ -23,6 +23,9 @@
 #include <optional>
 #include <vector>
 
+class KZResourcePool;
+class LMFFMovie;
+
 class KZTimelineItem : public pf::Object {
     PF_OBJECT_NO_KEYS(KZTimelineItem, pf::Object)
 
@@ -115,6 +118,30 @@ public:
     // One dictionary per segment: "HashID", "Counts", "SlideshowDuration", "SlideshowName",
     // "SlideshowThumb", "TransitionDuration", "TransitionName", "TransitionThumb".
     std::vector<pf::ValueDictionary> timelineInfos() const;
+
+    // Project copy (KZTimelineItemProject.cpp). Every photo, then every background picture, is
+    // offered to the pool (a project's image pool), and to the fallback when the pool refuses
+    // it. Answers, once each in timeline order, the resources whose folder is not in the pool
+    // afterwards: a project saved without them would name files that the next launch wipes.
+    ResourceItems duplicateResourcesTo(
+        const std::shared_ptr<KZResourcePool>& pool, const std::shared_ptr<KZResourcePool>& fallback = {}) const;
+    // Gives every photo and background picture whose folder is in the pool its project ("P")
+    // ID; the others keep theirs. Idempotent.
+    void makeResourcesPersistent(const std::shared_ptr<KZResourcePool>& pool);
+
+    // Rendering hints at the current time. The video photo playing, with its volume set; none
+    // when none plays or its movie is not loaded.
+    std::shared_ptr<LMFFMovie> renderingRenderVideo() const;
+    // Makes that video seek anew on its next frame.
+    void renderingRenderVideoSeek() const;
+    // 1, falling to 0 over the last 3 s (the whole length when shorter).
+    float timelineFadeOutRatio() const;
+    // The background music's level: 1, ducked to 0 while a solo video plays, with ramps of
+    // half the video (3 s at most) at either end.
+    float renderingAmbientRatio() const;
+    // The photo whose video window holds the current time (the earlier one on a boundary) when
+    // it has a trim; writes the time within that window.
+    std::shared_ptr<KZRenderItem> p_renderingRenderVideo(float* time = nullptr) const;
 
     void encodeWithCoder(pf::KeyedArchiver& coder) const override;
     // The stored length is recomputed from the segments read back; the time starts at 0.
