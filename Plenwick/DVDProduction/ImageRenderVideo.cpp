@@ -4,7 +4,7 @@
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/ImageCachedMovieImage.h"
 #include "ControllerFunction.h"
-#include "KZ/Model/KZSectionRenderItem.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
 
 #include "Core/ClassRegistry.h"
 #include "Core/LockedProperty.h"

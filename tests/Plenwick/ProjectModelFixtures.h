@@ -9,7 +9,7 @@
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
-#include "KZ/Model/KZSectionRenderItem.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
 
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Convert/TQMovie.h"
-#include "KZ/Model/KZSectionRenderItem.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Movie/LMFFMovieInterface.h"

@@ -13,7 +13,7 @@
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Function/FileManagerExtention.h"
-#include "KZ/Model/KZSectionRenderItem.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
 
 #include "Core/KeyedArchive.h"
 

@@ -7,7 +7,7 @@
 #include "AppExtention/Convert/TQMovie.h"
 #include "ControllerFunction.h"
 #include "DVDProduction/ImageRenderVideo.h"
-#include "KZ/Model/KZSectionRenderItem.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Media/LMMediaSource.h"
