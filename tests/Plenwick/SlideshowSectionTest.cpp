@@ -4,6 +4,10 @@
 // show and the audio copies in a project folder.
 #include "ResourceFixtures.h"
 
+#include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/Convert/DataResource.h"
+#include "AppExtention/Convert/ProjectFolder.h"
+#include "AppExtention/Convert/SectionDataResource.h"
 #include "AudioEdit/MediaItem.h"
 #include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Render/KZSlideshowInfo.h"
@@ -461,4 +465,46 @@ TEST_F(SlideshowSection, TheAudioCopiesGoIntoAndComeFromTheProjectFolder)
     section.setAryAudios(KZSectionRenderItem::AudioItems { tone, gone });
     EXPECT_FALSE(section.saveSourceAtPath(project, &problem));
     EXPECT_TRUE(problem.contains(QStringLiteral("lost"))) << problem.toStdString();
+}
+
+// The project save copies a slideshow's photos into the project and names them by project
+// IDs; the reopened project finds them there once the temporary pool is gone. A photo whose
+// temporary folder is already gone is reported and keeps its ID.
+TEST_F(SlideshowSection, AProjectSaveKeepsTheSlideshowPhotosAndReportsTheOnesItCannot)
+{
+    const auto photos = SectionDataResource::resourceWithImagePaths(
+        { picture(QStringLiteral("red.png"), Qt::red), picture(QStringLiteral("green.jpg"), Qt::green),
+            picture(QStringLiteral("lost.png"), Qt::blue) });
+    ASSERT_TRUE(photos && photos->imageSource());
+    auto dateResource = std::make_shared<DataResource>();
+    dateResource->addSectionDataResourceToArray(photos);
+    const ProjectFolder::Roots roots { dateResource, std::make_shared<DVDResource>() };
+    const auto resources = photos->imageSource()->oTimeline()->resourceItems();
+    ASSERT_EQ(resources.size(), 3u);
+    const QString lostID = resources[2]->strResourceID();
+    ASSERT_TRUE(QDir(KZResourcePool::resourceDirOf(lostID)).removeRecursively());
+
+    const QString folder = m_dir.filePath(QStringLiteral("Trip.dvdproj"));
+    const ProjectFolder::SaveResult saved = ProjectFolder::save(folder, roots);
+    ASSERT_TRUE(saved.written) << saved.error.toStdString();
+    ASSERT_EQ(saved.problems.size(), 1) << saved.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(saved.problems[0].contains(QStringLiteral("could not be kept"))) << saved.problems[0].toStdString();
+    EXPECT_EQ(resources[2]->strResourceID(), lostID);
+    EXPECT_EQ(filesIn(folder + QStringLiteral("/slideshow-photo")).size(), 2);
+
+    // The next launch: the temporary pool is wiped, the project is read and re-linked.
+    ASSERT_TRUE(QDir(poolDir()).removeRecursively());
+    const ProjectFolder::ReadResult read = ProjectFolder::read(folder);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    ProjectFolder::loadFileSources(folder, read.roots);
+    const auto reopened = read.roots.dateResource->sectionDataResourceArray().at(0)->imageSource();
+    ASSERT_TRUE(reopened);
+    const auto kept = reopened->oTimeline()->resourceItems();
+    ASSERT_EQ(kept.size(), 3u);
+    const QColor colours[] = { Qt::red, Qt::green };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(kept[size_t(i)]->strResourceID().startsWith(QLatin1Char('P')));
+        EXPECT_TRUE(near(centreOf(kept[size_t(i)]), colours[i]));
+    }
 }

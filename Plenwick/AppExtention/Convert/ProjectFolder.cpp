@@ -13,7 +13,10 @@
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Function/FileManagerExtention.h"
+#include "KZ/Model/Resource/KZResourceItem.h"
+#include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
+#include "KZ/Model/Timeline/KZTimelineItem.h"
 
 #include "Core/KeyedArchive.h"
 
@@ -71,12 +74,28 @@ SaveResult save(const QString& folder, const Roots& roots)
 {
     SaveResult result;
     FileManagerExtention::createDirectoryAtPathIfCan(folder);
-    QDir().mkpath(folder + QStringLiteral("/slideshow-photo"));
+    const QString photos = folder + QLatin1Char('/') + kPhotoFolderName;
+    QDir().mkpath(photos);
+    KZResourcePool::update(photos, KZSourceMedi, KZResourceImage);
+    const auto photoPool = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
 
     for (const auto& source : sourceSet(roots)) {
         QString problem;
         if (!source->saveSourceAtPath(folder, &problem))
             result.problems.append(problem);
+        // A slideshow's photos are copied into the folder and named by project IDs; one that
+        // cannot be copied keeps its ID and is reported, since the next launch wipes it.
+        const auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source);
+        const auto timeline = section ? section->oTimeline() : nullptr;
+        if (!timeline)
+            continue;
+        for (const auto& missing : timeline->duplicateResourcesTo(photoPool)) {
+            if (missing)
+                result.problems.append(QStringLiteral("The slideshow photo %1 could not be kept in the project.")
+                                           .arg(missing->sourcePath().isEmpty() ? missing->strResourceID()
+                                                                                : missing->sourcePath()));
+        }
+        timeline->makeResourcesPersistent(photoPool);
     }
 
     pf::ValueDictionary top;
@@ -101,6 +120,7 @@ void loadFileSources(const QString& folder, const Roots& roots)
 {
     for (const auto& source : sourceSet(roots))
         source->loadSourceAtPath(folder);
+    KZResourcePool::update(folder + QLatin1Char('/') + kPhotoFolderName, KZSourceProj, KZResourceImage);
 }
 
 ReadResult read(const QString& folder)

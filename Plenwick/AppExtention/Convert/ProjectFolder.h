@@ -20,6 +20,8 @@ class ProjectSource;
 namespace ProjectFolder {
 
 inline const QString kProjectFileName = QStringLiteral("project.data");
+// The project's image pool: one folder per slideshow photo, named by its hash ID.
+inline const QString kPhotoFolderName = QStringLiteral("slideshow-photo");
 inline const QString kDataResourceKey = QStringLiteral("DataResourceData");
 inline const QString kDVDKey = QStringLiteral("DVDData");
 
