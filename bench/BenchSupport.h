@@ -16,6 +16,7 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <algorithm>
@@ -50,6 +51,44 @@ inline std::filesystem::path cacheFolder()
     std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg) : std::filesystem::temp_directory_path();
     std::filesystem::path folder = base / "plenwick-bench";
     std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// CPU time of this process, in seconds.
+inline double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// <prefix>001.jpg, <prefix>002.jpg, ...
+inline std::string testPhotoName(const char* prefix, int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%03d.jpg", prefix, index);
+    return name;
+}
+
+// count JPEGs of ffmpeg's test pattern at the size, made once into the cache folder.
+inline std::filesystem::path testPhotos(const std::string& folderName, const char* prefix, int count, int width,
+                                        int height)
+{
+    const std::filesystem::path folder = cacheFolder() / folderName;
+    bool complete = true;
+    for (int i = 1; i <= count; ++i)
+        complete = complete && std::filesystem::exists(folder / testPhotoName(prefix, i));
+    if (complete)
+        return folder;
+    std::filesystem::create_directories(folder);
+    std::printf("making %d photos in %s ...\n", count, folder.c_str());
+    const int rc = run({ "ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+        "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=1", "-frames:v",
+        std::to_string(count), "-q:v", "3", (folder / (std::string(prefix) + "%03d.jpg")).string() });
+    if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the photos (%d)\n", rc);
+        std::exit(1);
+    }
     return folder;
 }
 

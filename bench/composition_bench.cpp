@@ -4,6 +4,7 @@
 // (sharpenLuminance 0.4) and rendered to pixels, as the application does with every frame.
 // Prints frames per second as a multiple of real time (29.97 fps; target at least 5x each),
 // wall and CPU time per composition, and the sharpening alone.
+#include "BenchSupport.h"
 #include "Composition/Composition.h"
 #include "Composition/Renderer.h"
 #include "Core/Application.h"
@@ -38,13 +39,6 @@ constexpr double kRealTime = 29.97;
 // wall time one may take.
 constexpr int kMinFrames = 30, kMaxFrames = 300;
 constexpr double kMaxSeconds = 3.0;
-
-double cpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 double wallSeconds()
 {
@@ -153,7 +147,7 @@ struct Result {
 Result sweep(Renderer& renderer, double end, int frames)
 {
     Result result;
-    const double wall0 = wallSeconds(), cpu0 = cpuSeconds();
+    const double wall0 = wallSeconds(), cpu0 = bench::cpuSeconds();
     uint64_t check = 0;
     for (int i = 0; i < frames; ++i) {
         renderer.setValue(QStringLiteral("Time"), frames > 1 ? end * i / (frames - 1) : 0.0);
@@ -165,7 +159,7 @@ Result sweep(Renderer& renderer, double end, int frames)
             break;
     }
     result.wall = wallSeconds() - wall0;
-    result.cpu = cpuSeconds() - cpu0;
+    result.cpu = bench::cpuSeconds() - cpu0;
     if (check == 0)
         std::printf("  (the middle of every frame was black)\n");
     return result;
@@ -267,7 +261,7 @@ int main(int argc, char** argv)
     const Image still = Image::fromQImage(frame);
     constexpr int kRounds = 200;
     double best = 1e9;
-    const double wall0 = wallSeconds(), cpu0 = cpuSeconds();
+    const double wall0 = wallSeconds(), cpu0 = bench::cpuSeconds();
     for (int i = 0; i < kRounds; ++i) {
         const double t0 = wallSeconds();
         const QImage pixels = still.sharpenLuminance(0.4f).render(QRectF(0, 0, kWidth, kHeight));
@@ -275,7 +269,7 @@ int main(int argc, char** argv)
         if (pixels.isNull())
             return 1;
     }
-    const double mean = (wallSeconds() - wall0) / kRounds, cpu = (cpuSeconds() - cpu0) / kRounds;
+    const double mean = (wallSeconds() - wall0) / kRounds, cpu = (bench::cpuSeconds() - cpu0) / kRounds;
     std::printf("sharpenLuminance(0.4) alone, %dx%d: %.2f ms a frame (best %.2f, cpu %.2f), %.1fx real time\n", kWidth,
         kHeight, mean * 1e3, best * 1e3, cpu * 1e3, 1 / mean / kRealTime);
     return 0;

@@ -16,48 +16,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kPhotos = 20;
 constexpr int kWidth = 4000, kHeight = 3000;
-
-std::string photoName(int index)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "p%03d.jpg", index);
-    return name;
-}
-
-// p001.jpg ... p020.jpg, made once by ffmpeg.
-std::filesystem::path photoFolder()
-{
-    const std::filesystem::path folder = bench::cacheFolder() / "photos_4000x3000";
-    bool complete = true;
-    for (int i = 1; i <= kPhotos; ++i)
-        complete = complete && std::filesystem::exists(folder / photoName(i));
-    if (complete)
-        return folder;
-    std::filesystem::create_directories(folder);
-    std::printf("making %d photos in %s ...\n", kPhotos, folder.c_str());
-    const int rc = bench::run({ "ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-        "testsrc2=s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=1", "-frames:v",
-        std::to_string(kPhotos), "-q:v", "3", (folder / "p%03d.jpg").string() });
-    if (rc != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the photos (%d)\n", rc);
-        std::exit(1);
-    }
-    return folder;
-}
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 } // namespace
 
@@ -68,7 +31,7 @@ int main(int argc, char** argv)
     // One thread: Qt would otherwise scale large pictures on its pool.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 
-    const std::filesystem::path photos = photoFolder();
+    const std::filesystem::path photos = bench::testPhotos("photos_4000x3000", "p", kPhotos, kWidth, kHeight);
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
@@ -86,13 +49,13 @@ int main(int argc, char** argv)
     KZResourcePool::update(work.filePath(QStringLiteral("pool")), KZSourceTemp, KZResourceImage);
     const auto pool = KZResourcePool::resourcePoolOfSource(KZSourceTemp, KZResourceImage);
     std::vector<std::shared_ptr<KZResourceItem>> items;
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::cpuSeconds();
     const auto start = bench::Clock::now();
     for (int i = 1; i <= kPhotos; ++i)
         items.push_back(
-            pool->addResourceFrom(QString::fromStdString((photos / photoName(i)).string()), KZResourceItem::itemOf));
+            pool->addResourceFrom(QString::fromStdString((photos / bench::testPhotoName("p", i)).string()), KZResourceItem::itemOf));
     const double ours = std::chrono::duration<double>(bench::Clock::now() - start).count();
-    const double oursCpu = cpuSeconds() - cpuStart;
+    const double oursCpu = bench::cpuSeconds() - cpuStart;
 
     // What counts is the end state: one 900x675 JPEG a folder and the full size in the info.
     int good = 0;

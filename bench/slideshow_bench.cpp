@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -41,48 +40,12 @@ const int kCounts[] = { 4, 1, 5 };
 const char* const kStyles[] = { "Grid 2x2", "Pan and Zoom In", "Photo Stack" };
 const char* const kTransitions[] = { "Dissolve", "Swipe", "Dissolve" };
 
-std::string photoName(int index)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "s%03d.jpg", index);
-    return name;
-}
-
 int photoCount()
 {
     int count = 0;
     for (const int n : kCounts)
         count += n;
     return count;
-}
-
-// s001.jpg ... s010.jpg, made once by ffmpeg from its test pattern.
-std::filesystem::path photoFolder()
-{
-    const std::filesystem::path folder = bench::cacheFolder() / "slideshow_4000x3000";
-    bool complete = true;
-    for (int i = 1; i <= photoCount(); ++i)
-        complete = complete && std::filesystem::exists(folder / photoName(i));
-    if (complete)
-        return folder;
-    std::filesystem::create_directories(folder);
-    std::printf("making %d photos in %s ...\n", photoCount(), folder.c_str());
-    const int rc = bench::run({ "ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-        "testsrc2=s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=1", "-frames:v",
-        std::to_string(photoCount()), "-q:v", "3", (folder / "s%03d.jpg").string() });
-    if (rc != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the photos (%d)\n", rc);
-        std::exit(1);
-    }
-    return folder;
-}
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double since(bench::Clock::time_point start)
@@ -106,7 +69,7 @@ Run renderAll(const std::shared_ptr<KZTimelineItem>& timeline, const QSizeF& siz
     const auto render = KZTimelineRender::timelineRenderOf(timeline, sizer, styles, transitions);
     const float duration = timeline->dDuration();
     Run run;
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::cpuSeconds();
     const auto start = bench::Clock::now();
     for (int frame = 0;; ++frame) {
         const double time = double(frame) / kRate;
@@ -123,7 +86,7 @@ Run renderAll(const std::shared_ptr<KZTimelineItem>& timeline, const QSizeF& siz
         ++run.frames;
     }
     run.wall = since(start);
-    run.cpu = cpuSeconds() - cpuStart;
+    run.cpu = bench::cpuSeconds() - cpuStart;
     return run;
 }
 
@@ -144,7 +107,7 @@ int main(int argc, char** argv)
     // One thread: Qt would otherwise scale large pictures on its pool.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 
-    const std::filesystem::path photos = photoFolder();
+    const std::filesystem::path photos = bench::testPhotos("slideshow_4000x3000", "s", photoCount(), kWidth, kHeight);
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
@@ -170,9 +133,9 @@ int main(int argc, char** argv)
     KZTimelineItem::ResourceItems items;
     for (int i = 1; i <= photoCount(); ++i) {
         auto item
-            = pool->addResourceFrom(QString::fromStdString((photos / photoName(i)).string()), KZResourceItem::itemOf);
+            = pool->addResourceFrom(QString::fromStdString((photos / bench::testPhotoName("s", i)).string()), KZResourceItem::itemOf);
         if (!item) {
-            std::fprintf(stderr, "could not import %s\n", photoName(i).c_str());
+            std::fprintf(stderr, "could not import %s\n", bench::testPhotoName("s", i).c_str());
             return 1;
         }
         items.push_back(std::move(item));
@@ -221,7 +184,7 @@ int main(int argc, char** argv)
     for (int i = 1; i <= count; ++i) {
         std::snprintf(number, sizeof number, "%.3f", shown);
         args.insert(
-            args.end(), { "-loop", "1", "-framerate", "1", "-t", number, "-i", (photos / photoName(i)).string() });
+            args.end(), { "-loop", "1", "-framerate", "1", "-t", number, "-i", (photos / bench::testPhotoName("s", i)).string() });
     }
     std::string graph;
     for (int i = 0; i < count; ++i)
