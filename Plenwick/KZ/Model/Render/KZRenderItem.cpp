@@ -1,4 +1,5 @@
 #include "KZ/Model/Render/KZRenderItem.h"
+#include "KZ/Model/Render/SlideshowEditCoding.h"
 
 #include "KZ/Model/Render/KZRenderEditCrop.h"
 #include "KZ/Model/Render/KZRenderEditEffect.h"
@@ -38,27 +39,6 @@ template <class T> bool sameObject(const std::shared_ptr<T>& a, const std::share
 template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& record)
 {
     return record ? record->copy() : nullptr;
-}
-
-// The object under the key, none when the key is missing; a value of another kind refuses
-// the archive.
-template <class T> bool decodeObject(pf::KeyedUnarchiver& coder, const QString& key, std::shared_ptr<T>& field)
-{
-    if (!coder.containsValueForKey(key))
-        return !coder.failed();
-    const pf::Value value = coder.decodeValue(key);
-    if (coder.failed())
-        return false;
-    if (value.isNil())
-        return true;
-    auto object = value.toObject<T>();
-    if (!object) {
-        coder.fail(
-            QStringLiteral("KZRenderItem refused the value %1 for the key \"%2\"").arg(value.debugString(), key));
-        return false;
-    }
-    field = std::move(object);
-    return true;
 }
 
 bool positive(const QSizeF& size)
@@ -238,9 +218,11 @@ bool KZRenderItem::initWithCoder(pf::KeyedUnarchiver& coder)
     std::shared_ptr<KZRenderEditRotate> rotate;
     std::shared_ptr<KZRenderEditEffect> effect;
     std::shared_ptr<KZRenderEditTrim> trim;
-    if (!decodeObject(coder, kNSCodingResource, resource) || !decodeObject(coder, kNSCodingCrop, crop)
-        || !decodeObject(coder, kNSCodingRotate, rotate) || !decodeObject(coder, kNSCodingEffect, effect)
-        || !decodeObject(coder, kNSCodingTrim, trim))
+    const QString owner = staticClassName();
+    using slideshowcoding::decodeObject;
+    if (!decodeObject(coder, owner, kNSCodingResource, resource) || !decodeObject(coder, owner, kNSCodingCrop, crop)
+        || !decodeObject(coder, owner, kNSCodingRotate, rotate) || !decodeObject(coder, owner, kNSCodingEffect, effect)
+        || !decodeObject(coder, owner, kNSCodingTrim, trim))
         return false;
     // The renderers apply every record; an untouched one leaves the photo as it is.
     m_oResource = std::move(resource);

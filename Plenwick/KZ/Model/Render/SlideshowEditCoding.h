@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace slideshowcoding {
@@ -119,6 +120,27 @@ bool decodeNullable(pf::KeyedUnarchiver& coder, const QString& owner, const QStr
         return false;
     }
     field = *converted;
+    return true;
+}
+
+// The object under the key, none when the key is missing or holds nil; a value of another
+// class refuses the archive.
+template <class T>
+bool decodeObject(pf::KeyedUnarchiver& coder, const QString& owner, const QString& key, std::shared_ptr<T>& field)
+{
+    if (!coder.containsValueForKey(key))
+        return !coder.failed();
+    const pf::Value value = coder.decodeValue(key);
+    if (coder.failed())
+        return false;
+    if (value.isNil())
+        return true;
+    auto object = value.toObject<T>();
+    if (!object) {
+        refuse(coder, owner, key, value);
+        return false;
+    }
+    field = std::move(object);
     return true;
 }
 

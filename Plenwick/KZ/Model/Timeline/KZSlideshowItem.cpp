@@ -1,11 +1,11 @@
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
 
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
-#include "KZ/Model/Render/SlideshowEditCoding.h"
 #include "KZ/Model/Render/KZRenderEditSlideshow.h"
 #include "KZ/Model/Render/KZRenderItem.h"
 #include "KZ/Model/Render/KZSlideshowInfo.h"
 #include "KZ/Model/Render/KZTransitionInfo.h"
+#include "KZ/Model/Render/SlideshowEditCoding.h"
 #include "KZ/Model/Resource/KZResourceItem.h"
 
 #include "AppExtention/Function/MutableArrayEdit.h"
@@ -80,26 +80,6 @@ template <class T> bool sameRecord(const std::shared_ptr<T>& a, const std::share
 template <class T> QString nameOf(const std::shared_ptr<T>& info)
 {
     return info ? info->strName() : QString();
-}
-
-// The object under the key, or none when the key is missing or holds nil; a value of another
-// class refuses the archive.
-template <class T> bool decodeObject(pf::KeyedUnarchiver& coder, const QString& key, std::shared_ptr<T>& field)
-{
-    if (!coder.containsValueForKey(key))
-        return !coder.failed();
-    const pf::Value value = coder.decodeValue(key);
-    if (coder.failed())
-        return false;
-    if (value.isNil())
-        return true;
-    auto object = value.toObject<T>();
-    if (!object) {
-        slideshowcoding::refuse(coder, KZSlideshowItem::staticClassName(), key, value);
-        return false;
-    }
-    field = std::move(object);
-    return true;
 }
 
 bool decodeItems(pf::KeyedUnarchiver& coder, const QString& key, KZSlideshowItem::RenderItems& items)
@@ -505,9 +485,10 @@ bool KZSlideshowItem::initWithCoder(pf::KeyedUnarchiver& coder)
     std::shared_ptr<KZRenderEditSlideshow> renderEdit;
     std::shared_ptr<KZBackEditSlideshow> backEdit;
     if (!slideshowcoding::decodeString(coder, owner, kNSCodingSSID, ssid) || !decodeItems(coder, kNSCodingItems, items)
-        || !decodeObject(coder, kNSCodingSlideshowInfo, style)
-        || !decodeObject(coder, kNSCodingTransitionInfo, transition)
-        || !decodeObject(coder, kNSCodingRenderEdit, renderEdit) || !decodeObject(coder, kNSCodingBackEdit, backEdit))
+        || !slideshowcoding::decodeObject(coder, owner, kNSCodingSlideshowInfo, style)
+        || !slideshowcoding::decodeObject(coder, owner, kNSCodingTransitionInfo, transition)
+        || !slideshowcoding::decodeObject(coder, owner, kNSCodingRenderEdit, renderEdit)
+        || !slideshowcoding::decodeObject(coder, owner, kNSCodingBackEdit, backEdit))
         return false;
     // The values a reset would give stand in for lengths that are missing or damaged.
     float display = kResetDisplay;
