@@ -1,5 +1,5 @@
 // A slideshow style's renderer (type 0): the segment's photos and the background go in, a frame
-// of the style at a time comes out. It counts its Core Image snapshots, so that its owner can
+// of the style at a time comes out. It counts its filter-image snapshots, so that its owner can
 // replace it after a number of them.
 #pragma once
 
@@ -22,7 +22,7 @@ public:
         int64_t type, const QString& name, CompositionRef composition);
     static std::shared_ptr<KZSlideshowRender> initPreviewlyWithName(const QString& name, CompositionRef composition);
 
-    // Core Image snapshots taken so far.
+    // Filter-image snapshots (snapshotCIImageAt) taken so far.
     int64_t iRepeat() const { return m_repeat; }
     bool repeatOver(int64_t count) const { return m_repeat >= count; }
     pf::image::Image snapshotCIImageAt(float time) override;
