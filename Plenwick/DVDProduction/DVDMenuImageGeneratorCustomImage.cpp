@@ -3,7 +3,6 @@
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "Core/GraphicsContext.h"
-#include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 #include "DVDLibrary/DLDrawing.h"
 #include "DVDLibrary/DLInterfaceCast.h"
 #include "DVDLibrary/DVDMenuElement.h"
@@ -11,6 +10,7 @@
 #include "DVDLibrary/DVDMenuMake.h"
 #include "DVDLibrary/DVDMenuPage.h"
 #include "DVDProduction/ProductionProject.h"
+#include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
 #include <QTransform>
 
@@ -102,10 +102,11 @@ DVDMenuImageGeneratorCustomImage::Shapes DVDMenuImageGeneratorCustomImage::butto
         if (element->isTextItem()) {
             radius = 0;
             if (const auto text = textSourceOf(item))
-                radius = std::min(r.width(), r.height()) * finiteOr(text->valueForKey(QStringLiteral("backgroundRadius")).toDouble(), 0) * 0.5;
+                radius = std::min(r.width(), r.height())
+                    * finiteOr(text->valueForKey(QStringLiteral("backgroundRadius")).toDouble(), 0) * 0.5;
         }
         if (radius > 0.9) {
-            radius = std::min({radius, 0.5 * r.width(), 0.5 * r.height()});
+            radius = std::min({ radius, 0.5 * r.width(), 0.5 * r.height() });
             shapes.outer.addRoundedRect(r, radius, radius);
             const double insideRadius = std::max(radius - w, 0.0);
             shapes.inner.addRoundedRect(insideRect, insideRadius, insideRadius);

@@ -76,7 +76,7 @@ std::shared_ptr<DVDMenuImageGenerator> generatorFor(const std::shared_ptr<DVDMen
     auto generator = DVDMenuImageGenerator::create();
     auto dvd = std::make_shared<DVDLibrary>();
     dvd->setFormat(0);
-    dvd->setMenus({page});
+    dvd->setMenus({ page });
     generator->setMenu(page);
     generator->setDvd(dvd);
     return generator;
@@ -91,8 +91,8 @@ QRgb at(const QImage& mask, int x, int y)
 ::testing::AssertionResult near(QRgb actual, QColor expected)
 {
     const QRgb e = expected.rgba();
-    const int d = std::max({std::abs(qRed(actual) - qRed(e)), std::abs(qGreen(actual) - qGreen(e)),
-                            std::abs(qBlue(actual) - qBlue(e)), std::abs(qAlpha(actual) - qAlpha(e))});
+    const int d = std::max({ std::abs(qRed(actual) - qRed(e)), std::abs(qGreen(actual) - qGreen(e)),
+        std::abs(qBlue(actual) - qBlue(e)), std::abs(qAlpha(actual) - qAlpha(e)) });
     if (d <= 2)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "rgba(" << qRed(actual) << ", " << qGreen(actual) << ", " << qBlue(actual)
@@ -111,7 +111,7 @@ std::set<QRgb> colours(const QImage& image)
 
 bool transparent(const QImage& image)
 {
-    return colours(image) == std::set<QRgb>{0u};
+    return colours(image) == std::set<QRgb> { 0u };
 }
 
 const QColor kBorder = QColor::fromRgbF(0.9f, 0.5f, 0.1f, 0.8f);
@@ -135,13 +135,14 @@ TEST(SubpictureMask, PagesWithoutValidButtonsGiveTransparentMasksAndTheImageMask
     disabled->setDisabled(true);
     auto decoration = std::make_shared<DVDMenuItem>(); // neither button nor video: static
     decoration->setFrame(QRectF(300, 250, 200, 100));
-    auto empty = generatorFor(canvasPage({disabled, decoration}));
+    auto empty = generatorFor(canvasPage({ disabled, decoration }));
     EXPECT_TRUE(transparent(empty->generatorImageForName(QStringLiteral("menu_highlight"))));
     EXPECT_TRUE(transparent(empty->generatorImageForName(QStringLiteral("menu_select"))));
     EXPECT_TRUE(transparent(empty->generatorImageForName(QStringLiteral("menu_other"))));
 
     const QImage lone = empty->generatorImageForName(QStringLiteral("menu_image"));
-    auto busy = generatorFor(canvasPage({button(QRectF(150, 150, 200, 200), 30), textButton(QRectF(400, 50, 100, 40), 0.5f)}));
+    auto busy = generatorFor(
+        canvasPage({ button(QRectF(150, 150, 200, 200), 30), textButton(QRectF(400, 50, 100, 40), 0.5f) }));
     const QImage withButtons = busy->generatorImageForName(QStringLiteral("menu_image"));
     EXPECT_EQ(lone, withButtons);
     ASSERT_EQ(lone.size(), QSize(720, 480));
@@ -164,20 +165,21 @@ TEST(SubpictureMask, RingsFollowTheBorderWidthAndEachButtonsRounding)
     };
     const std::vector<Case> cases = {
         // 18 x 38 grows to the 20 x 40 shape at (99, 99): 0.3 x 20 = 6.
-        {"a border of 10 on a 20 pixel button is 6 wide", 10, [] { return button(QRectF(100, 100, 18, 38)); },
-         {{99, 99, kBorder}, {104, 120, kBorder}, {105, 120, kFill}, {112, 120, kFill}, {113, 120, kBorder},
-          {118, 120, kBorder}, {119, 120, kClear}, {98, 120, kClear}, {110, 104, kBorder}, {110, 105, kFill},
-          {110, 132, kFill}, {110, 133, kBorder}, {110, 138, kBorder}, {110, 139, kClear}}},
-        {"a rounding of 0.9 keeps square corners", 4, [] { return button(QRectF(100, 100, 38, 28), 0.9); },
-         {{99, 99, kBorder}, {138, 128, kBorder}, {103, 103, kFill}}},
+        { "a border of 10 on a 20 pixel button is 6 wide", 10, [] { return button(QRectF(100, 100, 18, 38)); },
+            { { 99, 99, kBorder }, { 104, 120, kBorder }, { 105, 120, kFill }, { 112, 120, kFill },
+                { 113, 120, kBorder }, { 118, 120, kBorder }, { 119, 120, kClear }, { 98, 120, kClear },
+                { 110, 104, kBorder }, { 110, 105, kFill }, { 110, 132, kFill }, { 110, 133, kBorder },
+                { 110, 138, kBorder }, { 110, 139, kClear } } },
+        { "a rounding of 0.9 keeps square corners", 4, [] { return button(QRectF(100, 100, 38, 28), 0.9); },
+            { { 99, 99, kBorder }, { 138, 128, kBorder }, { 103, 103, kFill } } },
         // 40 x 30: the radius stops at 15 and the inside's at 11.
-        {"a rounding of 100 is limited to half the height", 4, [] { return button(QRectF(100, 100, 38, 28), 100); },
-         {{99, 99, kClear}, {101, 101, kClear}, {114, 99, kBorder}, {99, 114, kBorder}, {103, 103, kBorder},
-          {106, 106, kFill}, {114, 114, kFill}, {138, 128, kClear}}},
+        { "a rounding of 100 is limited to half the height", 4, [] { return button(QRectF(100, 100, 38, 28), 100); },
+            { { 99, 99, kClear }, { 101, 101, kClear }, { 114, 99, kBorder }, { 99, 114, kBorder },
+                { 103, 103, kBorder }, { 106, 106, kFill }, { 114, 114, kFill }, { 138, 128, kClear } } },
         // 80 x 30 with a background radius of 0.4: 30 x 0.4 x 0.5 = 6, whatever its roundValue.
-        {"a text button rounds by its background", 2, [] { return textButton(QRectF(100, 100, 78, 28), 0.4f); },
-         {{99, 99, kClear}, {100, 100, kClear}, {101, 101, kBorder}, {105, 99, kBorder}, {103, 103, kFill},
-          {178, 128, kClear}, {177, 127, kClear}, {176, 126, kBorder}}},
+        { "a text button rounds by its background", 2, [] { return textButton(QRectF(100, 100, 78, 28), 0.4f); },
+            { { 99, 99, kClear }, { 100, 100, kClear }, { 101, 101, kBorder }, { 105, 99, kBorder },
+                { 103, 103, kFill }, { 178, 128, kClear }, { 177, 127, kClear }, { 176, 126, kBorder } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +187,7 @@ TEST(SubpictureMask, RingsFollowTheBorderWidthAndEachButtonsRounding)
         scope.project->disc->setBorderColor(kBorder);
         scope.project->disc->setFillColor(kFill);
         scope.project->disc->setBorderWidth(c.borderWidth);
-        auto generator = generatorFor(canvasPage({c.item()}));
+        auto generator = generatorFor(canvasPage({ c.item() }));
         const QImage highlight = generator->generatorImageForName(QStringLiteral("menu_highlight"));
         const QImage select = generator->generatorImageForName(QStringLiteral("menu_select"));
         ASSERT_EQ(highlight.size(), QSize(720, 480));
@@ -206,7 +208,7 @@ TEST(SubpictureMask, WithoutProjectColoursTheRingsTakeTheDefaultAndTheInsideTheR
     scope.project->disc->setBorderColor(QColor());
     scope.project->disc->setFillColor(QColor());
     const QColor fallback = QColor::fromRgbF(0.2f, 0.2f, 0.7f, 0.7f);
-    auto generator = generatorFor(canvasPage({button(QRectF(300, 200, 98, 48))}));
+    auto generator = generatorFor(canvasPage({ button(QRectF(300, 200, 98, 48)) }));
     const QImage highlight = generator->generatorImageForName(QStringLiteral("menu_highlight"));
     EXPECT_TRUE(near(at(highlight, 299, 199), fallback));
     EXPECT_TRUE(near(at(highlight, 350, 225), fallback));
@@ -223,8 +225,8 @@ TEST(SubpictureMask, OverlappingButtonsKeepTheirShapesAndAtMostFourColours)
     scope.project->disc->setBorderColor(kBorder);
     scope.project->disc->setFillColor(kFill);
     scope.project->disc->setBorderWidth(6);
-    auto generator = generatorFor(canvasPage(
-        {button(QRectF(100, 100, 200, 100), 20), button(QRectF(250, 150, 200, 100)), textButton(QRectF(100, 300, 300, 60), 1)}));
+    auto generator = generatorFor(canvasPage({ button(QRectF(100, 100, 200, 100), 20),
+        button(QRectF(250, 150, 200, 100)), textButton(QRectF(100, 300, 300, 60), 1) }));
     const QImage highlight = generator->generatorImageForName(QStringLiteral("menu_highlight"));
     const QImage select = generator->generatorImageForName(QStringLiteral("menu_select"));
     EXPECT_LE(colours(highlight).size(), 4u);
@@ -244,15 +246,16 @@ TEST(SubpictureMask, SpumuxTakesTheMasksOfAPageWithRoundedAndTextButtons)
     scope.project->disc->setBorderColor(kBorder);
     scope.project->disc->setFillColor(kFill);
     scope.project->disc->setBorderWidth(5);
-    auto page = canvasPage({button(QRectF(60, 60, 240, 180), 40), textButton(QRectF(400, 300, 200, 60), 0.8f),
-                            button(QRectF(420, 60, 200, 120))});
+    auto page = canvasPage({ button(QRectF(60, 60, 240, 180), 40), textButton(QRectF(400, 300, 200, 60), 0.8f),
+        button(QRectF(420, 60, 200, 120)) });
     auto generator = generatorFor(page);
 
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString w = work.path();
-    for (const char* name : {"menu_highlight", "menu_select", "menu_image"})
-        ASSERT_TRUE(generator->generatorImageForName(QLatin1String(name), w + QStringLiteral("/%1.png").arg(QLatin1String(name))));
+    for (const char* name : { "menu_highlight", "menu_select", "menu_image" })
+        ASSERT_TRUE(generator->generatorImageForName(
+            QLatin1String(name), w + QStringLiteral("/%1.png").arg(QLatin1String(name))));
     DVDMenuMake make;
     const QString xml = make.xmlConfigForMenu(page, generator->dvd());
     ASSERT_TRUE(xml.contains(QStringLiteral("<button")));
@@ -263,10 +266,11 @@ TEST(SubpictureMask, SpumuxTakesTheMasksOfAPageWithRoundedAndTextButtons)
 
     QProcess encode;
     encode.setWorkingDirectory(w);
-    encode.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                          QStringLiteral("-i"), QStringLiteral("testsrc=size=720x480:rate=30000/1001:duration=1"),
-                          QStringLiteral("-target"), QStringLiteral("ntsc-dvd"), QStringLiteral("-an"),
-                          QStringLiteral("-y"), QStringLiteral("menu.mpg")});
+    encode.start(ffmpeg,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=size=720x480:rate=30000/1001:duration=1"),
+            QStringLiteral("-target"), QStringLiteral("ntsc-dvd"), QStringLiteral("-an"), QStringLiteral("-y"),
+            QStringLiteral("menu.mpg") });
     ASSERT_TRUE(encode.waitForFinished(120000));
     ASSERT_EQ(encode.exitCode(), 0) << encode.readAllStandardError().toStdString();
 
@@ -277,7 +281,7 @@ TEST(SubpictureMask, SpumuxTakesTheMasksOfAPageWithRoundedAndTextButtons)
     mux.setProcessEnvironment(env);
     mux.setStandardInputFile(w + QStringLiteral("/menu.mpg"));
     mux.setStandardOutputFile(w + QStringLiteral("/menu.dvd"));
-    mux.start(spumux, {QStringLiteral("menu.xml")});
+    mux.start(spumux, { QStringLiteral("menu.xml") });
     ASSERT_TRUE(mux.waitForFinished(120000));
     const QString log = QString::fromUtf8(mux.readAllStandardError());
     EXPECT_EQ(mux.exitCode(), 0) << log.toStdString();
