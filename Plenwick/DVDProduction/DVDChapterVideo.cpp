@@ -4,6 +4,8 @@
 
 #include "Korrafin/Base/LMFunctions.h"
 
+#include "Core/LockedProperty.h"
+
 namespace production {
 
 DVDChapterVideo::DVDChapterVideo() = default;
@@ -24,28 +26,7 @@ double DVDChapterVideo::duration() const
     return lm_ff_time_to_double(durationForTqMovies(movies()));
 }
 
-std::vector<pf::ObjectRef> DVDChapterVideo::titles() const
-{
-    std::lock_guard guard(m_lock);
-    return m_titles;
-}
-
-void DVDChapterVideo::setTitles(std::vector<pf::ObjectRef> titles)
-{
-    std::lock_guard guard(m_lock);
-    m_titles = std::move(titles);
-}
-
-DVDChapterVideo::MovieList DVDChapterVideo::movies() const
-{
-    std::lock_guard guard(m_lock);
-    return m_movies;
-}
-
-void DVDChapterVideo::setMovies(MovieList movies)
-{
-    std::lock_guard guard(m_lock);
-    m_movies = std::move(movies);
-}
+PF_LOCKED_PROPERTY(DVDChapterVideo, std::vector<pf::ObjectRef>, titles, setTitles, m_titles)
+PF_LOCKED_PROPERTY(DVDChapterVideo, DVDChapterVideo::MovieList, movies, setMovies, m_movies)
 
 } // namespace production

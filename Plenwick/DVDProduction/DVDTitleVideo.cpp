@@ -10,6 +10,8 @@
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 
+#include "Core/LockedProperty.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -63,17 +65,7 @@ double DVDTitleVideo::duration() const
     return sum;
 }
 
-std::vector<pf::ObjectRef> DVDTitleVideo::chapters() const
-{
-    std::lock_guard guard(m_lock);
-    return m_chapters;
-}
-
-void DVDTitleVideo::setChapters(std::vector<pf::ObjectRef> chapters)
-{
-    std::lock_guard guard(m_lock);
-    m_chapters = std::move(chapters);
-}
+PF_LOCKED_PROPERTY(DVDTitleVideo, std::vector<pf::ObjectRef>, chapters, setChapters, m_chapters)
 
 DVDTitleVideo::ChapterList DVDTitleVideo::chapterVideos() const
 {
