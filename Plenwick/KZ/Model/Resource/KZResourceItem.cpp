@@ -236,6 +236,11 @@ pf::Value KZResourceItem::infoValue(const QString& key) const
     return found == m_info.end() ? pf::Value() : found->second;
 }
 
+pf::Value KZResourceItem::infoValueOf(int64_t type, const QString& key) const
+{
+    return m_type == type ? infoValue(key) : pf::Value();
+}
+
 void KZResourceItem::setUpPathMapPreview(const PathMap& preview, const PathMap& source, int64_t type)
 {
     if (!validType(type))

@@ -147,6 +147,9 @@ private:
     };
     void setLoad(Slot KZResourceItem::*slot, bool load, bool preview);
     pf::Value infoValue(const QString& key) const;
+    // The info value while the resource is of the type; nil for another type, so that a
+    // video's accessors answer nothing for a picture.
+    pf::Value infoValueOf(int64_t type, const QString& key) const;
     std::shared_ptr<KZVideoDecoder> videoDecoder() const;
     static bool registerWithArchives();
     static const bool s_registered;

@@ -124,24 +124,22 @@ bool KZResourceItem::isImage() const
 
 QString KZResourceItem::imageName() const
 {
-    return isImage() ? infoValue(kInfoName).toString() : QString();
+    return infoValueOf(KZResourceImage, kInfoName).toString();
 }
 
 QString KZResourceItem::imageFormat() const
 {
-    return isImage() ? infoValue(kInfoFormat).toString() : QString();
+    return infoValueOf(KZResourceImage, kInfoFormat).toString();
 }
 
 QImage KZResourceItem::imageThumbnail() const
 {
-    return isImage() ? infoValue(kInfoThumbnail).toImage() : QImage();
+    return infoValueOf(KZResourceImage, kInfoThumbnail).toImage();
 }
 
 QSizeF KZResourceItem::imageResolution() const
 {
-    bool ok = false;
-    const QSizeF size = infoValue(kInfoResolution).toSize(&ok);
-    return isImage() && ok ? size : QSizeF(0, 0);
+    return infoValueOf(KZResourceImage, kInfoResolution).toSize();
 }
 
 std::shared_ptr<const QImage> KZResourceItem::imagePreview() const

@@ -131,29 +131,27 @@ bool KZResourceItem::isVideo() const
 
 QString KZResourceItem::videoName() const
 {
-    return isVideo() ? infoValue(kInfoName).toString() : QString();
+    return infoValueOf(KZResourceVideo, kInfoName).toString();
 }
 
 QString KZResourceItem::videoFormat() const
 {
-    return isVideo() ? infoValue(kInfoFormat).toString() : QString();
+    return infoValueOf(KZResourceVideo, kInfoFormat).toString();
 }
 
 QImage KZResourceItem::videoThumbnail() const
 {
-    return isVideo() ? infoValue(kInfoThumbnail).toImage() : QImage();
+    return infoValueOf(KZResourceVideo, kInfoThumbnail).toImage();
 }
 
 QSizeF KZResourceItem::videoResolution() const
 {
-    bool ok = false;
-    const QSizeF size = infoValue(kInfoResolution).toSize(&ok);
-    return isVideo() && ok ? size : QSizeF(0, 0);
+    return infoValueOf(KZResourceVideo, kInfoResolution).toSize();
 }
 
 float KZResourceItem::videoDuration() const
 {
-    return isVideo() ? float(infoValue(kInfoDuration).toDouble()) : 0.0f;
+    return float(infoValueOf(KZResourceVideo, kInfoDuration).toDouble());
 }
 
 std::shared_ptr<KZVideoDecoder> KZResourceItem::videoDecoder() const
@@ -215,17 +213,17 @@ bool KZResourceItem::isAudio() const
 
 QString KZResourceItem::audioName() const
 {
-    return isAudio() ? infoValue(kInfoName).toString() : QString();
+    return infoValueOf(KZResourceAudio, kInfoName).toString();
 }
 
 QString KZResourceItem::audioFormat() const
 {
-    return isAudio() ? infoValue(kInfoFormat).toString() : QString();
+    return infoValueOf(KZResourceAudio, kInfoFormat).toString();
 }
 
 float KZResourceItem::audioDuration() const
 {
-    return isAudio() ? float(infoValue(kInfoDuration).toDouble()) : 0.0f;
+    return float(infoValueOf(KZResourceAudio, kInfoDuration).toDouble());
 }
 
 std::shared_ptr<LMFFMovieInterface> KZResourceItem::audio() const
