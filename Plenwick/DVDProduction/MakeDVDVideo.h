@@ -1,0 +1,47 @@
+// Turns a disc's titles and menu pages into the program streams the authoring tools read:
+// "title%ld.dvd" per title, "menu%ld.dvd" per page, in the work folder. Runs on the caller's
+// (background) thread; progress() and cancel() come from the main thread meanwhile. The
+// converters finish on the main loop, so that loop must keep turning during a run.
+#pragma once
+
+#include "Korrafin/Base/LMFormats.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class DVDLibrary;
+class DVDMenuPage;
+class TQMovie;
+
+class MakeDVDVideo {
+public:
+    MakeDVDVideo();
+    ~MakeDVDVideo();
+    MakeDVDVideo(const MakeDVDVideo&) = delete;
+    MakeDVDVideo& operator=(const MakeDVDVideo&) = delete;
+
+    // Encodes everything; returns when all work is done, skipped after a cancel, or stopped by
+    // the first failure (see isFailed()).
+    void makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, const QString& folder);
+
+    // Weighted share of the run done, 0..1.
+    double progress() const;
+    void cancel();
+    bool isCancelled() const;
+
+    // A step failed: the run stopped there and the rest was cancelled. failureText() names the
+    // step ("encoding title 2 (title1.dvd)", "menu 1 subpictures", ...) and why.
+    bool isFailed() const;
+    QString failureText() const;
+
+    static LMFFMovieFileOutputFormat movieOutputFormat(const std::shared_ptr<DVDLibrary>& library);
+    // Video kilobits per second that fill `bytes` over `seconds` (at least 1 s).
+    static int getDvdSizeToBitrate(int64_t bytes, double seconds);
+    static int getMaxMenuBitrateForMenus(const std::vector<std::shared_ptr<DVDMenuPage>>& menus);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
