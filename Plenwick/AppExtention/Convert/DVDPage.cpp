@@ -9,6 +9,7 @@
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "ControllerFunction.h"
+#include "DVDProduction/DVDMenuVideo.h"
 
 #include "Korrafin/Image/LMBitmapImage.h"
 
@@ -120,6 +121,14 @@ std::vector<pf::ObjectRef> DVDPage::items() const
 {
     const ItemList list = itemArray();
     return std::vector<pf::ObjectRef>(list.begin(), list.end());
+}
+
+std::vector<std::shared_ptr<TQMovie>> DVDPage::tqmovies() const
+{
+    auto video = std::make_shared<DVDMenuVideo>();
+    video->setMenu(std::const_pointer_cast<DVDPage>(std::static_pointer_cast<const DVDPage>(weak_from_this().lock())));
+    video->setAudioMovie(TQMovie::movieWithEmptyFFMovie());
+    return { video };
 }
 
 QRectF DVDPage::menuRect() const

@@ -25,6 +25,7 @@ class DVDMenuBackgroundResource;
 class DVDPageItem;
 class MenuBackVideoData;
 class MusicData;
+class TQMovie;
 
 class DVDPage : public CodingBase, public DVDMenuPage {
     PF_OBJECT(DVDPage, CodingBase)
@@ -58,6 +59,9 @@ public:
     std::vector<pf::ObjectRef> items() const override;
 
     QRectF menuRect() const;
+    // The page as a movie for the transcoder and the DVD preview: one new menu video over a new
+    // silent clock (an engine movie without medias) on each call.
+    std::vector<std::shared_ptr<TQMovie>> tqmovies() const;
     // Draws the still background (unless a slideshow or video is the background) and the
     // items into the current context, static texts on top.
     void drawDVDPageInDVDRectWithImage(fftime time);
