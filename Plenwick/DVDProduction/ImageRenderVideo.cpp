@@ -1,13 +1,17 @@
 #include "DVDProduction/ImageRenderVideo.h"
 
-#include "AppDelegate.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/ImageCachedMovieImage.h"
-#include "ControllerFunction.h"
+#include "DVDProduction/AudioPlayer.h"
+#include "DVDProduction/AutoTimePlayer.h"
+#include "DVDProduction/ImageItemRenderCtrl.h"
+#include "DVDProduction/ProductionProject.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
 
-#include "Core/ClassRegistry.h"
+#include "Korrafin/Base/LMFunctions.h"
+
 #include "Core/LockedProperty.h"
+#include "Core/MainThread.h"
 
 #include <QPainter>
 
@@ -21,38 +25,76 @@ const pf::KeyTable& ImageRenderVideo::staticKeyTable()
     return table;
 }
 
-ImageRenderVideo::ImageRenderVideo() = default;
-ImageRenderVideo::~ImageRenderVideo() = default;
+ImageRenderVideo::ImageRenderVideo()
+    : m_renderCtrl(std::make_shared<ImageItemRenderCtrl>())
+    , m_player(std::make_shared<AutoTimePlayer>())
+{
+}
 
-PF_LOCKED_GETTER(ImageRenderVideo, std::shared_ptr<KZSectionRenderItem>, imageRender, m_section)
-PF_LOCKED_SETTER(ImageRenderVideo, std::shared_ptr<KZSectionRenderItem>, setImageRender, m_section)
+ImageRenderVideo::~ImageRenderVideo() = default;
 
 fftime ImageRenderVideo::duration() const
 {
-    auto section = imageRender();
+    const auto section = imageRender();
     if (!section)
         return 0;
-    const float product = section->duration() * 1000000.0f;
+    const float product = section->duration() * float(lm_default_time_base());
     return fftime(product);
+}
+
+TQMovie::MovieList ImageRenderVideo::musicTqMovies() const
+{
+    const auto section = imageRender();
+    return section ? section->tqMovies() : TQMovie::MovieList {};
+}
+
+fftime ImageRenderVideo::currentVideoMediaMaxTime() const
+{
+    return 36000LL * lm_default_time_base();
 }
 
 QSizeF ImageRenderVideo::videoSize() const
 {
-    if (auto delegate = ControllerFunction::appDelegate()) {
-        if (auto dvd = delegate->dvd()) {
-            const QSizeF size = dvd->dvdVideoSize();
-            if (std::abs(size.width() / std::max(size.height(), 1.0) - 4.0 / 3.0) <= 0.1)
-                return QSizeF(960, 720);
-        }
+    // Production asks from its own thread, so the disc is read through the project reader.
+    if (const auto dvd = production::ProjectReader::current()->dvd()) {
+        const QSizeF size = dvd->dvdVideoSize();
+        if (std::abs(size.width() / std::max(size.height(), 1.0) - 4.0 / 3.0) <= 0.1)
+            return QSizeF(960, 720);
     }
     return QSizeF(960, 540);
 }
 
-void ImageRenderVideo::decodeImageAtTime(fftime, const LMMovieImageAction& action, bool)
+pf::image::Image ImageRenderVideo::frameAt(fftime time)
 {
-    // The slideshow renderer draws here once it exists; an empty section renders no picture.
+    const auto ctrl = renderCtrl();
+    return ctrl ? ctrl->render(imageRender(), videoSize(), time) : pf::image::Image();
+}
+
+QImage ImageRenderVideo::thumbnailAtTime(fftime time, QSizeF size)
+{
+    if (!(size.width() >= 1 && size.height() >= 1))
+        return {};
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const pf::image::Image frame = frameAt(time);
+    if (!frame.isNull()) {
+        const QRectF extent = frame.extent();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), frame.render(extent));
+    }
+    return image;
+}
+
+void ImageRenderVideo::decodeImageAtTime(fftime time, const LMMovieImageAction& action, bool)
+{
+    if (time == kLMCurrentTimeMarker)
+        time = currentTime();
     auto image = std::make_shared<ImageCachedMovieImage>();
     image->setImage_size(videoSize());
+    const pf::image::Image frame = frameAt(time);
+    if (!frame.isNull())
+        image->setContent(frame);
     if (action)
         action(image);
 }
@@ -62,19 +104,77 @@ void ImageRenderVideo::decodeCurrentImageWithAction(const LMMovieImageAction& ac
     decodeImageAtTime(currentTime(), action, true);
 }
 
-QImage ImageRenderVideo::thumbnailAtTime(fftime, QSizeF size)
+fftime ImageRenderVideo::currentTime() const
 {
-    if (size.width() < 1 || size.height() < 1)
-        return {};
-    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
+    const auto clock = player();
+    return clock ? fftime(clock->currentTime() * double(lm_default_time_base())) : 0;
+}
+
+void ImageRenderVideo::setCurrentTime(fftime time)
+{
+    if (const auto clock = player())
+        clock->setCurrentTime(lm_ff_time_to_double(time));
+    // The transcoder seeks from its own thread; the music it needs is rendered beforehand, and
+    // the shared player belongs to the main thread.
+    if (pf::MainThread::isMainThread())
+        AudioPlayer::share()->seek(time);
+    if (const auto ctrl = renderCtrl())
+        ctrl->clearRenderCache();
+}
+
+bool ImageRenderVideo::isPlay() const
+{
+    const auto clock = player();
+    return clock && clock->isPlay();
+}
+
+void ImageRenderVideo::play()
+{
+    if (const auto clock = player())
+        clock->play();
+    if (pf::MainThread::isMainThread()) {
+        playMusic();
+        return;
+    }
+    pf::MainThread::post([weak = weak_from_this()] {
+        if (const auto self = std::static_pointer_cast<ImageRenderVideo>(weak.lock()))
+            self->playMusic();
+    });
+}
+
+void ImageRenderVideo::playMusic()
+{
+    const auto music = AudioPlayer::share();
+    const auto clock = player();
+    music->pause();
+    music->updatePlayMovies(musicTqMovies());
+    music->seekPlayTime(clock ? clock->currentTime() : 0.0);
+    music->play();
+}
+
+void ImageRenderVideo::pause()
+{
+    if (const auto clock = player())
+        clock->pause();
+    if (pf::MainThread::isMainThread())
+        AudioPlayer::share()->pause();
+    else
+        pf::MainThread::post([] { AudioPlayer::share()->pause(); });
+}
+
+std::shared_ptr<AudioPlayer> ImageRenderVideo::linePlayer() const
+{
+    return AudioPlayer::share();
 }
 
 std::shared_ptr<pf::Object> ImageRenderVideo::effectorObject()
 {
     return shared_from_this();
 }
+
+PF_LOCKED_PROPERTY(ImageRenderVideo, std::shared_ptr<KZSectionRenderItem>, imageRender, setImageRender, m_imageRender)
+PF_LOCKED_PROPERTY(ImageRenderVideo, std::shared_ptr<ImageItemRenderCtrl>, renderCtrl, setRenderCtrl, m_renderCtrl)
+PF_LOCKED_PROPERTY(ImageRenderVideo, std::shared_ptr<AutoTimePlayer>, player, setPlayer, m_player)
 
 pf::Value ImageRenderVideo::valueForUndefinedKey(const QString&) const
 {
