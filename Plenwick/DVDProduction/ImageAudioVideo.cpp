@@ -12,7 +12,7 @@ ImageAudioVideo::~ImageAudioVideo() = default;
 
 std::shared_ptr<pf::Object> ImageAudioVideo::effectorObject()
 {
-    return shared_from_this();
+    return weak_from_this().lock();
 }
 
 fftime ImageAudioVideo::duration() const

@@ -136,8 +136,10 @@ void ImageRenderVideo::play()
         playMusic();
         return;
     }
+    // A pause that came first leaves the music paused.
     pf::MainThread::post([weak = weak_from_this()] {
-        if (const auto self = std::static_pointer_cast<ImageRenderVideo>(weak.lock()))
+        const auto self = std::static_pointer_cast<ImageRenderVideo>(weak.lock());
+        if (self && self->isPlay())
             self->playMusic();
     });
 }
@@ -169,7 +171,7 @@ std::shared_ptr<AudioPlayer> ImageRenderVideo::linePlayer() const
 
 std::shared_ptr<pf::Object> ImageRenderVideo::effectorObject()
 {
-    return shared_from_this();
+    return weak_from_this().lock();
 }
 
 PF_LOCKED_PROPERTY(ImageRenderVideo, std::shared_ptr<KZSectionRenderItem>, imageRender, setImageRender, m_imageRender)

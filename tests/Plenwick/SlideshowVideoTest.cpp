@@ -376,11 +376,21 @@ TEST_F(SlideshowVideo, FramesAndThumbnailsShowTheSlideshowAndAnEmptyOneStaysBlan
                 EXPECT_EQ(thumbnail.pixelColor(p).alpha(), 0);
         }
 
-        // The current frame is the clock's.
+        // The current frame is the clock's, also when asked for by the current-time marker.
         movie->player()->setCurrentTime(1.0);
-        std::shared_ptr<LMMovieImageInterface> current;
-        movie->decodeCurrentImageWithAction([&current](const auto& image) { current = image; });
-        EXPECT_TRUE(current);
+        for (const bool marker : { false, true }) {
+            std::shared_ptr<LMMovieImageInterface> current;
+            const auto keep = [&current](const auto& image) { current = image; };
+            if (marker)
+                movie->decodeImageAtTime(kLMCurrentTimeMarker, keep, true);
+            else
+                movie->decodeCurrentImageWithAction(keep);
+            ASSERT_TRUE(current);
+            if (c.centre.isValid()) {
+                const QImage pixels = pixelsOf(current->currentEffectImage());
+                EXPECT_TRUE(near(pixels.pixelColor(480, 270), c.centre, 16)) << marker;
+            }
+        }
     }
 }
 
@@ -411,6 +421,12 @@ TEST_F(SlideshowVideo, TouchesTheMusicPlayerOnlyOnTheMainThread)
 
     movie->pause();
     EXPECT_FALSE(movie->isPlay());
+    EXPECT_FALSE(music->isPlay());
+
+    // A pause on the main thread before the worker's play arrives there keeps the music quiet.
+    std::thread([&movie] { movie->play(); }).join();
+    movie->pause();
+    drainMainLoop();
     EXPECT_FALSE(music->isPlay());
     music->clearPlayer();
 }
