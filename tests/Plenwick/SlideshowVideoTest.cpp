@@ -30,6 +30,7 @@
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +132,11 @@ protected:
     void SetUp() override
     {
         ResourceTest::SetUp();
+        // A work folder of this process's own: other test processes clear theirs while the
+        // transcoder's temporary file lives in it.
+        m_identifier = pf::Application::identifier();
+        pf::Application::setIdentifier(
+            QStringLiteral("org.plenwick.slideshowvideotest-%1").arg(QCoreApplication::applicationPid()));
         m_pools = std::make_unique<KZQuartzPool::ScopedPoolsForTesting>();
         const QDir resources(pf::Application::resourcesPath());
         KZQuartzPool::setupOf(resources.filePath(QStringLiteral("Slideshows.plugin")), KZQuartzPool::kTypeSlideshow);
@@ -144,6 +150,8 @@ protected:
     {
         production::ProjectReader::setCurrent(nullptr);
         m_pools.reset();
+        QDir(pf::Application::workFolderPath()).removeRecursively();
+        pf::Application::setIdentifier(m_identifier);
         ResourceTest::TearDown();
     }
 
@@ -179,6 +187,7 @@ protected:
         return movie;
     }
 
+    QString m_identifier;
     std::unique_ptr<KZQuartzPool::ScopedPoolsForTesting> m_pools;
     std::shared_ptr<StandInProject> m_project = std::make_shared<StandInProject>();
     int m_photos = 0;
