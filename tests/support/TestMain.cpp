@@ -1,6 +1,9 @@
 // One main for every test executable: a Qt application on the offscreen platform, so the
 // main-thread queue and widgets work, then GoogleTest.
+#include "Core/Application.h"
+
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,8 +29,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
+    // ctest runs many test processes at once: each gets a work folder of its own, so that one
+    // clearing its temporary files never takes another's half-written conversion.
+    pf::Application::setIdentifier(QStringLiteral("org.plenwick.test-%1").arg(QCoreApplication::applicationPid()));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    QDir(pf::Application::workFolderPath()).removeRecursively();
 #if defined(__SANITIZE_ADDRESS__)
     // Look for leaks while every thread is still parked. At exit, Qt's pool threads may be
     // tearing down as LeakSanitizer stops the world, which crashes its tracer.
