@@ -6,6 +6,8 @@
 
 #include "Korrafin/Base/LMFormats.h"
 
+#include "Core/Object.h"
+
 #include <QString>
 
 #include <memory>
@@ -36,10 +38,26 @@ public:
     bool isFailed() const;
     QString failureText() const;
 
+    // Conversions run at once (at least 1); by default half the cores. Set before the run.
+    void setMaxConcurrentConversions(int count);
+    int maxConcurrentConversions() const;
+
+    // The title format; the video rate is the disc's, held to kMinVideoKbps..kMaxVideoKbps.
     static LMFFMovieFileOutputFormat movieOutputFormat(const std::shared_ptr<DVDLibrary>& library);
+    static constexpr int64_t kMinVideoKbps = 500;
+    static constexpr int64_t kMaxVideoKbps = 8000;
     // Video kilobits per second that fill `bytes` over `seconds` (at least 1 s).
     static int getDvdSizeToBitrate(int64_t bytes, double seconds);
     static int getMaxMenuBitrateForMenus(const std::vector<std::shared_ptr<DVDMenuPage>>& menus);
+    // The title format with the video rate held to the menu cap (kbps) when the result stays
+    // above 200 kbps.
+    static LMFFMovieFileOutputFormat menuOutputFormat(const LMFFMovieFileOutputFormat& titleFormat, int capKbps);
+    static int getMaxMenuBitrateForMenus(const std::vector<pf::ObjectRef>& menus);
+    // The movies a title (or a menu page's movie) is encoded from; one second of an empty
+    // movie when it has none.
+    static std::vector<std::shared_ptr<TQMovie>> getMoviesFromTitle(const pf::ObjectRef& title);
+    // Seconds: the sum of the movies' trimmed lengths.
+    static double lengthFromMovies(const std::vector<std::shared_ptr<TQMovie>>& movies);
 
 private:
     struct Private;
