@@ -1,8 +1,11 @@
 #include "DVDProduction/MakeDVDVideo.h"
 
+#include "DVDProduction/DVDMenuVideo.h"
 #include "DVDProduction/DVDTitleVideo.h"
+#include "DVDProduction/ImageAudioVideo.h"
 #include "DVDProduction/ImageRenderVideo.h"
 
+#include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/ImageCachedMovieImage.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Convert/TQVideoConverter.h"
@@ -127,6 +130,8 @@ struct Job {
     std::thread thread;
     std::atomic<bool> makerEnded { false };
     bool makerSucceeded = false;
+    // Files removed once the job has ended.
+    QStringList cleanup;
 
     State state = State::Waiting;
 };
@@ -323,6 +328,8 @@ void MakeDVDVideo::Private::finish(Job& job)
             fail(QStringLiteral("%1: %2").arg(job.step, job.maker->failureText()));
         succeeded = job.makerSucceeded && !stopping();
     }
+    for (const QString& path : job.cleanup)
+        removeQuietly(path);
     std::lock_guard guard(lock);
     convertedLength += job.weight;
     std::erase(running, &job);
@@ -519,6 +526,8 @@ std::vector<std::shared_ptr<TQMovie>> MakeDVDVideo::getMoviesFromTitle(const pf:
     TQMovie::MovieList movies;
     if (auto video = std::dynamic_pointer_cast<production::DVDTitleVideo>(title))
         movies = video->tqmovies();
+    else if (auto page = std::dynamic_pointer_cast<DVDMenuVideo>(title))
+        movies = page->tqmovies();
     std::erase(movies, nullptr);
     if (movies.empty()) {
         auto empty = TQMovie::movieWithEmptyFFMovie();
@@ -561,28 +570,167 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
     }
     d->totalLength = total;
 
+    // Slideshow segments and their music: the music is rendered first, the segment then
+    // pairs its pictures with that file.
+    struct Slideshow {
+        std::shared_ptr<TQMovie> segment;
+        QString musicPath;
+        TQMovie::MovieList music;
+    };
+    std::vector<std::vector<Slideshow>> slideshows(titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        int n = 0;
+        for (const auto& segment : titleMovies[i]) {
+            auto render = std::dynamic_pointer_cast<ImageRenderVideo>(segment->movie());
+            if (!render)
+                continue;
+            // The counter runs over every slideshow segment, with music or not.
+            const QString musicPath
+                = inFolder(folder, QString::asprintf("/title_music_temp-%ld-%d.dvd", long(i), n++));
+            TQMovie::MovieList music = render->musicTqMovies();
+            std::erase(music, nullptr);
+            if (!music.empty())
+                slideshows[i].push_back({ segment, musicPath, music });
+        }
+    }
+    // Menu pages: the page movie and its music.
+    struct MenuPage {
+        pf::ObjectRef page;
+        std::shared_ptr<DVDMenuVideo> movie;
+        TQMovie::MovieList music;
+        double duration = 0;
+    };
+    std::vector<MenuPage> pages;
+    for (const auto& menu : menus) {
+        MenuPage entry;
+        entry.page = menu;
+        if (auto page = std::dynamic_pointer_cast<DVDPage>(menu)) {
+            const auto list = page->tqmovies();
+            if (!list.empty())
+                entry.movie = std::dynamic_pointer_cast<DVDMenuVideo>(list.back());
+        }
+        if (entry.movie) {
+            entry.music = entry.movie->musicTqMovies();
+            std::erase(entry.music, nullptr);
+        }
+        if (auto page = std::dynamic_pointer_cast<DVDMenuPage>(menu))
+            entry.duration = page->duration();
+        pages.push_back(entry);
+    }
+
     // A source that went away would otherwise surface only as a broken disc.
-    for (size_t i = 0; i < titleMovies.size(); ++i) {
-        const QString missing = unreadableSource(titleMovies[i]);
-        if (!missing.isEmpty()) {
-            d->fail(QStringLiteral("checking title %1: the file %2 is missing or cannot be read").arg(i + 1).arg(missing));
+    auto checkSources = [&](const TQMovie::MovieList& movies, const QString& step) {
+        const QString missing = unreadableSource(movies);
+        if (missing.isEmpty())
+            return true;
+        d->fail(QStringLiteral("%1: the file %2 is missing or cannot be read").arg(step, missing));
+        return false;
+    };
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const QString step = QStringLiteral("checking title %1").arg(i + 1);
+        if (!checkSources(titleMovies[i], step))
+            return;
+        for (const auto& show : slideshows[i])
+            if (!checkSources(show.music, step))
+                return;
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const QString step = QStringLiteral("checking menu %1").arg(i + 1);
+        if (!pages[i].movie) {
+            d->fail(QStringLiteral("%1: the page has no movie").arg(step));
             return;
         }
+        if (!checkSources(pages[i].music, step))
+            return;
     }
 
     std::vector<std::unique_ptr<Job>> jobs;
-    for (size_t i = 0; i < titles.size(); ++i) {
-        const QString path = inFolder(folder, QString::asprintf("/title%ld.dvd", long(i)));
+    auto conversion = [&](const QString& step, const QString& path, const LMFFMovieFileOutputFormat& format,
+                          double weight, const TQMovie::MovieList& movies) -> Job& {
         auto job = std::make_unique<Job>();
-        job->step = QStringLiteral("encoding title %1 (%2)").arg(i + 1).arg(fileName(path));
+        job->step = QStringLiteral("%1 (%2)").arg(step, fileName(path));
         job->path = path;
-        job->format = titleFormat;
-        job->weight = lengthFromMovies(titleMovies[i]);
-        job->engines = enginesOf(titleMovies[i]);
-        job->movies = [movies = titleMovies[i]] { return movies; };
+        job->format = format;
+        job->weight = weight;
+        job->engines = enginesOf(movies);
+        job->movies = [movies] { return movies; };
         jobs.push_back(std::move(job));
+        return *jobs.back();
+    };
+
+    for (size_t i = 0; i < titles.size(); ++i) {
+        std::vector<size_t> musicJobs;
+        for (size_t k = 0; k < slideshows[i].size(); ++k) {
+            const auto& show = slideshows[i][k];
+            conversion(QStringLiteral("encoding title %1 slideshow music").arg(i + 1), show.musicPath, musicFormat, 0,
+                show.music);
+            musicJobs.push_back(jobs.size() - 1);
+        }
+        const QString path = inFolder(folder, QString::asprintf("/title%ld.dvd", long(i)));
+        Job& job = conversion(QStringLiteral("encoding title %1").arg(i + 1), path, titleFormat,
+            lengthFromMovies(titleMovies[i]), titleMovies[i]);
+        job.after = musicJobs;
+        job.movies = [movies = titleMovies[i], shows = slideshows[i]] {
+            for (const auto& show : shows) {
+                auto sound = LMSegmentMovie::movieWithPath<TQMovie>(show.musicPath);
+                auto pair = std::make_shared<ImageAudioVideo>();
+                pair->setVideoMovie(show.segment->movie());
+                pair->setAudioMovie(sound ? sound->movie() : nullptr);
+                show.segment->setMovie(pair);
+            }
+            return movies;
+        };
     }
     titleMovies.clear();
+    slideshows.clear();
+
+    const auto menuFormat = menuOutputFormat(titleFormat, getMaxMenuBitrateForMenus(menus));
+    std::vector<QString> temporaries;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const MenuPage& page = pages[i];
+        const QString musicPath = inFolder(folder, QString::asprintf("/menu-music-temp-%ld.dvd", long(i)));
+        const QString tempPath = inFolder(folder, QString::asprintf("/menu-temp-%ld.dvd", long(i)));
+        const QString outputPath = inFolder(folder, QString::asprintf("/menu%ld.dvd", long(i)));
+        temporaries.push_back(musicPath);
+        temporaries.push_back(tempPath);
+
+        std::vector<size_t> musicJob;
+        if (!page.music.empty()) {
+            Job& music = conversion(
+                QStringLiteral("encoding menu %1 music").arg(i + 1), musicPath, musicFormat, 0, page.music);
+            music.isMenu = true;
+            musicJob.push_back(jobs.size() - 1);
+        }
+        const auto movies = getMoviesFromTitle(page.movie);
+        Job& video = conversion(
+            QStringLiteral("encoding menu %1").arg(i + 1), tempPath, menuFormat, 2 * page.duration, movies);
+        video.isMenu = true;
+        video.after = musicJob;
+        video.movies = [movies, movie = page.movie, musicPath, hasMusic = !page.music.empty()] {
+            // Without music the page sounds its background video alone.
+            movie->setAudioMovie(hasMusic ? LMSegmentMovie::movieWithPath<TQMovie>(musicPath) : nullptr);
+            return movies;
+        };
+
+        auto subpicture = std::make_unique<Job>();
+        subpicture->kind = Job::Kind::Subpicture;
+        subpicture->isMenu = true;
+        subpicture->step = QStringLiteral("menu %1 subpictures").arg(i + 1);
+        subpicture->path = outputPath;
+        subpicture->after = { jobs.size() - 1 };
+        subpicture->makeMaker = [page = page.page, library, outputPath, tempPath, folder] {
+            auto maker = std::make_shared<DVDMenuMake>();
+            maker->makeMenu(page, library, outputPath, tempPath, folder);
+            return maker;
+        };
+        subpicture->cleanup = { musicPath, tempPath };
+        jobs.push_back(std::move(subpicture));
+    }
+    pages.clear();
 
     d->run(jobs);
+
+    // Also after a cancel or a failure.
+    for (const QString& path : temporaries)
+        removeQuietly(path);
 }

@@ -1,15 +1,21 @@
 #include "DVDProduction/DVDChapterVideo.h"
 #include "DVDProduction/DVDFuncLib.h"
 #include "DVDProduction/DVDTitleVideo.h"
+#include "DVDProduction/ImageRenderVideo.h"
 #include "DVDProduction/MakeDVDVideo.h"
 
+#include "AppExtention/Convert/MusicData.h"
+#include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Convert/TQMovie.h"
+#include "AudioEdit/MediaItem.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Media/LMMediaSource.h"
 
 #include "DVDLibrary/DVDLibrary.h"
 
+#include "MenuDiscSupport.h"
+#include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -131,6 +137,114 @@ QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// 3 s of a 660 Hz stereo tone.
+QString tone()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("encode_tone_3s.wav"),
+        { "-f", "lavfi", "-i", "sine=f=660:r=48000:d=3", "-ac", "2", "-c:a", "pcm_s16le" });
+}
+
+// The decoded sound's loudness (mono, 8 kHz) between two times.
+double loudness(const QString& file, double from, double to)
+{
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("sound.f32"));
+    testsupport::runTool(
+        QStringLiteral("ffmpeg"), { "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "8000", "-f", "f32le", raw });
+    QFile f(raw);
+    if (!f.open(QIODevice::ReadOnly))
+        return NAN;
+    const QByteArray bytes = f.readAll();
+    const auto* samples = reinterpret_cast<const float*>(bytes.constData());
+    const size_t count = size_t(bytes.size()) / sizeof(float);
+    const size_t a = size_t(from * 8000), b = std::min(count, size_t(to * 8000));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i)
+        sum += double(samples[i]) * samples[i];
+    return b > a ? std::sqrt(sum / double(b - a)) : NAN;
+}
+
+// A one-second photo slideshow segment (an empty timeline), with the tone under it or not.
+class OneSecondSection : public KZSectionRenderItem {
+public:
+    float duration() const override { return 1.0f; }
+};
+
+std::shared_ptr<TQMovie> slideshow(bool withMusic)
+{
+    auto section = std::make_shared<OneSecondSection>();
+    if (withMusic)
+        section->setAryAudios(MediaItem::ItemList { MediaItem::itemWithPath(tone()) });
+    auto pictures = std::make_shared<ImageRenderVideo>();
+    pictures->setImageRender(section);
+    auto segment = std::make_shared<TQMovie>();
+    segment->setMovie(pictures);
+    segment->setTrimStop(pictures->duration());
+    return segment;
+}
+
+// The builder's title stand-ins as the production titles, keeping the elements that lead to
+// each chapter.
+std::vector<pf::ObjectRef> productionTitles(const std::shared_ptr<DVDLibrary>& dvd)
+{
+    std::vector<pf::ObjectRef> titles;
+    for (const auto& ref : dvd->titles()) {
+        auto standIn = std::dynamic_pointer_cast<menudisc::TitleStandIn>(ref);
+        auto result = std::make_shared<production::DVDTitleVideo>();
+        std::vector<pf::ObjectRef> chapters;
+        for (const auto& part : standIn->chapterList) {
+            auto chapter = std::make_shared<production::DVDChapterVideo>();
+            chapter->setMovies(part->movies);
+            chapter->setTitles(part->leading);
+            chapters.push_back(chapter);
+        }
+        result->setChapters(chapters);
+        titles.push_back(result);
+    }
+    return titles;
+}
+
+// A 4:3 NTSC disc with one menu page of two title buttons and music, built as the main
+// window does.
+class TinyDisc : public modelfixtures::ProjectModelTest {
+protected:
+    std::shared_ptr<DVDLibrary> build()
+    {
+        auto project = m_delegate->dvd();
+        project->setAspectType(0);
+        project->setDvdFormat(0);
+        project->setShowPlayButton(false);
+        auto list = std::make_shared<DVDPageData>();
+        std::vector<std::shared_ptr<DVDTitleData>> titleData;
+        for (int i = 0; i < 2; ++i) {
+            auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(clip()));
+            EXPECT_TRUE(media);
+            if (!media)
+                return nullptr;
+            auto data = std::make_shared<DVDTitleData>();
+            data->setSuperPage(list);
+            media->flushSuperTitleData(data);
+            data->setMediaDataArray({ media });
+            titleData.push_back(data);
+        }
+        list->setTitleDataArray(titleData);
+        m_delegate->dateResource()->addDvdPageToArray(list);
+        menudisc::flushDVDResourceBeforeEdit();
+        for (const auto& page : project->pageArray())
+            menudisc::flushMenuItemsFrameInPage(page);
+        auto page = list->menuPage();
+        EXPECT_TRUE(page);
+        if (!page)
+            return nullptr;
+        page->setMusic(MusicData::musicDataWithPath(tone()));
+        page->setMenuDuration(2);
+        auto dvd = menudisc::getDVDObj();
+        dvd->setDvdBitrate(6000);
+        dvd->setTitles(productionTitles(dvd));
+        return dvd;
+    }
+};
 
 } // namespace
 
@@ -346,4 +460,84 @@ TEST(MakeDVDVideo, ACancelStartsNothingLater)
     const QStringList left = filesIn(work.path());
     EXPECT_LE(left.size(), 1) << left.join(' ').toStdString();
     EXPECT_FALSE(left.contains(QStringLiteral("title2.dvd")));
+}
+
+// A clip title, a title of two slideshows with music under the second only, and a two-button
+// menu page with music.
+TEST_F(TinyDisc, TitlesSlideshowMusicAndTheMenuBecomeTheDiscsStreams)
+{
+    auto dvd = build();
+    ASSERT_TRUE(dvd);
+    ASSERT_EQ(dvd->menus().size(), 1u);
+    ASSERT_EQ(dvd->titles().size(), 2u);
+    auto second = std::dynamic_pointer_cast<production::DVDTitleVideo>(dvd->titles()[1]);
+    auto chapter = second->chapterVideos().front();
+    chapter->setMovies({ slideshow(false), slideshow(true) });
+
+    QTemporaryDir work;
+    MakeDVDVideo maker;
+    const auto samples = encode(maker, dvd, work.path());
+    ASSERT_FALSE(maker.isFailed()) << maker.failureText().toStdString();
+    EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
+    EXPECT_DOUBLE_EQ(samples.back(), 1.0);
+    EXPECT_EQ(filesIn(work.path()),
+        QStringList({ "menu0.dvd", "title0.dvd", "title1.dvd", "title_music_temp-1-1.dvd" }));
+
+    // The slideshow title is silent for its first second and sounds the tone in its second.
+    const QString slideshows = work.filePath(QStringLiteral("title1.dvd"));
+    EXPECT_NEAR(duration(slideshows), 2.0, 0.15);
+    EXPECT_LT(loudness(slideshows, 0.1, 0.9), 0.01);
+    EXPECT_GT(loudness(slideshows, 1.1, 1.9), 0.05);
+
+    const auto menu = streams(work.filePath(QStringLiteral("menu0.dvd")));
+    const auto video = streamOf(menu, QStringLiteral("video"));
+    EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg2video"));
+    EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 720);
+    EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 480);
+    EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("30000/1001"));
+    EXPECT_EQ(streamOf(menu, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+        QStringLiteral("ac3"));
+    EXPECT_EQ(streamOf(menu, QStringLiteral("subtitle")).value(QStringLiteral("codec_name")).toString(),
+        QStringLiteral("dvd_subtitle"));
+    EXPECT_GT(loudness(work.filePath(QStringLiteral("menu0.dvd")), 0.2, 1.5), 0.05);
+}
+
+// A failing subpicture tool is named with its step; a cancel during the page's conversion
+// starts no subpicture step. Either way the page's temporaries go.
+TEST_F(TinyDisc, AMenuStoppedByAFailingToolOrACancelLeavesNothing)
+{
+    QTemporaryDir tools;
+    {
+        QFile spumux(tools.filePath(QStringLiteral("spumux")));
+        ASSERT_TRUE(spumux.open(QIODevice::WriteOnly));
+        spumux.write("#!/bin/sh\necho 'ERR: no room for the buttons' >&2\nexit 3\n");
+        spumux.close();
+        spumux.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    auto dvd = build();
+    ASSERT_TRUE(dvd);
+    ASSERT_EQ(dvd->menus().size(), 1u);
+    dvd->setTitles({});
+    for (const bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel ? "cancel" : "failing tool");
+        QTemporaryDir work;
+        MakeDVDVideo maker;
+        encode(maker, dvd, work.path(), [&] {
+            // Music weighs nothing: progress shows the page's own conversion.
+            if (cancel && maker.progress() > 0)
+                maker.cancel();
+        });
+        EXPECT_EQ(maker.isCancelled(), cancel);
+        EXPECT_EQ(maker.isFailed(), !cancel);
+        if (!cancel) {
+            EXPECT_TRUE(maker.failureText().startsWith(QLatin1String("menu 1 subpictures")))
+                << maker.failureText().toStdString();
+            EXPECT_TRUE(maker.failureText().contains(QLatin1String("spumux exited with status 3")))
+                << maker.failureText().toStdString();
+        }
+        EXPECT_TRUE(filesIn(work.path()).isEmpty()) << filesIn(work.path()).join(' ').toStdString();
+    }
+    qputenv("PATH", path);
 }
