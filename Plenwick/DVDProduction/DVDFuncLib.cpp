@@ -13,9 +13,8 @@ QSizeF DVDFuncLib::menuSizeForAspectType(int64_t aspectType)
 
 bool DVDFuncLib::isDefaultUseDVDNTSC(const QLocale& locale)
 {
-    static const std::array<QLatin1StringView, 5> kNTSCCountries {
-        QLatin1StringView("US"), QLatin1StringView("JP"), QLatin1StringView("CA"), QLatin1StringView("KR"),
-        QLatin1StringView("TW") };
+    static const std::array<QLatin1StringView, 5> kNTSCCountries { QLatin1StringView("US"), QLatin1StringView("JP"),
+        QLatin1StringView("CA"), QLatin1StringView("KR"), QLatin1StringView("TW") };
     const QString country = QLocale::territoryToCode(locale.territory());
     for (const auto& code : kNTSCCountries)
         if (country == code)

@@ -20,9 +20,9 @@
 #include "DVDLibrary/DVDMenuPage.h"
 
 #include <QDir>
-#include <QImage>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -315,7 +315,10 @@ void MakeDVDVideo::Private::finish(Job& job)
     bool succeeded = false;
     if (job.converter) {
         const auto& converter = job.converter;
-        if (converter->isFailed())
+        // What a cancel breaks is no failure of its own.
+        if (converter->isCanceled() || cancelled.load())
+            succeeded = false;
+        else if (converter->isFailed())
             fail(QStringLiteral("%1: %2").arg(job.step, converter->failureReason()));
         else if (converter->isFinished() && !QFileInfo(job.path).isFile())
             fail(QStringLiteral("%1: no file was written").arg(job.step));
@@ -585,8 +588,7 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
             if (!render)
                 continue;
             // The counter runs over every slideshow segment, with music or not.
-            const QString musicPath
-                = inFolder(folder, QString::asprintf("/title_music_temp-%ld-%d.dvd", long(i), n++));
+            const QString musicPath = inFolder(folder, QString::asprintf("/title_music_temp-%ld-%d.dvd", long(i), n++));
             TQMovie::MovieList music = render->musicTqMovies();
             std::erase(music, nullptr);
             if (!music.empty())

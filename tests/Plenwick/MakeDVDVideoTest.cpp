@@ -1,8 +1,8 @@
+#include "DVDProduction/MakeDVDVideo.h"
 #include "DVDProduction/DVDChapterVideo.h"
 #include "DVDProduction/DVDFuncLib.h"
 #include "DVDProduction/DVDTitleVideo.h"
 #include "DVDProduction/ImageRenderVideo.h"
-#include "DVDProduction/MakeDVDVideo.h"
 
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Convert/SectionDataResource.h"
@@ -39,8 +39,8 @@ constexpr fftime kSecond = 1000000;
 QString clip()
 {
     return testsupport::ffmpegFixture(QStringLiteral("encode_clip_3s.mkv"),
-        { "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=3", "-f", "lavfi", "-i", "sine=f=500:r=48000:d=3", "-ac",
-            "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+        { "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=3", "-f", "lavfi", "-i", "sine=f=500:r=48000:d=3", "-ac", "2",
+            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
 }
 
 std::shared_ptr<TQMovie> record(const QString& path, double from = 0, double to = -1)
@@ -113,8 +113,8 @@ QJsonArray streams(const QString& file)
 double duration(const QString& file)
 {
     QString out;
-    testsupport::runTool(QStringLiteral("ffprobe"),
-        { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file }, &out);
+    testsupport::runTool(
+        QStringLiteral("ffprobe"), { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file }, &out);
     return out.trimmed().toDouble();
 }
 
@@ -427,8 +427,8 @@ TEST(MakeDVDVideo, TheFirstFailureNamesItsStepAndStopsTheRest)
         QTemporaryDir sources;
         const QString vanishing = sources.filePath(QStringLiteral("clip copy.mkv"));
         ASSERT_TRUE(QFile::copy(source, vanishing));
-        const auto library = disc({ title({ record(source, 0, 1) }), title({ record(vanishing, 0, 1) }),
-            title({ record(source, 1, 2) }) });
+        const auto library = disc(
+            { title({ record(source, 0, 1) }), title({ record(vanishing, 0, 1) }), title({ record(source, 1, 2) }) });
         const QString named = c.spoil(work, vanishing);
         MakeDVDVideo maker;
         maker.setMaxConcurrentConversions(1);
@@ -480,8 +480,8 @@ TEST_F(TinyDisc, TitlesSlideshowMusicAndTheMenuBecomeTheDiscsStreams)
     ASSERT_FALSE(maker.isFailed()) << maker.failureText().toStdString();
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
     EXPECT_DOUBLE_EQ(samples.back(), 1.0);
-    EXPECT_EQ(filesIn(work.path()),
-        QStringList({ "menu0.dvd", "title0.dvd", "title1.dvd", "title_music_temp-1-1.dvd" }));
+    EXPECT_EQ(
+        filesIn(work.path()), QStringList({ "menu0.dvd", "title0.dvd", "title1.dvd", "title_music_temp-1-1.dvd" }));
 
     // The slideshow title is silent for its first second and sounds the tone in its second.
     const QString slideshows = work.filePath(QStringLiteral("title1.dvd"));
@@ -495,8 +495,8 @@ TEST_F(TinyDisc, TitlesSlideshowMusicAndTheMenuBecomeTheDiscsStreams)
     EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 720);
     EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 480);
     EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("30000/1001"));
-    EXPECT_EQ(streamOf(menu, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
-        QStringLiteral("ac3"));
+    EXPECT_EQ(
+        streamOf(menu, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
     EXPECT_EQ(streamOf(menu, QStringLiteral("subtitle")).value(QStringLiteral("codec_name")).toString(),
         QStringLiteral("dvd_subtitle"));
     EXPECT_GT(loudness(work.filePath(QStringLiteral("menu0.dvd")), 0.2, 1.5), 0.05);
