@@ -7,6 +7,7 @@
 
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/ImageCachedMovieImage.h"
+#include "AppExtention/Convert/MenuBackVideoData.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Convert/TQVideoConverter.h"
 
@@ -600,6 +601,8 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
         pf::ObjectRef page;
         std::shared_ptr<DVDMenuVideo> movie;
         TQMovie::MovieList music;
+        // The background video, when the page shows one.
+        TQMovie::MovieList background;
         double duration = 0;
     };
     std::vector<MenuPage> pages;
@@ -610,6 +613,9 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
             const auto list = page->tqmovies();
             if (!list.empty())
                 entry.movie = std::dynamic_pointer_cast<DVDMenuVideo>(list.back());
+            const auto video = page->videoBackData();
+            if (page->use_back_video() && video && video->tqmovie())
+                entry.background.push_back(video->tqmovie());
         }
         if (entry.movie) {
             entry.music = entry.movie->musicTqMovies();
@@ -642,7 +648,7 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
             d->fail(QStringLiteral("%1: the page has no movie").arg(step));
             return;
         }
-        if (!checkSources(pages[i].music, step))
+        if (!checkSources(pages[i].music, step) || !checkSources(pages[i].background, step))
             return;
     }
 

@@ -25,10 +25,12 @@ public:
     MakeDVDVideo& operator=(const MakeDVDVideo&) = delete;
 
     // Encodes everything; returns when all work is done, skipped after a cancel, or stopped by
-    // the first failure (see isFailed()).
+    // the first failure (see isFailed()), and no conversion or tool of the run is still going.
+    // A source file that is gone or unreadable fails the run before anything is encoded.
     void makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, const QString& folder);
 
-    // Weighted share of the run done, 0..1.
+    // Weighted share of the run done, 0..1; it never falls. A title weighs its length, a menu
+    // page twice its duration, music and subpictures nothing.
     double progress() const;
     void cancel();
     bool isCancelled() const;
@@ -38,7 +40,9 @@ public:
     bool isFailed() const;
     QString failureText() const;
 
-    // Conversions run at once (at least 1); by default half the cores. Set before the run.
+    // Conversions run at once (at least 1); by default half the cores, as each conversion keeps
+    // about two busy (its one-thread encoder and its decoding and drawing). Titles may run
+    // together; menu pages follow the titles one at a time. Set before the run.
     void setMaxConcurrentConversions(int count);
     int maxConcurrentConversions() const;
 
@@ -48,11 +52,12 @@ public:
     static constexpr int64_t kMaxVideoKbps = 8000;
     // Video kilobits per second that fill `bytes` over `seconds` (at least 1 s).
     static int getDvdSizeToBitrate(int64_t bytes, double seconds);
+    // The menu cap in kbps: the menu byte budget over the pages' summed durations.
     static int getMaxMenuBitrateForMenus(const std::vector<std::shared_ptr<DVDMenuPage>>& menus);
+    static int getMaxMenuBitrateForMenus(const std::vector<pf::ObjectRef>& menus);
     // The title format with the video rate held to the menu cap (kbps) when the result stays
     // above 200 kbps.
     static LMFFMovieFileOutputFormat menuOutputFormat(const LMFFMovieFileOutputFormat& titleFormat, int capKbps);
-    static int getMaxMenuBitrateForMenus(const std::vector<pf::ObjectRef>& menus);
     // The movies a title (or a menu page's movie) is encoded from; one second of an empty
     // movie when it has none.
     static std::vector<std::shared_ptr<TQMovie>> getMoviesFromTitle(const pf::ObjectRef& title);

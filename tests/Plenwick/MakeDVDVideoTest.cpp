@@ -502,9 +502,9 @@ TEST_F(TinyDisc, TitlesSlideshowMusicAndTheMenuBecomeTheDiscsStreams)
     EXPECT_GT(loudness(work.filePath(QStringLiteral("menu0.dvd")), 0.2, 1.5), 0.05);
 }
 
-// A failing subpicture tool is named with its step; a cancel during the page's conversion
-// starts no subpicture step. Either way the page's temporaries go.
-TEST_F(TinyDisc, AMenuStoppedByAFailingToolOrACancelLeavesNothing)
+// A failing subpicture tool and music that went away are named with their step; a cancel
+// during the page's conversion starts no subpicture step. Either way nothing is left.
+TEST_F(TinyDisc, AMenuStoppedByAFailureOrACancelLeavesNothing)
 {
     QTemporaryDir tools;
     {
@@ -520,22 +520,38 @@ TEST_F(TinyDisc, AMenuStoppedByAFailingToolOrACancelLeavesNothing)
     ASSERT_TRUE(dvd);
     ASSERT_EQ(dvd->menus().size(), 1u);
     dvd->setTitles({});
-    for (const bool cancel : { false, true }) {
-        SCOPED_TRACE(cancel ? "cancel" : "failing tool");
+    auto page = std::dynamic_pointer_cast<DVDPage>(dvd->menus().front());
+    const QString music = copyOf(tone(), QStringLiteral("music.wav"));
+
+    enum class Stop { FailingTool, Cancel, VanishedMusic };
+    struct Case {
+        Stop stop;
+        const char* step;
+        QString named;
+    };
+    const Case cases[] = {
+        { Stop::FailingTool, "menu 1 subpictures", QStringLiteral("spumux exited with status 3") },
+        { Stop::Cancel, "", {} },
+        { Stop::VanishedMusic, "checking menu 1", music },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.stop));
+        if (c.stop == Stop::VanishedMusic) {
+            page->setMusic(MusicData::musicDataWithPath(music));
+            ASSERT_TRUE(QFile::remove(music));
+        }
         QTemporaryDir work;
         MakeDVDVideo maker;
         encode(maker, dvd, work.path(), [&] {
             // Music weighs nothing: progress shows the page's own conversion.
-            if (cancel && maker.progress() > 0)
+            if (c.stop == Stop::Cancel && maker.progress() > 0)
                 maker.cancel();
         });
-        EXPECT_EQ(maker.isCancelled(), cancel);
-        EXPECT_EQ(maker.isFailed(), !cancel);
-        if (!cancel) {
-            EXPECT_TRUE(maker.failureText().startsWith(QLatin1String("menu 1 subpictures")))
-                << maker.failureText().toStdString();
-            EXPECT_TRUE(maker.failureText().contains(QLatin1String("spumux exited with status 3")))
-                << maker.failureText().toStdString();
+        EXPECT_EQ(maker.isCancelled(), c.stop == Stop::Cancel);
+        EXPECT_EQ(maker.isFailed(), c.stop != Stop::Cancel);
+        if (c.stop != Stop::Cancel) {
+            EXPECT_TRUE(maker.failureText().startsWith(QLatin1String(c.step))) << maker.failureText().toStdString();
+            EXPECT_TRUE(maker.failureText().contains(c.named)) << maker.failureText().toStdString();
         }
         EXPECT_TRUE(filesIn(work.path()).isEmpty()) << filesIn(work.path()).join(' ').toStdString();
     }
