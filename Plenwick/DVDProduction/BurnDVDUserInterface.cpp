@@ -1,0 +1,8 @@
+#include "DVDProduction/BurnDVDUserInterface.h"
+
+namespace production {
+
+BurnDVDSheet::~BurnDVDSheet() = default;
+BurnDVDUserInterface::~BurnDVDUserInterface() = default;
+
+} // namespace production
