@@ -1,6 +1,7 @@
 #include "DVDProduction/BurnDVDWorkflow.h"
 
 #include "AppExtention/Function/FileManagerExtention.h"
+#include "Core/Application.h"
 #include "Core/MainThread.h"
 #include "DVDLibrary/DVDBurn.h"
 #include "DVDLibrary/DVDFSMake.h"
@@ -349,7 +350,6 @@ void BurnDVDWorkflow::fail(const QString& text)
 bool BurnDVDWorkflow::waitFor(std::chrono::milliseconds interval, const std::function<bool()>& done, bool wakeOnCancel)
 {
     const auto deadline = std::chrono::steady_clock::now() + interval;
-    std::unique_lock lock(m_waitMutex);
     for (;;) {
         if ((done && done()) || (wakeOnCancel && m_cancelled.load()))
             return true;
@@ -357,16 +357,33 @@ bool BurnDVDWorkflow::waitFor(std::chrono::milliseconds interval, const std::fun
         if (now >= deadline)
             return false;
         // Short slices: what is awaited (a burner's end, a sheet's answer) tells no one.
+        std::unique_lock lock(m_waitMutex);
+        if (wakeOnCancel && m_cancelled.load())
+            return true;
         m_wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now, kWaitSlice));
     }
+}
+
+QString BurnDVDWorkflow::makeWorkFolder(const char* step)
+{
+    const QString work = workPath();
+    QString reason;
+    if (!pf::Application::ensurePrivateFolder(FileManagerExtention::tempUsedFileDirectory(), &reason)) {
+        if (!isCancelled())
+            fail(QStringLiteral("%1: the work folder cannot be made: %2").arg(QLatin1String(step), reason));
+        return {};
+    }
+    removeItem(work);
+    QDir().mkpath(work);
+    return work;
 }
 
 bool BurnDVDWorkflow::makeMedia(const std::shared_ptr<DVDLibrary>& library, const QString& target)
 {
     beginStep();
-    const QString work = workPath();
-    removeItem(work);
-    QDir().mkpath(work);
+    const QString work = makeWorkFolder("authoring");
+    if (work.isEmpty())
+        return false;
 
     std::shared_ptr<BurnDVDEncoder> encoder = makeEncoder();
     if (!isCancelled()) {
@@ -413,9 +430,9 @@ bool BurnDVDWorkflow::makeMedia(const std::shared_ptr<DVDLibrary>& library, cons
 bool BurnDVDWorkflow::makeIso(const QString& media, const QString& iso, const QString& name)
 {
     beginStep();
-    const QString work = workPath();
-    removeItem(work);
-    QDir().mkpath(work);
+    const QString work = makeWorkFolder("imaging");
+    if (work.isEmpty())
+        return false;
     const bool mediaExists = QFileInfo(media).isDir();
     qCInfo(lcBurnWorkflow) << "start iso make" << int(mediaExists);
     qCInfo(lcBurnWorkflow).noquote() << QStringLiteral("media %1 %2 name:%3 0").arg(media, iso, name);

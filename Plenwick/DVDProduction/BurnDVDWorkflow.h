@@ -106,6 +106,9 @@ private:
     void beginStep();
     void startTask(double weight, std::shared_ptr<Task> task);
     void endTask();
+    // A fresh work folder inside the private temporary folder; empty (and the step failed)
+    // when that folder is not ours.
+    QString makeWorkFolder(const char* step);
     // Records the first failure, cancels the rest and tells it in one alert.
     void fail(const QString& text);
     int runAlert(const production::BurnDVDAlert& alert);

@@ -406,6 +406,28 @@ TEST_F(BurnWorkflowTest, BurnChecksSpaceTriesFiveTimesAndRetriesFromTheSheet)
     }
 }
 
+// Work never goes into a temporary folder that is not privately ours (here a link to a shared
+// folder): the step fails, saying so, and the target stays.
+TEST_F(BurnWorkflowTest, MakeMediaRefusesAWorkFolderThatIsNotOurs)
+{
+    const QString shared = path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QFile::link(shared, FileManagerExtention::tempUsedFileDirectory()));
+    const QString target = path(QStringLiteral("out/disc.dvdmedia"));
+    writeBytes(target + QStringLiteral("/VIDEO_TS/old.ifo"), "old folder");
+    const auto before = snapshot(target);
+
+    auto flow = newFlow();
+    bool made = true;
+    ASSERT_TRUE(burnflow::runOffMain([&] { made = flow->makeMedia(burnflow::oneTitleLibrary(), target); }));
+    EXPECT_FALSE(made);
+    ASSERT_EQ(m_ui->alerts.size(), 1u);
+    EXPECT_TRUE(m_ui->alerts[0].informativeText.startsWith(QStringLiteral("authoring: the work folder cannot be made")))
+        << m_ui->alerts[0].informativeText.toStdString();
+    EXPECT_TRUE(QDir(shared).isEmpty());
+    EXPECT_EQ(snapshot(target), before);
+}
+
 // The burn step over the real burner on a "stdio:" pseudo-drive writes the image byte for byte.
 TEST_F(BurnWorkflowTest, RealBurnerWritesTheImageToAStdioDrive)
 {
