@@ -173,6 +173,11 @@ double BurnDVDCtrl::windowProgress() const
 
 void BurnDVDCtrl::burnDVDWithBlock(std::function<void(const std::shared_ptr<BurnDVDWorkflow>&)> action)
 {
+    // The modal run belongs to the main thread; a caller elsewhere waits for it there.
+    if (!pf::MainThread::isMainThread()) {
+        pf::MainThread::perform([&] { burnDVDWithBlock(std::move(action)); }, true);
+        return;
+    }
     m_isCancelled.store(false);
     auto flow = std::make_shared<BurnDVDWorkflow>();
     flow->setSheetModalWindow(userInterface());

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using burnflow::ScriptedBurner;
@@ -97,8 +98,19 @@ TEST_F(BurnDVDCtrlTest, DiscRunFollowsTheWeightsAndBurnsThreeCopies)
     const QString image = BurnDVDCtrl::currentBurnVideoIso();
     writeBytes(image, "an image of an earlier run");
 
+    // Everything the bar could show meanwhile, looked at on every turn of the modal loop.
+    std::vector<double> sampled;
+    QTimer sampler;
+    sampler.setInterval(1);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (m_ctrl->flow())
+            sampled.push_back(m_ctrl->windowProgress());
+    });
+    sampler.start();
+
     m_ctrl->setBurn_device_count(3);
     m_ctrl->burnDvd(burnflow::oneTitleLibrary(), burner, QString());
+    sampler.stop();
 
     const QString success = QStringLiteral("DVD Burn Success");
     EXPECT_EQ(m_ui->messageTexts(), (QStringList { success, kInsertPrompt, success, kInsertPrompt, success }));
@@ -134,6 +146,17 @@ TEST_F(BurnDVDCtrlTest, DiscRunFollowsTheWeightsAndBurnsThreeCopies)
         }
     }
     EXPECT_GE(burning[0].progress, encoding.back().second.progress);
+    // It only falls where a further disc starts again.
+    ASSERT_FALSE(sampled.empty());
+    int restarts = 0;
+    for (size_t i = 1; i < sampled.size(); ++i) {
+        if (sampled[i] < sampled[i - 1]) {
+            ++restarts;
+            EXPECT_LE(sampled[i], 0.25) << i;
+        }
+    }
+    EXPECT_LE(restarts, 2);
+    EXPECT_LE(*std::max_element(sampled.begin(), sampled.end()), 0.55 + 0.45 * 0.98 + 1e-9);
 
     EXPECT_FALSE(QFileInfo::exists(image));
     EXPECT_EQ(m_ui->ratingPrompts, 1);
@@ -249,6 +272,21 @@ TEST_F(BurnDVDCtrlTest, FolderAndImageRunsRevealTheirProduct)
     EXPECT_EQ(snapshot(iso), before);
     EXPECT_EQ(m_ui->revealed.size(), 2u);
     EXPECT_TRUE(workFolders().isEmpty());
+}
+
+// The size report of a DVD folder: its titles as the engine reads them, then every item.
+TEST_F(BurnDVDCtrlTest, MediaSizeInfoListsTitlesAndItems)
+{
+    const QString media = makers::oneTitleDisc();
+    ASSERT_FALSE(media.isEmpty());
+    const QString info = BurnDVDCtrl::getDVDMediaSizeInfo(media);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("titles 1 "))) << info.toStdString();
+    const QString ifo = media + QStringLiteral("/VIDEO_TS/VTS_01_0.IFO");
+    EXPECT_TRUE(info.contains(
+        QStringLiteral(" VTS_01_0.IFO:%1M ").arg(QString::asprintf("%f", double(QFileInfo(ifo).size()) / 1024 / 1024))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral(" VIDEO_TS:")));
+    EXPECT_EQ(BurnDVDCtrl::getDVDMediaSizeInfo(path(QStringLiteral("none"))), QStringLiteral("titles 0"));
 }
 
 // The bar runs 0..99 % whatever it is given.
