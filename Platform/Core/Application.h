@@ -10,6 +10,13 @@ namespace pf::Application {
 QString identifier();
 void setIdentifier(const QString& identifier);
 
+// The extension of a project folder's name; the desktop entry's MIME type matches it.
+inline constexpr char kDocumentExtension[] = "plenwick";
+inline QString documentExtension()
+{
+    return QString::fromLatin1(kDocumentExtension);
+}
+
 // <temp>/<identifier>-<uid>
 QString workFolderPath();
 

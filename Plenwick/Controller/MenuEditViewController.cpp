@@ -13,6 +13,31 @@ std::weak_ptr<MenuEditViewController> g_shared;
 
 MenuEditViewController::~MenuEditViewController() = default;
 
+std::shared_ptr<BackgroundMusicWindowController> MenuEditViewController::bgMusicController() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<BackgroundPictureWindowController> MenuEditViewController::bgPictureController() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<PlayModeWindowController> MenuEditViewController::playModeController() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<TitleTextEditWindowController> MenuEditViewController::titleTextEditController() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<ButtonEditWindowController> MenuEditViewController::buttonEditController() const
+{
+    return nullptr;
+}
+
 std::shared_ptr<MenuEditViewController> MenuEditViewController::shared()
 {
     std::lock_guard lock(g_lock);

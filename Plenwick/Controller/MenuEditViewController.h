@@ -4,7 +4,12 @@
 
 #include <memory>
 
+class BackgroundMusicWindowController;
+class BackgroundPictureWindowController;
+class ButtonEditWindowController;
 class DVDPage;
+class PlayModeWindowController;
+class TitleTextEditWindowController;
 
 class MenuEditViewController {
 public:
@@ -14,6 +19,13 @@ public:
     virtual std::shared_ptr<DVDPage> currentMenu() const = 0;
     // Marks the canvas as needing display. Always called on the main thread.
     virtual void displayCanvasView() = 0;
+
+    // The editor's panels, which the controller registry walks; nil until the editor has them.
+    virtual std::shared_ptr<BackgroundMusicWindowController> bgMusicController() const;
+    virtual std::shared_ptr<BackgroundPictureWindowController> bgPictureController() const;
+    virtual std::shared_ptr<PlayModeWindowController> playModeController() const;
+    virtual std::shared_ptr<TitleTextEditWindowController> titleTextEditController() const;
+    virtual std::shared_ptr<ButtonEditWindowController> buttonEditController() const;
 
     // The application's menu editor, held weakly (the main window owns it); nil without one.
     static std::shared_ptr<MenuEditViewController> shared();

@@ -477,7 +477,7 @@ TEST_F(ProjectModelTest, RendererTakesTheMenuSizeOfTheEditorsPageOrElseTheDiscs)
     auto editor = std::make_shared<StandInMenuEditor>();
     editor->page = std::make_shared<DVDPage>();
     MenuEditViewController::setShared(editor);
-    EXPECT_EQ(ControllerFunction::menuEditController(), editor);
+    EXPECT_EQ(MenuEditViewController::shared(), editor);
     m_delegate->dvd()->setAspectType(1);
     data->b_updateCurrentRenderWithNameOrSizeChanged();
     EXPECT_EQ(data->currentRender()->szSize(), QSizeF(854, 480));
@@ -509,6 +509,6 @@ TEST(MenuEditViewController, RedrawIsPostedToTheMainThreadAndNothingHappensWitho
 
     // The editor holds itself; once it is gone there is nothing to redraw.
     MenuEditViewController::setShared(nullptr);
-    EXPECT_EQ(ControllerFunction::menuEditController(), nullptr);
+    EXPECT_EQ(MenuEditViewController::shared(), nullptr);
     editor.reset();
 }

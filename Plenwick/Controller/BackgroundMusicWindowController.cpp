@@ -1,0 +1,3 @@
+#include "Controller/BackgroundMusicWindowController.h"
+
+BackgroundMusicWindowController::~BackgroundMusicWindowController() = default;

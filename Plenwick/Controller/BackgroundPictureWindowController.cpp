@@ -1,0 +1,3 @@
+#include "Controller/BackgroundPictureWindowController.h"
+
+BackgroundPictureWindowController::~BackgroundPictureWindowController() = default;

@@ -1,0 +1,3 @@
+#include "Controller/ButtonEditWindowController.h"
+
+ButtonEditWindowController::~ButtonEditWindowController() = default;

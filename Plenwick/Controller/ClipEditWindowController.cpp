@@ -1,0 +1,3 @@
+#include "Controller/ClipEditWindowController.h"
+
+ClipEditWindowController::~ClipEditWindowController() = default;

@@ -1,0 +1,3 @@
+#include "Controller/ListEditViewController.h"
+
+ListEditViewController::~ListEditViewController() = default;

@@ -1,0 +1,3 @@
+#include "Controller/PlayModeWindowController.h"
+
+PlayModeWindowController::~PlayModeWindowController() = default;

@@ -1,0 +1,3 @@
+#include "Controller/TitleTextEditWindowController.h"
+
+TitleTextEditWindowController::~TitleTextEditWindowController() = default;

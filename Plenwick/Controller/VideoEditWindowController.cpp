@@ -1,0 +1,3 @@
+#include "Controller/VideoEditWindowController.h"
+
+VideoEditWindowController::~VideoEditWindowController() = default;

@@ -1,0 +1,17 @@
+// Helpers every window controller and view may use: the application's delegate, and the
+// main window's title.
+#pragma once
+
+#include <memory>
+
+class AppDelegate;
+class QWidget;
+
+namespace HelperExtention {
+
+// The application's delegate; nil before one is installed.
+std::shared_ptr<AppDelegate> current();
+// Titles the window with the application's name.
+void windowSetupForMain(QWidget* window);
+
+} // namespace HelperExtention

@@ -1,0 +1,3 @@
+#include "KZ/Control/KZRenderEditWCtrl.h"
+
+KZRenderEditWCtrl::~KZRenderEditWCtrl() = default;
