@@ -448,7 +448,8 @@ void AppDelegate::attachMainMenu(QWidget* window)
 
 void AppDelegate::setupApp()
 {
-    QMenu* menu = m_mainMenu ? m_mainMenu->actions().value(0) ? m_mainMenu->actions().value(0)->menu() : nullptr : nullptr;
+    QAction* first = m_mainMenu ? m_mainMenu->actions().value(0) : nullptr;
+    QMenu* menu = first ? first->menu() : nullptr;
     const QString name = QGuiApplication::applicationDisplayName();
     if (menu) {
         for (QAction* item : menu->actions()) {

@@ -49,6 +49,7 @@ public:
     // The delegate the application runs with; nil until one is installed.
     static std::shared_ptr<AppDelegate> shared();
     static std::shared_ptr<AppDelegate> share() { return shared(); }
+    static std::shared_ptr<AppDelegate> current() { return shared(); }
     static void setShared(std::shared_ptr<AppDelegate> delegate);
 
     std::shared_ptr<DVDLibraryResource> dvdLibSource() const;

@@ -1,5 +1,5 @@
-// Helpers every window controller and view may use: the application's delegate, and the
-// main window's title.
+// Helpers for window controllers: the application's delegate (as AppDelegate::current()) and
+// the main window's title.
 #pragma once
 
 #include <memory>

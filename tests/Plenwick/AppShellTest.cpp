@@ -1,5 +1,6 @@
 // The application delegate's menus, help commands and default page slideshows.
 #include "AppDelegate.h"
+#include "AppExtention/FileLogger.h"
 #include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
@@ -7,6 +8,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QUrl>
@@ -53,6 +56,13 @@ const QMenu* holderOf(const QMenu* root, const QString& action)
 }
 
 QList<QUrl> g_opened;
+QStringList g_revealed;
+
+bool recordReveal(const QString& path)
+{
+    g_revealed.append(path);
+    return true;
+}
 
 bool recordUrl(const QUrl& url)
 {
@@ -209,4 +219,31 @@ TEST(AppShell, PagesWithoutABackgroundSlideshowGetTheDefaultOneTurnedOff)
     EXPECT_TRUE(dressed->use_menu_drawer());
     EXPECT_EQ(own->renderName(), QStringLiteral("Own"));
     EXPECT_EQ(own->everyImageDuration(), 7.0);
+}
+
+TEST(AppShell, ShowLogFileRevealsTheLogEvenWhenItIsAbsent)
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    g_revealed.clear();
+    FileLogger::setRevealHandler(&recordReveal);
+
+    auto delegate = std::make_shared<AppDelegate>();
+    delegate->setMainMenu(AppDelegate::makeMainMenu());
+    delegate->setupSupportMenu();
+    QAction* item = AppDelegate::findMenu(delegate->mainMenu(), QStringLiteral("showLoggerFile"));
+    ASSERT_NE(item, nullptr);
+    const QString log = FileLogger::loggerPath();
+    EXPECT_TRUE(log.startsWith(data.path()));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("/app.file.log")));
+    ASSERT_FALSE(QFileInfo::exists(log));
+    item->trigger();
+
+    FileLogger::setRevealHandler(nullptr);
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+    EXPECT_EQ(g_revealed, QStringList { log });
 }
