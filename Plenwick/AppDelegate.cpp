@@ -184,8 +184,8 @@ APP_DELEGATE_FLAG(QString, existedProjectPath, setExistedProjectPath, m_existedP
 APP_DELEGATE_FLAG(bool, closeWindowAfterSave, setCloseWindowAfterSave, m_closeWindowAfterSave)
 APP_DELEGATE_FLAG(bool, openNewAfterSave, setOpenNewAfterSave, m_openNewAfterSave)
 APP_DELEGATE_FLAG(bool, openExistAfterSave, setOpenExistAfterSave, m_openExistAfterSave)
-APP_DELEGATE_FLAG(bool, openDoubleClickedProjectAfterSave, setOpenDoubleClickedProjectAfterSave,
-    m_openDoubleClickedProjectAfterSave)
+APP_DELEGATE_FLAG(
+    bool, openDoubleClickedProjectAfterSave, setOpenDoubleClickedProjectAfterSave, m_openDoubleClickedProjectAfterSave)
 APP_DELEGATE_FLAG(QString, doubleClickedFile, setDoubleClickedFile, m_doubleClickedFile)
 
 #undef APP_DELEGATE_FLAG
@@ -208,7 +208,8 @@ void AppDelegate::applicationDidFinishLaunching()
     const QString photoFolder = tempFolder + QStringLiteral("/slideshow-photo");
     QDir(tempFolder).removeRecursively();
     QString why;
-    if (!pf::Application::ensurePrivateFolder(tempFolder, &why) || !pf::Application::ensurePrivateFolder(photoFolder, &why))
+    if (!pf::Application::ensurePrivateFolder(tempFolder, &why)
+        || !pf::Application::ensurePrivateFolder(photoFolder, &why))
         qCWarning(lcApp).noquote() << "no work folder:" << why;
     KZResourcePool::update(photoFolder, 0, 2);
 
@@ -237,10 +238,9 @@ void AppDelegate::applicationDidFinishLaunching()
         auto pool = KZQuartzPool::quartzPoolOf(type);
         return pool ? qsizetype(pool->aryItems().size()) : 0;
     };
+    auto photoPool = KZResourcePool::resourcePoolOfSource(0, 2);
     qCInfo(lcApp).noquote() << QStringLiteral("launched: photo pool %1, %2 slideshow styles, %3 transitions")
-                                   .arg(KZResourcePool::resourcePoolOfSource(0, 2)
-                                               ? KZResourcePool::resourcePoolOfSource(0, 2)->strDir()
-                                               : QString())
+                                   .arg(photoPool ? photoPool->strDir() : QString())
                                    .arg(count(KZQuartzPool::kTypeSlideshow))
                                    .arg(count(KZQuartzPool::kTypeTransition));
     {
@@ -492,7 +492,8 @@ bool AppDelegate::performAction(const QString& action)
     QWidget* window = controller ? controller->window() : nullptr;
     if (action == kAbout) {
         QMessageBox::about(window, QStringLiteral("About %1").arg(QGuiApplication::applicationDisplayName()),
-            QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion()));
+            QStringLiteral("%1 %2").arg(
+                QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion()));
     } else if (action == kHide) {
         if (window)
             window->showMinimized();

@@ -37,7 +37,10 @@ QString runtimeFolder()
 
 } // namespace
 
-ApplicationInstance::ApplicationInstance(QObject* parent) : QObject(parent) { }
+ApplicationInstance::ApplicationInstance(QObject* parent)
+    : QObject(parent)
+{
+}
 
 ApplicationInstance::~ApplicationInstance() = default;
 
@@ -133,7 +136,7 @@ void ApplicationInstance::watchTerminationSignals()
         [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
         emit terminationRequested();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -41,14 +41,15 @@ void drawLine(const QRectF& rect, const QString& text, const QFont& font, const 
     painter->restore();
 }
 
-QImage buttonFace(const QSizeF& size, const QString& imageName, const QString& title, double groundAlpha,
-    const QColor& titleColor)
+QImage buttonFace(
+    const QSizeF& size, const QString& imageName, const QString& title, double groundAlpha, const QColor& titleColor)
 {
     QImage face(std::max(1, int(std::ceil(size.width()))), std::max(1, int(std::ceil(size.height()))),
         QImage::Format_ARGB32_Premultiplied);
     face.fill(Qt::transparent);
     const QRectF bounds(QPointF(0, 0), size);
-    const QRectF icon = QRectF(bounds.x(), bounds.y() + 18, bounds.width(), bounds.height() - 20).adjusted(20, 10, -20, -10);
+    const QRectF icon
+        = QRectF(bounds.x(), bounds.y() + 18, bounds.width(), bounds.height() - 20).adjusted(20, 10, -20, -10);
     const QRectF titleRect(bounds.x(), bounds.y() + 8, bounds.width(), 20);
     pf::GraphicsContext::Focus focus(face);
     QPainter* painter = focus.painter();
@@ -110,26 +111,30 @@ CONTROLLER_LINK(ButtonEditWindowController, buttonEditController, menuEditContro
 
 void ControllerFunction::drawTitleAtRect(const QRectF& rect, const QString& string, int fontSize, const QColor& color)
 {
-    drawLine(rect, stringNoneNil(string), FontHelper::kz_fontWithName(QStringLiteral("STIXGeneral"), fontSize), color, false);
+    drawLine(rect, stringNoneNil(string), FontHelper::kz_fontWithName(QStringLiteral("STIXGeneral"), fontSize), color,
+        false);
 }
 
-void ControllerFunction::drawBtnTitleAtRect(const QRectF& rect, const QString& string, int fontSize, const QColor& color)
+void ControllerFunction::drawBtnTitleAtRect(
+    const QRectF& rect, const QString& string, int fontSize, const QColor& color)
 {
     drawLine(rect, string, CommonFunction::systemFont(fontSize), color, true);
 }
 
-QImage ControllerFunction::setImageOnButton(QAbstractButton* button, const QString& imageName, const QString& title, bool isSelected)
+QImage ControllerFunction::setImageOnButton(
+    QAbstractButton* button, const QString& imageName, const QString& title, bool isSelected)
 {
     if (!button)
         return {};
-    const QImage face
-        = buttonFace(button->size(), imageName, title, isSelected ? 0.6 : 0, isSelected ? QColor(Qt::white) : lightGray());
+    const QImage face = buttonFace(
+        button->size(), imageName, title, isSelected ? 0.6 : 0, isSelected ? QColor(Qt::white) : lightGray());
     button->setIcon(QIcon(QPixmap::fromImage(face)));
     button->setIconSize(face.size());
     return face;
 }
 
-QImage ControllerFunction::setAlterImageOnButton(QAbstractButton* button, const QString& imageName, const QString& title)
+QImage ControllerFunction::setAlterImageOnButton(
+    QAbstractButton* button, const QString& imageName, const QString& title)
 {
     if (!button)
         return {};

@@ -52,7 +52,8 @@ public:
 
     // The picture-and-title face of a tool button (a dark rounded ground when selected), set
     // as the button's icon; answered too.
-    static QImage setImageOnButton(QAbstractButton* button, const QString& imageName, const QString& title, bool isSelected);
+    static QImage setImageOnButton(
+        QAbstractButton* button, const QString& imageName, const QString& title, bool isSelected);
     // The pressed face, kept as the button's "alternateImage" property; answered too.
     static QImage setAlterImageOnButton(QAbstractButton* button, const QString& imageName, const QString& title);
 

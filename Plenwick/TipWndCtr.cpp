@@ -37,8 +37,8 @@ QWidget* TipWndCtr::window()
     m_window->setObjectName(windowNibName());
     m_window->setWindowTitle(QCoreApplication::applicationName());
     auto* layout = new QVBoxLayout(m_window.get());
-    auto* text = new QLabel(QCoreApplication::translate("TipWndCtr",
-                                "If you enjoy %1, would you take a moment to rate it? Thank you for your support!")
+    auto* text = new QLabel(QCoreApplication::translate(
+        "TipWndCtr", "If you enjoy %1, would you take a moment to rate it? Thank you for your support!")
                                 .arg(QCoreApplication::applicationName()));
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -55,7 +55,8 @@ QWidget* TipWndCtr::window()
     buttons->addWidget(noThanksButton);
     buttons->addWidget(rateButton);
     layout->addLayout(buttons);
-    QObject::connect(donotShow, &QCheckBox::toggled, m_window.get(), [this](bool on) { donotShowRateWindow(on ? 1 : 0); });
+    QObject::connect(
+        donotShow, &QCheckBox::toggled, m_window.get(), [this](bool on) { donotShowRateWindow(on ? 1 : 0); });
     QObject::connect(noThanksButton, &QPushButton::clicked, m_window.get(), [this] { noThanks(); });
     QObject::connect(rateButton, &QPushButton::clicked, m_window.get(), [this] { yesRateIt(); });
     windowDidLoad();
@@ -85,7 +86,8 @@ void TipWndCtr::donotShowRateWindow(int value)
 void TipWndCtr::yesRateIt()
 {
     const QUrl address(
-        preferenceValueForKey(QString::fromLatin1(kRateAddressKey), QString::fromLatin1(kDefaultRateAddress)).toString());
+        preferenceValueForKey(QString::fromLatin1(kRateAddressKey), QString::fromLatin1(kDefaultRateAddress))
+            .toString());
     if (!QDesktopServices::openUrl(address))
         qCWarning(lcTip).noquote() << "cannot open" << address.toString();
     if (m_window)

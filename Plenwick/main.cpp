@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         if (delegate->isLaunched())
             delegate->openMainWindowController();
     });
-    QObject::connect(&instance, &ApplicationInstance::terminationRequested, &app, [&delegate] { delegate->terminate(); });
+    QObject::connect(
+        &instance, &ApplicationInstance::terminationRequested, &app, [&delegate] { delegate->terminate(); });
     QObject::connect(&app, &QApplication::aboutToQuit, &app, [&delegate] { delegate->applicationWillTerminate(); });
 #ifndef QT_NO_SESSIONMANAGER
     // The session ends through the main window too, so that unsaved work is asked about.

@@ -3,9 +3,9 @@
 #include "AppExtention/Function/FileManagerExtention.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -174,7 +174,7 @@ bool FileLogger::openLogger()
         qCWarning(lcLogger).noquote() << "cannot open" << path << ":" << strerror(errno);
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fchmod(fd, 0600) != 0) {
         qCWarning(lcLogger).noquote() << "refusing" << path << "as the log file";
         ::close(fd);

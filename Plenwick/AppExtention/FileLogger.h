@@ -27,8 +27,8 @@ public:
     bool isOpen() const;
 
     // Logs the end of a child process.
-    static void taskDidTerminateNotification(const QString& launchPath, int terminationStatus,
-        int64_t terminationReason, const QString& userInfo = {});
+    static void taskDidTerminateNotification(
+        const QString& launchPath, int terminationStatus, int64_t terminationReason, const QString& userInfo = {});
 
     // How the file browser is asked to show a file; a test may replace it. Answers whether
     // the request was made.

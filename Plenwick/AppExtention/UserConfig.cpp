@@ -84,10 +84,10 @@ const pf::KeyTable& UserConfig::staticKeyTable()
               .property("recordSources", &UserConfig::recordSources, &UserConfig::setRecordSources)
               .property("autoFilter", &UserConfig::autoFilter, &UserConfig::setAutoFilter)
               .property("defaultFilterSeconds", &UserConfig::defaultFilterSeconds, &UserConfig::setDefaultFilterSeconds)
-              .property("defaultOutputVideoPath", &UserConfig::defaultOutputVideoPath,
-                  &UserConfig::setDefaultOutputVideoPath)
-              .property("defaultScreenshotPath", &UserConfig::defaultScreenshotPath,
-                  &UserConfig::setDefaultScreenshotPath)
+              .property(
+                  "defaultOutputVideoPath", &UserConfig::defaultOutputVideoPath, &UserConfig::setDefaultOutputVideoPath)
+              .property(
+                  "defaultScreenshotPath", &UserConfig::defaultScreenshotPath, &UserConfig::setDefaultScreenshotPath)
               .property("showScreenshot", &UserConfig::showScreenshot, &UserConfig::setShowScreenshot)
               .property("showOutputedFile", &UserConfig::showOutputedFile, &UserConfig::setShowOutputedFile)
               .property("maxConvertCount", &UserConfig::maxConvertCount, &UserConfig::setMaxConvertCount)

@@ -26,7 +26,8 @@ void blurAlpha(QImage& image, double radius)
         line.resize(size_t(count));
         for (int l = 0; l < lines; ++l) {
             auto pixel = [&](int i) -> QRgb& {
-                return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i] : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
+                return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i]
+                                  : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
             };
             for (int i = 0; i < count; ++i)
                 line[size_t(i)] = qAlpha(pixel(i));
@@ -38,8 +39,9 @@ void blurAlpha(QImage& image, double radius)
                 const QRgb old = pixel(i);
                 // Premultiplied: the colour shrinks with the alpha.
                 const int a0 = qAlpha(old);
-                pixel(i) = a0 > 0 ? qRgba(qRed(old) * alpha / a0, qGreen(old) * alpha / a0, qBlue(old) * alpha / a0, alpha)
-                                  : qRgba(0, 0, 0, 0);
+                pixel(i) = a0 > 0
+                    ? qRgba(qRed(old) * alpha / a0, qGreen(old) * alpha / a0, qBlue(old) * alpha / a0, alpha)
+                    : qRgba(0, 0, 0, 0);
             }
         }
     };
@@ -51,7 +53,8 @@ void blurAlpha(QImage& image, double radius)
 
 } // namespace
 
-WndTitleBackView::WndTitleBackView(const QRect& frame, QWidget* parent) : QWidget(parent)
+WndTitleBackView::WndTitleBackView(const QRect& frame, QWidget* parent)
+    : QWidget(parent)
 {
     setGeometry(frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -105,7 +108,8 @@ void WndTitleBackView::drawTitle(QPainter& painter)
     const QFontMetricsF metrics(m_dicFont.font);
     const QSizeF size = metrics.size(Qt::TextSingleLine, title);
     // Centred across the view and within its top 25 pixels, whatever its height.
-    const QRectF box(QPointF((width() - size.width()) / 2, (ThemeExtention::kTitleBarHeight - size.height()) / 2), size);
+    const QRectF box(
+        QPointF((width() - size.width()) / 2, (ThemeExtention::kTitleBarHeight - size.height()) / 2), size);
 
     const int margin = int(std::ceil(m_dicFont.shadowBlurRadius)) + 2;
     QImage shadow(QSize(int(std::ceil(size.width())) + 2 * margin, int(std::ceil(size.height())) + 2 * margin),

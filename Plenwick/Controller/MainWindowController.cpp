@@ -13,7 +13,8 @@ MainWindowController::Factory g_factory;
 // The window the application shows until the full main window is built.
 class PlainMainWindowController final : public MainWindowController {
 public:
-    PlainMainWindowController() : m_window(std::make_unique<QMainWindow>())
+    PlainMainWindowController()
+        : m_window(std::make_unique<QMainWindow>())
     {
         m_window->setWindowTitle(QCoreApplication::applicationName());
         m_window->resize(1100, 720);

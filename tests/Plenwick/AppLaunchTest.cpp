@@ -97,7 +97,7 @@ protected:
 
     static mode_t modeOf(const QString& file)
     {
-        struct stat st {};
+        struct stat st { };
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
     }
 

@@ -1,17 +1,17 @@
 // The application delegate's menus, help commands and default page slideshows.
 #include "AppDelegate.h"
-#include "AppExtention/FileLogger.h"
 #include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/FileLogger.h"
 #include "KZ/Model/Transition/TransitionManager.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -98,9 +98,7 @@ TEST(AppShell, ShowLogFileGoesAfterTheFirstSupportItemFoundDepthFirst)
         QString holder;
         QStringList items;
     } cases[] = {
-        { "the application's own menus",
-            [] { return AppDelegate::makeMainMenu(); },
-            QStringLiteral("&Help"), {} },
+        { "the application's own menus", [] { return AppDelegate::makeMainMenu(); }, QStringLiteral("&Help"), {} },
         { "two support items, the first in a submenu that comes before the other",
             [] {
                 auto root = std::make_unique<QMenu>();
@@ -111,7 +109,8 @@ TEST(AppShell, ShowLogFileGoesAfterTheFirstSupportItemFoundDepthFirst)
                 item(help, QStringLiteral("Support"), QStringLiteral("support:"));
                 return root;
             },
-            QStringLiteral("More"), { QStringLiteral("Forum"), QStringLiteral("Show Log File"), QStringLiteral("Tips") } },
+            QStringLiteral("More"),
+            { QStringLiteral("Forum"), QStringLiteral("Show Log File"), QStringLiteral("Tips") } },
         { "an item's own submenu is searched before the item",
             [] {
                 auto root = std::make_unique<QMenu>();

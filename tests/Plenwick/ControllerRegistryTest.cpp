@@ -1,6 +1,5 @@
 // The controller registry's walk over the live controllers, and its drawing and picture helpers.
 #include "AppDelegate.h"
-#include "ControllerFunction.h"
 #include "Controller/BackgroundMusicWindowController.h"
 #include "Controller/BackgroundPictureWindowController.h"
 #include "Controller/ButtonEditWindowController.h"
@@ -11,6 +10,7 @@
 #include "Controller/PlayModeWindowController.h"
 #include "Controller/TitleTextEditWindowController.h"
 #include "Controller/VideoEditWindowController.h"
+#include "ControllerFunction.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
 
 #include "Core/GraphicsContext.h"
@@ -76,16 +76,26 @@ std::vector<Link> links()
     using M = const StandInMainController*;
     return {
         { "mainController", [] { return raw(CF::mainController()); }, [](M m) -> const void* { return m; } },
-        { "listEditController", [] { return raw(CF::listEditController()); }, [](M m) { return m ? raw(m->list) : nullptr; } },
-        { "clipEditController", [] { return raw(CF::clipEditController()); }, [](M m) { return m ? raw(m->clip) : nullptr; } },
-        { "videoEditController", [] { return raw(CF::videoEditController()); }, [](M m) { return m ? raw(m->video) : nullptr; } },
-        { "menuEditController", [] { return raw(CF::menuEditController()); }, [](M m) { return m ? raw(m->menu) : nullptr; } },
-        { "imageEditController", [] { return raw(CF::imageEditController()); }, [](M m) { return m ? raw(m->image) : nullptr; } },
-        { "bgMusicController", [] { return raw(CF::bgMusicController()); }, [](M m) { return m && m->menu ? raw(m->menu->music) : nullptr; } },
-        { "bgPictureController", [] { return raw(CF::bgPictureController()); }, [](M m) { return m && m->menu ? raw(m->menu->picture) : nullptr; } },
-        { "playModeController", [] { return raw(CF::playModeController()); }, [](M m) { return m && m->menu ? raw(m->menu->playMode) : nullptr; } },
-        { "titleTextEditController", [] { return raw(CF::titleTextEditController()); }, [](M m) { return m && m->menu ? raw(m->menu->titleText) : nullptr; } },
-        { "buttonEditController", [] { return raw(CF::buttonEditController()); }, [](M m) { return m && m->menu ? raw(m->menu->button) : nullptr; } },
+        { "listEditController", [] { return raw(CF::listEditController()); },
+            [](M m) { return m ? raw(m->list) : nullptr; } },
+        { "clipEditController", [] { return raw(CF::clipEditController()); },
+            [](M m) { return m ? raw(m->clip) : nullptr; } },
+        { "videoEditController", [] { return raw(CF::videoEditController()); },
+            [](M m) { return m ? raw(m->video) : nullptr; } },
+        { "menuEditController", [] { return raw(CF::menuEditController()); },
+            [](M m) { return m ? raw(m->menu) : nullptr; } },
+        { "imageEditController", [] { return raw(CF::imageEditController()); },
+            [](M m) { return m ? raw(m->image) : nullptr; } },
+        { "bgMusicController", [] { return raw(CF::bgMusicController()); },
+            [](M m) { return m && m->menu ? raw(m->menu->music) : nullptr; } },
+        { "bgPictureController", [] { return raw(CF::bgPictureController()); },
+            [](M m) { return m && m->menu ? raw(m->menu->picture) : nullptr; } },
+        { "playModeController", [] { return raw(CF::playModeController()); },
+            [](M m) { return m && m->menu ? raw(m->menu->playMode) : nullptr; } },
+        { "titleTextEditController", [] { return raw(CF::titleTextEditController()); },
+            [](M m) { return m && m->menu ? raw(m->menu->titleText) : nullptr; } },
+        { "buttonEditController", [] { return raw(CF::buttonEditController()); },
+            [](M m) { return m && m->menu ? raw(m->menu->button) : nullptr; } },
     };
 }
 
@@ -162,7 +172,8 @@ TEST(ControllerRegistry, TitlesStartAtTheLeftCentredVerticallyAndAreNeverCut)
     QImage drawn = blank(200, 60);
     {
         pf::GraphicsContext::Focus focus(drawn);
-        ControllerFunction::drawTitleAtRect(rect, QStringLiteral("HHHH A title wider than its place HHHH"), 14, Qt::black);
+        ControllerFunction::drawTitleAtRect(
+            rect, QStringLiteral("HHHH A title wider than its place HHHH"), 14, Qt::black);
     }
     const QRect ink = inkOf(drawn);
     ASSERT_FALSE(ink.isEmpty());
@@ -185,9 +196,12 @@ TEST(ControllerRegistry, ButtonFacesGroundAndTitleByState)
 {
     QToolButton button;
     button.resize(100, 80);
-    const QImage selected = ControllerFunction::setImageOnButton(&button, QStringLiteral("DefaultImage"), QStringLiteral("Menu"), true);
-    const QImage plain = ControllerFunction::setImageOnButton(&button, QStringLiteral("DefaultImage"), QStringLiteral("Menu"), false);
-    const QImage pressed = ControllerFunction::setAlterImageOnButton(&button, QStringLiteral("DefaultImage"), QStringLiteral("Menu"));
+    const QImage selected
+        = ControllerFunction::setImageOnButton(&button, QStringLiteral("DefaultImage"), QStringLiteral("Menu"), true);
+    const QImage plain
+        = ControllerFunction::setImageOnButton(&button, QStringLiteral("DefaultImage"), QStringLiteral("Menu"), false);
+    const QImage pressed
+        = ControllerFunction::setAlterImageOnButton(&button, QStringLiteral("DefaultImage"), QStringLiteral("Menu"));
     ASSERT_EQ(selected.size(), QSize(100, 80));
     EXPECT_FALSE(button.icon().isNull());
     EXPECT_EQ(button.property("alternateImage").value<QImage>(), pressed);

@@ -39,7 +39,8 @@ TEST(DesktopIntegration, InstalledEntryIsValidAndNamesProjectFoldersByTheirExten
     ASSERT_TRUE(prefix.isValid());
     QString output;
     ASSERT_EQ(run(QStringLiteral("cmake"),
-                  { QStringLiteral("--install"), QStringLiteral(PLENWICK_BINARY_DIR), QStringLiteral("--prefix"), prefix.path() },
+                  { QStringLiteral("--install"), QStringLiteral(PLENWICK_BINARY_DIR), QStringLiteral("--prefix"),
+                      prefix.path() },
                   &output),
         0)
         << output.toStdString();
@@ -53,7 +54,9 @@ TEST(DesktopIntegration, InstalledEntryIsValidAndNamesProjectFoldersByTheirExten
     EXPECT_TRUE(text.contains("\nExec=Plenwick %f\n"));
     EXPECT_TRUE(text.contains("\nMimeType=application/x-plenwick-project;\n"));
     for (const char* help : { "Trovasel Pro Help.pdf", "Plenwick Help.pdf" })
-        EXPECT_TRUE(QFileInfo(prefix.filePath(QStringLiteral("share/plenwick/Help/") + QString::fromLatin1(help))).isFile()) << help;
+        EXPECT_TRUE(
+            QFileInfo(prefix.filePath(QStringLiteral("share/plenwick/Help/") + QString::fromLatin1(help))).isFile())
+            << help;
 
     const QString mime = prefix.filePath(QStringLiteral("share/mime"));
     ASSERT_TRUE(QFileInfo(mime + QStringLiteral("/packages/plenwick-project.xml")).isFile());
@@ -62,9 +65,10 @@ TEST(DesktopIntegration, InstalledEntryIsValidAndNamesProjectFoldersByTheirExten
     // The MIME database is read once per process: ask a new one.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), prefix.filePath(QStringLiteral("share")));
-    environment.insert(QString::fromLatin1(kQueryVariable), QStringLiteral("My Disc.") + pf::Application::documentExtension());
-    ASSERT_EQ(run(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=DesktopIntegration.MimeQuery") },
-                  &output, environment),
+    environment.insert(
+        QString::fromLatin1(kQueryVariable), QStringLiteral("My Disc.") + pf::Application::documentExtension());
+    ASSERT_EQ(run(QCoreApplication::applicationFilePath(),
+                  { QStringLiteral("--gtest_filter=DesktopIntegration.MimeQuery") }, &output, environment),
         0)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("mime: application/x-plenwick-project inherits inode/directory")))

@@ -17,7 +17,10 @@ namespace {
 // Points the user's settings at a folder for the object's life.
 class SettingsFolder {
 public:
-    explicit SettingsFolder(const QString& folder) { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder); }
+    explicit SettingsFolder(const QString& folder)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    }
     ~SettingsFolder()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,

@@ -93,7 +93,8 @@ TEST(UserConfig, FormatQueriesOverTheApplicationsTables)
 
     EXPECT_TRUE(config.getValueWithString(QString(), QStringLiteral("Codec"), kMp3).isNil());
     EXPECT_TRUE(config.getValueWithString(QStringLiteral("999 kbps"), QStringLiteral("BitRate"), kMp3).isNil());
-    EXPECT_TRUE(config.getValueWithString(QStringLiteral("MP3"), QStringLiteral("Codec"), QStringLiteral("none")).isNil());
+    EXPECT_TRUE(
+        config.getValueWithString(QStringLiteral("MP3"), QStringLiteral("Codec"), QStringLiteral("none")).isNil());
 
     const struct {
         QString name;
