@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Draws the disc preview window's pictures into Resources/Images: the play and pause keys
+("dvd-play", "dvd-pause"), the scrub bar's track and knob ("TimelineBack", "PlayBtn2") and two
+chapter marks ("ChapterImage", "ChapterImage2"). Standard library only; shapes are
+anti-aliased from their signed distances. Run it again after changing a design:
+
+    python3 tools/dvd_preview_images/generate.py [output folder]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+def clamp(v, lo=0.0, hi=1.0):
+    return lo if v < lo else hi if v > hi else v
+
+
+def clamp8(v):
+    return max(0, min(255, int(round(v * 255))))
+
+
+def write_png(path, width, height, pixels):
+    """pixels: rows top to bottom of (r, g, b, a) floats 0..1, not premultiplied."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((clamp8(r), clamp8(g), clamp8(b), clamp8(a)))
+
+    def chunk(kind, data):
+        c = struct.pack('>I', len(data)) + kind + data
+        return c + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b'\x89PNG\r\n\x1a\n'
+    png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
+    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
+    png += chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(png)
+
+
+def coverage(distance):
+    """Pixel coverage from the signed distance of the pixel centre (inside < 0)."""
+    return clamp(0.5 - distance)
+
+
+def sd_round_rect(x, y, cx, cy, hw, hh, r):
+    qx = abs(x - cx) - (hw - r)
+    qy = abs(y - cy) - (hh - r)
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+def sd_circle(x, y, cx, cy, r):
+    return math.hypot(x - cx, y - cy) - r
+
+
+def sd_triangle(x, y, pts):
+    """Signed distance to a convex triangle given counter-clockwise or clockwise."""
+    d = float('inf')
+    inside = True
+    sign = None
+    for i in range(3):
+        ax, ay = pts[i]
+        bx, by = pts[(i + 1) % 3]
+        ex, ey = bx - ax, by - ay
+        wx, wy = x - ax, y - ay
+        t = clamp((wx * ex + wy * ey) / (ex * ex + ey * ey))
+        d = min(d, math.hypot(wx - ex * t, wy - ey * t))
+        cross = ex * wy - ey * wx
+        s = cross >= 0
+        if sign is None:
+            sign = s
+        elif s != sign:
+            inside = False
+    return -d if inside else d
+
+
+def over(dst, src):
+    sa = src[3]
+    da = dst[3] * (1 - sa)
+    out_a = sa + da
+    if out_a <= 0:
+        return (0.0, 0.0, 0.0, 0.0)
+    return tuple((src[i] * sa + dst[i] * da) / out_a for i in range(3)) + (out_a,)
+
+
+def picture(width, height, layers):
+    """layers: list of (distance(x, y), colour(x, y)) painted in order."""
+    rows = []
+    for j in range(height):
+        row = []
+        for i in range(width):
+            x, y = i + 0.5, j + 0.5
+            px = (0.0, 0.0, 0.0, 0.0)
+            for distance, colour in layers:
+                c = coverage(distance(x, y))
+                if c > 0:
+                    r, g, b, a = colour(x, y)
+                    px = over(px, (r, g, b, a * c))
+            row.append(px)
+        rows.append(row)
+    return rows
+
+
+def flat(r, g, b, a=1.0):
+    return lambda x, y: (r, g, b, a)
+
+
+def vertical(top, bottom, height):
+    return lambda x, y: tuple(t + (b - t) * clamp(y / height) for t, b in zip(top, bottom))
+
+
+def keys():
+    """The play and pause keys: 32 x 32, a light glyph on a faint round plate."""
+    size = 32
+    plate = (lambda x, y: sd_circle(x, y, 16, 16, 15), flat(1, 1, 1, 0.08))
+    ring = (lambda x, y: abs(sd_circle(x, y, 16, 16, 14.5)) - 0.6, flat(0.85, 0.85, 0.85, 0.5))
+    glyph = vertical((0.95, 0.95, 0.95, 1), (0.75, 0.75, 0.75, 1), size)
+    play = picture(size, size, [plate, ring,
+                                (lambda x, y: sd_triangle(x, y, [(12.5, 9), (12.5, 23), (23.5, 16)]) + 0.3, glyph)])
+    pause = picture(size, size, [plate, ring,
+                                 (lambda x, y: sd_round_rect(x, y, 12.5, 16, 2.2, 7, 0.8), glyph),
+                                 (lambda x, y: sd_round_rect(x, y, 19.5, 16, 2.2, 7, 0.8), glyph)])
+    return {'dvd-play': (size, size, play), 'dvd-pause': (size, size, pause)}
+
+
+def timeline():
+    """The scrub track: 64 x 24, stretched along; a groove 6 high centred 12 from the bottom."""
+    w, h = 64, 24
+    groove = (lambda x, y: sd_round_rect(x, y, w / 2, 12, w / 2 - 0.5, 3, 3),
+              vertical((0.05, 0.05, 0.05, 1), (0.22, 0.22, 0.22, 1), h))
+    edge = (lambda x, y: abs(sd_round_rect(x, y, w / 2, 12, w / 2 - 0.5, 3, 3)) - 0.35, flat(0.35, 0.35, 0.35, 0.8))
+    return {'TimelineBack': (w, h, picture(w, h, [groove, edge]))}
+
+
+def knob():
+    """The scrub knob: 12 x 12, a light bead."""
+    s = 12
+    bead = (lambda x, y: sd_circle(x, y, 6, 6, 5.5), vertical((1, 1, 1, 1), (0.62, 0.62, 0.62, 1), s))
+    rim = (lambda x, y: abs(sd_circle(x, y, 6, 6, 5.3)) - 0.4, flat(0.2, 0.2, 0.2, 0.7))
+    return {'PlayBtn2': (s, s, picture(s, s, [bead, rim]))}
+
+
+def chapters():
+    """Chapter marks, 10 x 14: a pin pointing down, pale and accented."""
+    w, h = 10, 14
+    stem = lambda x, y: sd_round_rect(x, y, 5, 8, 0.8, 5, 0.4)
+    head = lambda x, y: sd_triangle(x, y, [(1, 1), (9, 1), (5, 6)])
+    pale = picture(w, h, [(stem, flat(0.8, 0.8, 0.8, 1)), (head, flat(0.9, 0.9, 0.9, 1))])
+    accent = picture(w, h, [(stem, flat(0.8, 0.8, 0.8, 1)), (head, flat(0.98, 0.66, 0.2, 1))])
+    return {'ChapterImage': (w, h, pale), 'ChapterImage2': (w, h, accent)}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'Resources', 'Images')
+    os.makedirs(out, exist_ok=True)
+    for group in (keys(), timeline(), knob(), chapters()):
+        for name, (w, h, pixels) in group.items():
+            write_png(os.path.join(out, name + '.png'), w, h, pixels)
+
+
+if __name__ == '__main__':
+    main()
