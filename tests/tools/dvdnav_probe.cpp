@@ -1,18 +1,22 @@
 // Plays an authored disc (folder or ISO) as a DVD player would, in its own process so that an
 // abort inside libdvdnav fails the calling test instead of killing it.
 //
-//   dvdnav_probe <disc> [button,button,...]
+//   dvdnav_probe <disc> [button,button,...] [steps]
 //
 // From first play it follows the program; at each menu it prints the menu, its buttons and the
 // highlighted one, then selects and activates the next scripted button; a scripted 0 presses
 // nothing and lets the menu play to its end. When the script is used up it stops at the
-// following menu. Output lines:
+// following menu. Each time a menu or a title starts playing it prints a PLAY line; with a step
+// count it stops after that many (loops on a disc never end by themselves). A title starts
+// when its first cell plays after another title or a menu, or when it plays again from an
+// earlier cell. Output lines:
 //   CELL domain=<FP|VMGM|VTSM|VTS> title=<n> part=<n>
+//   PLAY menu=<pgc> (the page's program chain in the domain) | PLAY title=<n> chapter=<n>
 //   MENU domain=<VMGM|VTSM> buttons=<n> highlighted=<n>
 //   BUTTON <n> x0=<x> y0=<y> x1=<x> y1=<y>
 //   ACTIVATE <n>
 //   WAIT (for the menu's end)
-//   STOP | DONE | LIMIT
+//   STOP | DONE | LIMIT | STEPS
 #include <dvdnav/dvdnav.h>
 
 #include <cstdarg>
@@ -60,11 +64,13 @@ std::vector<int> parseScript(const char* text)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <disc> [buttons]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <disc> [buttons] [steps]\n", argv[0]);
         return 2;
     }
     const std::vector<int> script = parseScript(argc > 2 ? argv[2] : nullptr);
     size_t next = 0;
+    const long maxSteps = argc > 3 ? std::atol(argv[3]) : 0;
+    long steps = 0;
 
     dvdnav_logger_cb logger{quiet};
     dvdnav_t* nav = nullptr;
@@ -76,6 +82,10 @@ int main(int argc, char** argv)
 
     static uint8_t block[DVD_VIDEO_LB_LEN];
     bool menuHandled = false;
+    // The last cell played, to tell a title's next cell from a new start.
+    bool lastWasTitle = false;
+    int32_t lastTitle = 0;
+    int32_t lastCell = 0;
     long blocks = 0;
     int rc = 0;
     for (;;) {
@@ -99,10 +109,29 @@ int main(int argc, char** argv)
         } else if (event == DVDNAV_WAIT) {
             dvdnav_wait_skip(nav);
         } else if (event == DVDNAV_CELL_CHANGE) {
-            int32_t title = 0, part = 0;
+            int32_t title = 0, part = 0, programTitle = 0, pgc = 0, program = 0;
             dvdnav_current_title_info(nav, &title, &part);
+            dvdnav_current_title_program(nav, &programTitle, &pgc, &program);
             std::printf("CELL domain=%s title=%d part=%d\n", domainName(nav), title, part);
             menuHandled = false;
+            const auto* cell = reinterpret_cast<const dvdnav_cell_change_event_t*>(block);
+            const bool isTitle = dvdnav_is_domain_vts(nav);
+            bool started = false;
+            if (isTitle) {
+                started = !lastWasTitle || title != lastTitle || cell->cellN <= lastCell;
+                if (started)
+                    std::printf("PLAY title=%d chapter=%d\n", title, part);
+            } else if (dvdnav_is_domain_vtsm(nav) || dvdnav_is_domain_vmgm(nav)) {
+                started = true;
+                std::printf("PLAY menu=%d\n", pgc);
+            }
+            lastWasTitle = isTitle;
+            lastTitle = title;
+            lastCell = cell->cellN;
+            if (started && maxSteps > 0 && ++steps >= maxSteps) {
+                std::printf("STEPS\n");
+                break;
+            }
         } else if (event == DVDNAV_NAV_PACKET && !menuHandled && (dvdnav_is_domain_vtsm(nav) || dvdnav_is_domain_vmgm(nav))) {
             pci_t* pci = dvdnav_get_current_nav_pci(nav);
             if (!pci || pci->hli.hl_gi.btn_ns == 0)

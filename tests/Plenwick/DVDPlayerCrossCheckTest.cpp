@@ -1,0 +1,347 @@
+// The simulated DVD player walked beside libdvdnav on the authored disc. Each project shape is
+// laid out into menus and titles, made into a disc object, authored (titles transcoded, each
+// menu page written as one second of its pictures with its button subpictures, dvdauthor),
+// and then played twice from the same seeded button script: by the player with the test's
+// ticks (a press at the centre of button k, a title ended by a seek past its list) and by
+// dvdnav_probe in a child process. The menu pages and the title and chapter each one starts
+// must be the same, step by step, cut after a number of steps so that loops end.
+#include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/TQVideoConverter.h"
+#include "DVDProduction/DVDChapterVideo.h"
+#include "DVDProduction/DVDPlayer.h"
+#include "DVDProduction/DVDTitleVideo.h"
+
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Output/LMFFMovieFileOutput.h"
+
+#include "DVDLibrary/DLInterfaceCast.h"
+#include "DVDLibrary/DVDFSMake.h"
+#include "DVDLibrary/DVDMenuElement.h"
+#include "DVDLibrary/DVDMenuMake.h"
+
+#include "DVDOutputFormat.h"
+#include "MenuDiscSupport.h"
+#include "ProjectModelFixtures.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+// 160 x 90 at 30 fps with a tone, 2 or 3 s: chapters of a title lie at least 2 s apart.
+QString clip(int seconds)
+{
+    const QString d = QString::number(seconds);
+    return testsupport::ffmpegFixture(QStringLiteral("cross_check_clip_%1s.mkv").arg(seconds),
+        { "-f", "lavfi", "-i", QStringLiteral("testsrc2=s=160x90:r=30:d=%1").arg(d), "-f", "lavfi", "-i",
+            QStringLiteral("sine=f=440:r=48000:d=%1").arg(d), "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+            "-pix_fmt", "yuv420p", "-c:a", "aac" });
+}
+
+LMFFMovieFileOutputFormat ntscWideFormat()
+{
+    return testsupport::ntscDVDFormat(16.0f / 9.0f, 4000000, 192000);
+}
+
+// A small deterministic generator, so a shape's walk is the same on every machine.
+struct Seeded {
+    uint32_t state;
+    uint32_t below(uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    }
+};
+
+struct Shape {
+    const char* name;
+    uint32_t seed;
+    // Per root page, the clip count of each of its titles (two clips make a sub page).
+    std::vector<std::vector<int>> pages;
+    bool playButton;
+    bool loop;
+    bool sequence;
+    bool noMenu;
+    bool playFirstTitle;
+    int steps;
+};
+
+void PrintTo(const Shape& shape, std::ostream* out)
+{
+    *out << shape.name;
+}
+
+const Shape kShapes[] = {
+    { "OnePagePlayButtonSequence", 11, { { 1, 1 } }, true, false, true, false, false, 10 },
+    { "TwoPagesSubPageLoop", 23, { { 1, 2 }, { 1 } }, false, true, false, false, false, 12 },
+    { "ThreePagesSequenceAndLoop", 37, { { 1 }, { 1 }, { 1 } }, true, true, true, false, false, 12 },
+    { "TwoPagesNeither", 41, { { 1, 1 }, { 2 } }, true, false, false, false, false, 12 },
+    { "NoMenu", 53, { { 1, 1 }, { 1 } }, false, false, true, true, false, 6 },
+    { "PlayFirstTitle", 67, { { 1 }, { 1, 1 } }, false, false, true, false, true, 10 },
+};
+
+std::shared_ptr<MediaData> importClip(const QString& path)
+{
+    auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(path));
+    if (media)
+        AppDelegate::shared()->dvd()->changeVideoOutputSizeWithTQMovie(media->tqmovie());
+    return media;
+}
+
+std::shared_ptr<DVDTitleData> listTitle(const std::shared_ptr<DVDPageData>& page, const DVDTitleData::MediaList& media)
+{
+    auto t = std::make_shared<DVDTitleData>();
+    t->setSuperPage(page);
+    for (const auto& m : media)
+        m->flushSuperTitleData(t);
+    t->setMediaDataArray(media);
+    return t;
+}
+
+// The disc's titles and chapters as the application's own classes, which the player plays.
+void useProductionTitles(const std::shared_ptr<DVDLibrary>& dvd)
+{
+    std::vector<pf::ObjectRef> titles;
+    for (const auto& each : dvd->titles()) {
+        auto standIn = std::dynamic_pointer_cast<menudisc::TitleStandIn>(each);
+        if (!standIn)
+            continue;
+        std::vector<pf::ObjectRef> chapters;
+        for (const auto& c : standIn->chapterList) {
+            auto chapter = std::make_shared<production::DVDChapterVideo>();
+            chapter->setMovies(c->movies);
+            chapter->setTitles(c->leading);
+            chapters.push_back(chapter);
+        }
+        auto title = std::make_shared<production::DVDTitleVideo>();
+        title->setChapters(chapters);
+        title->setIsWarningVideo(standIn->warning);
+        titles.push_back(title);
+    }
+    dvd->setTitles(titles);
+}
+
+class Finished : public TQVideoConverterDelegate {
+public:
+    void converterDidFinished(TQVideoConverter*) override { done = true; }
+    bool done = false;
+};
+
+// One second of the page's pictures over the coded frame, with silent sound.
+bool writeMenuStream(const std::shared_ptr<DVDPage>& page, const QString& path)
+{
+    LMFFMovieFileOutput writer;
+    writer.setPath(path);
+    const LMFFMovieFileOutputFormat format = ntscWideFormat();
+    writer.setMovieFormat(format);
+    writer.setAudioInputFormat({ AV_SAMPLE_FMT_FLT, AV_CH_LAYOUT_STEREO, 48000 });
+    writer.openVideo();
+    writer.openAudio();
+    if (!writer.isVideoOpen() || !writer.isAudioOpen() || !writer.startOutput()) {
+        writer.stopOutput();
+        return false;
+    }
+    const int frames = int(std::lround(double(format.framerate) / format.frameTime));
+    int64_t samples = 0;
+    std::vector<float> silence;
+    for (int i = 0; i < frames; ++i) {
+        const fftime time = fftime(double(i) * format.frameTime / format.framerate * lm_default_time_base());
+        writer.writeImage(page->imageAtTime(time));
+        const int64_t target = std::llround(double(i + 1) * format.frameTime / format.framerate * 48000);
+        silence.assign(size_t(target - samples) * 2, 0.0f);
+        writer.writeSample(silence.data(), int(target - samples));
+        samples = target;
+    }
+    return writer.stopOutput();
+}
+
+// The buttons of a page as the disc numbers them: its items with a target, in order.
+std::vector<pf::ObjectRef> discButtons(const pf::ObjectRef& page)
+{
+    std::vector<pf::ObjectRef> buttons;
+    if (auto* p = dl::as<DVDMenuPage>(page))
+        for (const auto& item : p->items())
+            if (auto* e = dl::as<DVDMenuElement>(item); e && e->jump())
+                buttons.push_back(item);
+    return buttons;
+}
+
+QString describe(const std::shared_ptr<DVDLibrary>& dvd, const pf::ObjectRef& play)
+{
+    if (dl::adopts<DVDMenuPage>(play))
+        return QStringLiteral("menu %1").arg(dvd->indexOfMenu(play) + 1);
+    if (dl::adopts<DVDChapterVideo>(play)) {
+        const auto title = dvd->getTitleForChapter(play);
+        auto* video = dl::as<DVDTitleVideo>(title);
+        const int64_t chapter = video ? dl::indexOf(video->chapters(), play) : -1;
+        return QStringLiteral("title %1 chapter %2").arg(dl::indexOf(dvd->titles(), title) + 1).arg(chapter + 1);
+    }
+    return QStringLiteral("empty second");
+}
+
+// The player's walk; it also writes the button script, one entry per menu page it reached
+// (0: let the page play to its end).
+QStringList playerWalk(const std::shared_ptr<DVDLibrary>& dvd, uint32_t seed, int steps, QStringList* script)
+{
+    auto player = std::make_shared<DVDPlayer>();
+    player->timer()->stop();
+    player->setIsPreview(true);
+    player->setDvd(dvd);
+    player->playDVDItem(nullptr);
+    Seeded random { seed };
+    QStringList trace;
+    while (true) {
+        const pf::ObjectRef play = player->current_play();
+        trace << describe(dvd, play);
+        if (trace.size() >= steps)
+            break;
+        auto* page = dl::as<DVDMenuPage>(play);
+        const auto buttons = discButtons(play);
+        const uint32_t k = page ? random.below(uint32_t(buttons.size()) + 1) : 0;
+        if (page)
+            *script << QString::number(k);
+        if (k > 0) {
+            const QRectF frame = dl::as<DVDMenuElement>(buttons[k - 1])->frame();
+            const QSizeF size = page->menuSize();
+            player->clickPoint(QPointF(frame.center().x() / size.width(), frame.center().y() / size.height()));
+        } else {
+            const auto movies = player->movies();
+            player->seek(player->duration() + 1);
+            if (!player->isPlay() && player->movies() == movies) {
+                trace << QStringLiteral("stopped");
+                break;
+            }
+        }
+    }
+    player->pause();
+    player->clearPlayer();
+    return trace;
+}
+
+QStringList discWalk(const QString& disc, const QStringList& script, int steps, QString* raw)
+{
+    QProcess process;
+    process.start(QStringLiteral(DVDNAV_PROBE_PATH), { disc, script.join(QLatin1Char(',')), QString::number(steps) });
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+        return { QStringLiteral("probe did not finish") };
+    *raw = QString::fromLocal8Bit(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return { QStringLiteral("probe failed") };
+    static const QRegularExpression menu(QStringLiteral("^PLAY menu=(\\d+)$"));
+    static const QRegularExpression title(QStringLiteral("^PLAY title=(\\d+) chapter=(\\d+)$"));
+    QStringList trace;
+    for (const QString& line : raw->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (const auto m = menu.match(line); m.hasMatch())
+            trace << QStringLiteral("menu ") + m.captured(1);
+        else if (const auto t = title.match(line); t.hasMatch())
+            trace << QStringLiteral("title %1 chapter %2").arg(t.captured(1), t.captured(2));
+        else if (line == QLatin1String("STOP") || line == QLatin1String("DONE"))
+            trace << line.toLower();
+    }
+    return trace;
+}
+
+class DVDPlayerCrossCheck : public modelfixtures::ProjectModelTest, public ::testing::WithParamInterface<Shape> { };
+
+} // namespace
+
+TEST_P(DVDPlayerCrossCheck, PlayerAndDiscWalkAlike)
+{
+    const Shape& shape = GetParam();
+    auto project = m_delegate->dvd();
+    project->setAspectType(1);
+    project->setDvdFormat(0);
+    project->setShowPlayButton(shape.playButton);
+    project->setLoopVideo(shape.loop);
+    project->setPlayTitleSequence(shape.sequence);
+    project->setUseNoMenu(shape.noMenu);
+    project->setAutoPlayFirstTitle(shape.playFirstTitle);
+
+    int clips = 0;
+    for (const auto& titles : shape.pages) {
+        auto list = std::make_shared<DVDPageData>();
+        DVDPageData::TitleList listTitles;
+        for (const int count : titles) {
+            DVDTitleData::MediaList media;
+            for (int i = 0; i < count; ++i, ++clips) {
+                const QString path = clip(2 + clips % 2);
+                ASSERT_FALSE(path.isEmpty());
+                media.push_back(importClip(path));
+                ASSERT_TRUE(media.back());
+            }
+            listTitles.push_back(listTitle(list, media));
+        }
+        list->setTitleDataArray(listTitles);
+        m_delegate->dateResource()->addDvdPageToArray(list);
+    }
+    menudisc::flushDVDResourceBeforeEdit();
+    for (const auto& page : project->pageArray())
+        menudisc::flushMenuItemsFrameInPage(page);
+    auto dvd = menudisc::getDVDObj();
+    useProductionTitles(dvd);
+    ASSERT_FALSE(dvd->titles().empty());
+    ASSERT_TRUE(dvd->limitProblems().isEmpty()) << dvd->limitProblems().join(QLatin1Char('\n')).toStdString();
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString w = work.path();
+
+    std::vector<std::shared_ptr<TQVideoConverter>> converters;
+    std::vector<std::shared_ptr<Finished>> finished;
+    const auto titles = dvd->titles();
+    for (size_t k = 0; k < titles.size(); ++k) {
+        auto title = std::dynamic_pointer_cast<production::DVDTitleVideo>(titles[k]);
+        ASSERT_TRUE(title);
+        auto converter = std::make_shared<TQVideoConverter>();
+        auto done = std::make_shared<Finished>();
+        converter->setMovies(title->tqmovies());
+        converter->setPath(w + QStringLiteral("/title%1.dvd").arg(k));
+        converter->setMovieOutputFormat(ntscWideFormat());
+        converter->setDelegate(done);
+        converter->startConvert();
+        converters.push_back(converter);
+        finished.push_back(done);
+    }
+    if (!dvd->noMenu()) {
+        QDir(w).mkpath(QStringLiteral("plain"));
+        const auto menus = dvd->menus();
+        for (size_t k = 0; k < menus.size(); ++k) {
+            auto page = std::dynamic_pointer_cast<DVDPage>(menus[k]);
+            ASSERT_TRUE(page);
+            const QString plain = w + QStringLiteral("/plain/menu%1.dvd").arg(k);
+            ASSERT_TRUE(writeMenuStream(page, plain)) << k;
+            auto menuMake = std::make_shared<DVDMenuMake>();
+            menuMake->makeMenu(page, dvd, w + QStringLiteral("/menu%1.dvd").arg(k), plain, w);
+            ASSERT_TRUE(menuMake->start()) << menuMake->failureText().toStdString();
+        }
+    }
+
+    // The player walks while the titles encode.
+    QStringList script;
+    const QStringList played = playerWalk(dvd, shape.seed, shape.steps, &script);
+
+    ASSERT_TRUE(testsupport::processEventsUntil(
+        [&] { return std::all_of(finished.begin(), finished.end(), [](const auto& f) { return f->done; }); },
+        std::chrono::seconds(120)));
+    for (const auto& converter : converters)
+        ASSERT_FALSE(converter->isFailed()) << converter->failureReason().toStdString();
+    auto fsMake = std::make_shared<DVDFSMake>();
+    fsMake->dvd(dvd, w);
+    ASSERT_TRUE(fsMake->start()) << fsMake->failureText().toStdString();
+
+    QString raw;
+    const QStringList walked = discWalk(w + QStringLiteral("/dvd.dvdmedia"), script, shape.steps, &raw);
+    if (qEnvironmentVariableIsSet("PLENWICK_SHOW_PROBE"))
+        std::cout << "script " << script.join(QLatin1Char(',')).toStdString() << "\nplayer:\n"
+                  << played.join(QLatin1Char('\n')).toStdString() << "\ndisc:\n" << raw.toStdString() << std::endl;
+    EXPECT_EQ(played.join(QLatin1Char('\n')).toStdString(), walked.join(QLatin1Char('\n')).toStdString())
+        << "script " << script.join(QLatin1Char(',')).toStdString() << "\n" << raw.toStdString();
+    // Every walk goes beyond its start.
+    EXPECT_GE(played.size(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DVDPlayerCrossCheck, ::testing::ValuesIn(kShapes),
+    [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
