@@ -232,7 +232,8 @@ QString DVDPlayCtrl::timeStrFromFFTime(fftime time)
 
 QIcon DVDPlayCtrl::playPauseButtonImage() const
 {
-    return SlicedImage::namedIcon(m_player && m_player->isPlay() ? QStringLiteral("dvd-pause") : QStringLiteral("dvd-play"));
+    return SlicedImage::namedIcon(
+        m_player && m_player->isPlay() ? QStringLiteral("dvd-pause") : QStringLiteral("dvd-play"));
 }
 
 void DVDPlayCtrl::windowWillClose()

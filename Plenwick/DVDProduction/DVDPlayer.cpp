@@ -197,8 +197,10 @@ void DVDPlayer::playDVDItem(const pf::ObjectRef& item)
         if (auto empty = emptySecond())
             list = { empty };
     }
-
     playMovies(list);
+    // Without even the empty second a seek would end the list at once, for ever.
+    if (list.empty())
+        return;
     // A start past the list (chapter lengths that its movies do not fill, or no movies at all)
     // would end the list inside this call and could start the next target the same way for
     // ever on a looping disc; it begins at the list's end instead and moves on while playing.

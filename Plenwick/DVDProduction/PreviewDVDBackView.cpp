@@ -50,8 +50,8 @@ void PreviewDVDBackView::mousePressEvent(QMouseEvent* event)
     const auto frame = player ? player->currentMovieImage() : nullptr;
     if (!frame || event->button() != Qt::LeftButton)
         return;
-    const auto point
-        = PreviewDisplayView::normalisedPoint(event->position(), PreviewDisplayView::pictureTarget(frame->outputSize(), rect()));
+    const auto point = PreviewDisplayView::normalisedPoint(
+        event->position(), PreviewDisplayView::pictureTarget(frame->outputSize(), rect()));
     if (point)
         player->clickPoint(*point);
 }

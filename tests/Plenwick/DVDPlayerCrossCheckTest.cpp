@@ -336,9 +336,11 @@ TEST_P(DVDPlayerCrossCheck, PlayerAndDiscWalkAlike)
     const QStringList walked = discWalk(w + QStringLiteral("/dvd.dvdmedia"), script, shape.steps, &raw);
     if (qEnvironmentVariableIsSet("PLENWICK_SHOW_PROBE"))
         std::cout << "script " << script.join(QLatin1Char(',')).toStdString() << "\nplayer:\n"
-                  << played.join(QLatin1Char('\n')).toStdString() << "\ndisc:\n" << raw.toStdString() << std::endl;
+                  << played.join(QLatin1Char('\n')).toStdString() << "\ndisc:\n"
+                  << raw.toStdString() << std::endl;
     EXPECT_EQ(played.join(QLatin1Char('\n')).toStdString(), walked.join(QLatin1Char('\n')).toStdString())
-        << "script " << script.join(QLatin1Char(',')).toStdString() << "\n" << raw.toStdString();
+        << "script " << script.join(QLatin1Char(',')).toStdString() << "\n"
+        << raw.toStdString();
     // Every walk goes beyond its start.
     EXPECT_GE(played.size(), 4);
 }

@@ -2,8 +2,8 @@
 // buttons, chapter keys and the menu key play, what follows the end of each list, and the
 // highlight drawn over a page. Ticks are the test's: the player's timer is stopped and the
 // end of a list is reached by seeking past it.
-#include "DVDProduction/DVDMenuImageGeneratorCustomImage.h"
 #include "DVDProduction/DVDPlayer.h"
+#include "DVDProduction/DVDMenuImageGeneratorCustomImage.h"
 
 #include "DVDPlayerFixtures.h"
 
@@ -130,8 +130,8 @@ TEST_F(DVDPlayerTest, ChapterStartsAndTheChapterAtATime)
         pf::ObjectRef chapter;
         double seconds;
     };
-    for (const auto& s : { Start { disc->c1, 0 }, Start { disc->c2, 10 }, Start { disc->c3, 30 },
-             Start { stranger, 60 } })
+    for (const auto& s :
+        { Start { disc->c1, 0 }, Start { disc->c2, 10 }, Start { disc->c3, 30 }, Start { stranger, 60 } })
         EXPECT_EQ(DVDPlayer::startTimeForChapter(chapters, s.chapter), fftime(s.seconds * kSecond)) << s.seconds;
 
     struct At {
@@ -296,7 +296,8 @@ TEST_F(DVDPlayerTest, HighlightIsTheLitButtonOfTheMaskInMenuPoints)
         EXPECT_EQ(highlight.extent(), QRectF(0, 0, 640, 480));
     }
     EXPECT_EQ(draws, 1);
-    const QImage shown = player->getDVDHighlightImage().render(QRectF(0, 0, 640, 480), QImage::Format_ARGB32_Premultiplied);
+    const QImage shown
+        = player->getDVDHighlightImage().render(QRectF(0, 0, 640, 480), QImage::Format_ARGB32_Premultiplied);
     EXPECT_GT(qAlpha(pixelAtMenuPoint(shown, lit.topLeft() + QPointF(2, 2))), 0);
     EXPECT_EQ(qAlpha(pixelAtMenuPoint(shown, other.topLeft() + QPointF(2, 2))), 0);
     EXPECT_EQ(qAlpha(pixelAtMenuPoint(shown, QPointF(600, 450))), 0);

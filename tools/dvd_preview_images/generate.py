@@ -130,8 +130,8 @@ def timeline():
     """The scrub track: 64 x 24, stretched along; a groove 6 high centred 12 from the bottom."""
     w, h = 64, 24
     groove = (lambda x, y: sd_round_rect(x, y, w / 2, 12, w / 2 - 0.5, 3, 3),
-              vertical((0.05, 0.05, 0.05, 1), (0.22, 0.22, 0.22, 1), h))
-    edge = (lambda x, y: abs(sd_round_rect(x, y, w / 2, 12, w / 2 - 0.5, 3, 3)) - 0.35, flat(0.35, 0.35, 0.35, 0.8))
+              vertical((0.06, 0.06, 0.06, 1), (0.30, 0.30, 0.30, 1), h))
+    edge = (lambda x, y: abs(sd_round_rect(x, y, w / 2, 12, w / 2 - 0.5, 3, 3)) - 0.35, flat(0.55, 0.55, 0.55, 0.9))
     return {'TimelineBack': (w, h, picture(w, h, [groove, edge]))}
 
 
