@@ -5,6 +5,7 @@
 // ticks (a press at the centre of button k, a title ended by a seek past its list) and by
 // dvdnav_probe in a child process. The menu pages and the title and chapter each one starts
 // must be the same, step by step, cut after a number of steps so that loops end.
+#include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Convert/TQVideoConverter.h"
 #include "DVDProduction/DVDChapterVideo.h"
@@ -41,6 +42,22 @@ QString clip(int seconds)
             "-pix_fmt", "yuv420p", "-c:a", "aac" });
 }
 
+// 4 s of the same with chapters at 0 and 2 s.
+QString chapteredClip()
+{
+    const QString meta = QDir(testsupport::fixtureDirectory()).filePath(QStringLiteral("cross_check_chapters.ffmeta"));
+    QFile file(meta);
+    const QByteArray text = ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\n"
+                            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    file.close();
+    return testsupport::ffmpegFixture(QStringLiteral("cross_check_chaptered_4s.mkv"),
+        { "-f", "lavfi", "-i", "testsrc2=s=160x90:r=30:d=4", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=4", "-i", meta,
+            "-map", "0:v", "-map", "1:a", "-map_chapters", "2", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+            "-pix_fmt", "yuv420p", "-c:a", "aac" });
+}
+
 LMFFMovieFileOutputFormat ntscWideFormat()
 {
     return testsupport::ntscDVDFormat(16.0f / 9.0f, 4000000, 192000);
@@ -56,11 +73,15 @@ struct Seeded {
     }
 };
 
+// A title of the list: one clip, two clips (a sub page of two chapter buttons), or one clip
+// whose two chapters become the title's chapters.
+enum Title { One = 1, Two = 2, Chaptered = 3 };
+
 struct Shape {
     const char* name;
     uint32_t seed;
-    // Per root page, the clip count of each of its titles (two clips make a sub page).
-    std::vector<std::vector<int>> pages;
+    // Per root page, its titles.
+    std::vector<std::vector<Title>> pages;
     bool playButton;
     bool loop;
     bool sequence;
@@ -75,12 +96,12 @@ void PrintTo(const Shape& shape, std::ostream* out)
 }
 
 const Shape kShapes[] = {
-    { "OnePagePlayButtonSequence", 11, { { 1, 1 } }, true, false, true, false, false, 10 },
-    { "TwoPagesSubPageLoop", 23, { { 1, 2 }, { 1 } }, false, true, false, false, false, 12 },
-    { "ThreePagesSequenceAndLoop", 37, { { 1 }, { 1 }, { 1 } }, true, true, true, false, false, 12 },
-    { "TwoPagesNeither", 41, { { 1, 1 }, { 2 } }, true, false, false, false, false, 12 },
-    { "NoMenu", 53, { { 1, 1 }, { 1 } }, false, false, true, true, false, 6 },
-    { "PlayFirstTitle", 67, { { 1 }, { 1, 1 } }, false, false, true, false, true, 10 },
+    { "OnePagePlayButtonSequence", 11, { { One, Chaptered } }, true, false, true, false, false, 10 },
+    { "TwoPagesSubPageLoop", 23, { { One, Two }, { One } }, false, true, false, false, false, 12 },
+    { "ThreePagesSequenceAndLoop", 37, { { One }, { Chaptered }, { One } }, true, true, true, false, false, 12 },
+    { "TwoPagesNeither", 41, { { One, One }, { Two } }, true, false, false, false, false, 12 },
+    { "NoMenu", 53, { { One, Chaptered }, { One } }, false, false, true, true, false, 6 },
+    { "PlayFirstTitle", 67, { { One }, { Chaptered, One } }, false, false, true, false, true, 10 },
 };
 
 std::shared_ptr<MediaData> importClip(const QString& path)
@@ -89,6 +110,31 @@ std::shared_ptr<MediaData> importClip(const QString& path)
     if (media)
         AppDelegate::shared()->dvd()->changeVideoOutputSizeWithTQMovie(media->tqmovie());
     return media;
+}
+
+// A clip with chapters as the list imports it: the whole clip with one entry per chapter.
+std::shared_ptr<MediaData> importChapteredClip(const QString& path)
+{
+    auto whole = importClip(path);
+    if (!whole)
+        return nullptr;
+    DVDTitleData::MediaList chapters;
+    for (const auto& movie : whole->tqmovie()->getChapterMovies()) {
+        auto item = std::make_shared<MediaSectionItem>();
+        item->setSuperResource(whole->sectionItem()->superResource());
+        item->setStartTimeInMedia(movie->trimStart());
+        item->setEndTimeInMedia(movie->trimStop());
+        whole->sectionItem()->superResource()->appendMediaSectionItem(item);
+        if (auto media = item->createMediaData()) {
+            media->flushSuperMediaData(whole);
+            chapters.push_back(media);
+        }
+    }
+    if (chapters.size() != 2)
+        return nullptr;
+    whole->setSubMediaArray(chapters);
+    whole->setHasSubMedia(true);
+    return whole;
 }
 
 std::shared_ptr<DVDTitleData> listTitle(const std::shared_ptr<DVDPageData>& page, const DVDTitleData::MediaList& media)
@@ -264,9 +310,15 @@ TEST_P(DVDPlayerCrossCheck, PlayerAndDiscWalkAlike)
     for (const auto& titles : shape.pages) {
         auto list = std::make_shared<DVDPageData>();
         DVDPageData::TitleList listTitles;
-        for (const int count : titles) {
+        for (const Title kind : titles) {
             DVDTitleData::MediaList media;
-            for (int i = 0; i < count; ++i, ++clips) {
+            if (kind == Chaptered) {
+                const QString path = chapteredClip();
+                ASSERT_FALSE(path.isEmpty());
+                media.push_back(importChapteredClip(path));
+                ASSERT_TRUE(media.back());
+            }
+            for (int i = 0; kind != Chaptered && i < int(kind); ++i, ++clips) {
                 const QString path = clip(2 + clips % 2);
                 ASSERT_FALSE(path.isEmpty());
                 media.push_back(importClip(path));
@@ -283,6 +335,13 @@ TEST_P(DVDPlayerCrossCheck, PlayerAndDiscWalkAlike)
     auto dvd = menudisc::getDVDObj();
     useProductionTitles(dvd);
     ASSERT_FALSE(dvd->titles().empty());
+    // A chaptered clip makes a title of several chapters (and so does a disc without menus).
+    const bool chaptered = std::any_of(shape.pages.begin(), shape.pages.end(),
+        [](const auto& titles) { return std::find(titles.begin(), titles.end(), Chaptered) != titles.end(); });
+    const auto titleList = dvd->titles();
+    EXPECT_EQ(chaptered || shape.noMenu, std::any_of(titleList.begin(), titleList.end(), [](const pf::ObjectRef& t) {
+        return dl::as<DVDTitleVideo>(t)->chapters().size() >= 2;
+    }));
     ASSERT_TRUE(dvd->limitProblems().isEmpty()) << dvd->limitProblems().join(QLatin1Char('\n')).toStdString();
 
     QTemporaryDir work;
