@@ -184,27 +184,6 @@ std::shared_ptr<TQMovie> slideshow(bool withMusic)
     return segment;
 }
 
-// The builder's title stand-ins as the production titles, keeping the elements that lead to
-// each chapter.
-std::vector<pf::ObjectRef> productionTitles(const std::shared_ptr<DVDLibrary>& dvd)
-{
-    std::vector<pf::ObjectRef> titles;
-    for (const auto& ref : dvd->titles()) {
-        auto standIn = std::dynamic_pointer_cast<menudisc::TitleStandIn>(ref);
-        auto result = std::make_shared<production::DVDTitleVideo>();
-        std::vector<pf::ObjectRef> chapters;
-        for (const auto& part : standIn->chapterList) {
-            auto chapter = std::make_shared<production::DVDChapterVideo>();
-            chapter->setMovies(part->movies);
-            chapter->setTitles(part->leading);
-            chapters.push_back(chapter);
-        }
-        result->setChapters(chapters);
-        titles.push_back(result);
-    }
-    return titles;
-}
-
 // A 4:3 NTSC disc with one menu page of two title buttons and music, built as the main
 // window does.
 class TinyDisc : public modelfixtures::ProjectModelTest {
@@ -241,7 +220,6 @@ protected:
         page->setMenuDuration(2);
         auto dvd = menudisc::getDVDObj();
         dvd->setDvdBitrate(6000);
-        dvd->setTitles(productionTitles(dvd));
         return dvd;
     }
 };

@@ -236,7 +236,7 @@ TEST_F(MenuDiscWalk, ButtonsOfEveryPageLeadWhereTheMenuModelSays)
     std::vector<std::shared_ptr<TQVideoConverter>> converters;
     std::vector<std::shared_ptr<Finished>> finished;
     for (size_t k = 0; k < dvd->titles().size(); ++k) {
-        auto t = std::dynamic_pointer_cast<menudisc::TitleStandIn>(dvd->titles()[k]);
+        auto t = std::dynamic_pointer_cast<production::DVDTitleVideo>(dvd->titles()[k]);
         ASSERT_TRUE(t);
         auto converter = std::make_shared<TQVideoConverter>();
         auto done = std::make_shared<Finished>();
