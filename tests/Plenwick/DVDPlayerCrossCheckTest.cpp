@@ -147,29 +147,6 @@ std::shared_ptr<DVDTitleData> listTitle(const std::shared_ptr<DVDPageData>& page
     return t;
 }
 
-// The disc's titles and chapters as the application's own classes, which the player plays.
-void useProductionTitles(const std::shared_ptr<DVDLibrary>& dvd)
-{
-    std::vector<pf::ObjectRef> titles;
-    for (const auto& each : dvd->titles()) {
-        auto standIn = std::dynamic_pointer_cast<menudisc::TitleStandIn>(each);
-        if (!standIn)
-            continue;
-        std::vector<pf::ObjectRef> chapters;
-        for (const auto& c : standIn->chapterList) {
-            auto chapter = std::make_shared<production::DVDChapterVideo>();
-            chapter->setMovies(c->movies);
-            chapter->setTitles(c->leading);
-            chapters.push_back(chapter);
-        }
-        auto title = std::make_shared<production::DVDTitleVideo>();
-        title->setChapters(chapters);
-        title->setIsWarningVideo(standIn->warning);
-        titles.push_back(title);
-    }
-    dvd->setTitles(titles);
-}
-
 class Finished : public TQVideoConverterDelegate {
 public:
     void converterDidFinished(TQVideoConverter*) override { done = true; }
@@ -333,7 +310,6 @@ TEST_P(DVDPlayerCrossCheck, PlayerAndDiscWalkAlike)
     for (const auto& page : project->pageArray())
         menudisc::flushMenuItemsFrameInPage(page);
     auto dvd = menudisc::getDVDObj();
-    useProductionTitles(dvd);
     ASSERT_FALSE(dvd->titles().empty());
     // A chaptered clip makes a title of several chapters (and so does a disc without menus).
     const bool chaptered = std::any_of(shape.pages.begin(), shape.pages.end(),
