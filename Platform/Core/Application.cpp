@@ -14,7 +14,7 @@ namespace pf::Application {
 
 namespace {
 QMutex g_mutex;
-QString g_identifier = QStringLiteral("org.plenwick.Plenwick");
+QString g_identifier = QString::fromLatin1(kIdentifier);
 QString g_resources;
 } // namespace
 

@@ -6,7 +6,8 @@
 
 namespace pf::Application {
 
-// The bundle identifier's stand-in, "org.plenwick.Plenwick" unless a test sets another.
+// The bundle identifier's stand-in, kIdentifier unless a test sets another.
+inline constexpr char kIdentifier[] = "org.plenwick.Plenwick";
 QString identifier();
 void setIdentifier(const QString& identifier);
 

@@ -34,9 +34,11 @@ protected:
 
     QString path(const QString& relative) const { return m_root.filePath(relative); }
     QString path(const char* relative) const { return path(QString::fromLatin1(relative)); }
+    // The child runs under the application's own identifier, not this test process's.
     QString workFolder() const
     {
-        return path("tmp/") + pf::Application::identifier() + QLatin1Char('-') + QString::number(getuid());
+        return path("tmp/") + QString::fromLatin1(pf::Application::kIdentifier) + QLatin1Char('-')
+            + QString::number(getuid());
     }
     QString supportFolder() const { return path("home/.local/share/Plenwick"); }
     QString logPath() const { return supportFolder() + QStringLiteral("/app.file.log"); }
@@ -171,7 +173,7 @@ TEST_F(AppLaunchTest, LaunchMakesTheWorkFolderOpensTheLogAndQuitSavesOnlyTheSett
     EXPECT_TRUE(first.hasVersion);
     EXPECT_EQ(first.version, QStringLiteral("1"));
     EXPECT_FALSE(first.hasFormat);
-    EXPECT_TRUE(QFileInfo(path("home/Videos/") + pf::Application::identifier()).isDir());
+    EXPECT_TRUE(QFileInfo(path("home/Videos/") + QString::fromLatin1(pf::Application::kIdentifier)).isDir());
 
     // A second run leaves the settings as they were.
     ASSERT_EQ(launchAndQuit(), 0);
