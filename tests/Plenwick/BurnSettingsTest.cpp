@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -435,6 +436,20 @@ TEST_F(BurnSettingsTest, FolderOutputStatusNeedsNoDevice)
     chooseOutput(MainWindowBurn::BurnToFolder);
     EXPECT_EQ(m_burn->statusLabel()->text(), QStringLiteral("Please choose an output Directory."));
     EXPECT_FALSE(m_burn->canBurn());
+
+    // Choosing a folder in the panel makes it the output folder.
+    const QString chosen = m_home.filePath(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    m_burn->chooseFolderAction();
+    auto* panel = m_burn->burnSettingWindow()->findChild<QFileDialog*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Choose Directory"));
+    EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+    panel->setDirectory(chosen);
+    static_cast<QDialog*>(panel)->accept();
+    EXPECT_EQ(QFileInfo(outputFolder()).canonicalFilePath(), QFileInfo(chosen).canonicalFilePath());
+    EXPECT_EQ(m_burn->statusLabel()->text(), QStringLiteral("Ready to burn"));
+    EXPECT_TRUE(m_burn->canBurn());
     setListMedia(false);
     chooseOutput(MainWindowBurn::BurnToDVDMedia);
     EXPECT_EQ(m_burn->statusLabel()->text(), QStringLiteral("Please import some media."));
