@@ -14,7 +14,10 @@
 #include "DVDProduction/BurnDVDCtrl.h"
 #include "View/CustomCapacityView.h"
 
+#include "DVDLibrary/DVDBurn.h"
 #include "DVDLibrary/DVDLibrary.h"
+
+#include "Burn/Burner.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -92,22 +95,23 @@ struct ProductionRun {
     QString name;
     int copies = 0;
     std::shared_ptr<DVDLibrary> library;
+    std::shared_ptr<production::BurnDVDBurner> burner;
 };
 
 class RecordingProduction : public burnsettings::Production {
 public:
     void burnMedia(const std::shared_ptr<DVDLibrary>& library, const QString& path) override
     {
-        runs.push_back({ QStringLiteral("media"), path, {}, 0, library });
+        runs.push_back({ QStringLiteral("media"), path, {}, 0, library, nullptr });
     }
     void burnIso(const std::shared_ptr<DVDLibrary>& library, const QString& path, const QString& name) override
     {
-        runs.push_back({ QStringLiteral("iso"), path, name, 0, library });
+        runs.push_back({ QStringLiteral("iso"), path, name, 0, library, nullptr });
     }
-    void burnDvd(const std::shared_ptr<DVDLibrary>& library, const std::shared_ptr<production::BurnDVDBurner>&,
+    void burnDvd(const std::shared_ptr<DVDLibrary>& library, const std::shared_ptr<production::BurnDVDBurner>& burner,
         const QString& name, int copies) override
     {
-        runs.push_back({ QStringLiteral("dvd"), {}, name, copies, library });
+        runs.push_back({ QStringLiteral("dvd"), {}, name, copies, library, burner });
     }
 
     std::vector<ProductionRun> runs;
@@ -477,6 +481,46 @@ TEST_F(BurnSettingsTest, DevicesAreListedByNameOrAddress)
     m_burn->selectDVDDeviceWithIndex(7);
     EXPECT_EQ(m_burner->chosen.address, QStringLiteral("/dev/sr1"));
     m_burn->cancelBurnAction();
+}
+
+// The real burner on a "stdio:" pseudo-drive: listed by its name, ready for a small project,
+// and handed to production.
+TEST_F(BurnSettingsTest, RealBurnerOnAPseudoDrive)
+{
+    const QString drive = m_home.filePath(QStringLiteral("drive.bin"));
+    pf::burn::Burner::shared().setExtraAddresses({ QStringLiteral("stdio:") + drive });
+    auto burn = std::make_shared<DVDBurn>();
+    // Ten seconds at 500 kbps: about 1.5 MB.
+    disc()->setDvdBitrate(500);
+    m_delegate->dateResource()
+        ->dvdPageArray()
+        .front()
+        ->titleDataArray()
+        .front()
+        ->mediaDataArray()
+        .front()
+        ->setImageDataDuration(10);
+    m_quality->changeCapacityValue();
+    {
+        MainWindowBurn sheet(*m_quality, burnsettings::Burner::forDVDBurn(burn), [this] { return m_library; });
+        sheet.setUserInterface(m_alerts);
+        sheet.setProduction(m_production);
+        sheet.p_doExportFunction();
+        const int last = sheet.devicePopButton()->count() - 1;
+        ASSERT_GE(last, 0);
+        EXPECT_EQ(sheet.devicePopButton()->itemText(last), QStringLiteral("YOYODYNE WARP DRIVE"));
+        sheet.devicePopButton()->setCurrentIndex(last);
+        emit sheet.devicePopButton()->activated(last);
+        EXPECT_EQ(burn->device().address, QStringLiteral("stdio:") + drive);
+        EXPECT_EQ(sheet.statusLabel()->text(), QStringLiteral("Ready to burn"));
+
+        sheet.startBurnAction();
+        ASSERT_EQ(m_production->runs.size(), 1u);
+        EXPECT_EQ(m_production->runs.front().operation, QStringLiteral("dvd"));
+        EXPECT_TRUE(m_production->runs.front().burner);
+    }
+    burn->setDevice({});
+    pf::burn::Burner::shared().setExtraAddresses({});
 }
 
 TEST_F(BurnSettingsTest, NamesAndOutputPaths)
