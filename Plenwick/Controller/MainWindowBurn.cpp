@@ -317,17 +317,19 @@ void MainWindowBurn::showFolder()
 void MainWindowBurn::changeDVDBurnDevice()
 {
     m_devicePopButton->clear();
+    m_devices.clear();
     if (!m_burner)
         return;
-    const auto devices = m_burner->devices();
-    if (devices.empty()) {
+    // Scanning lets go of held drives: the list is made once per opening of the sheet.
+    m_devices = m_burner->devices();
+    if (m_devices.empty()) {
         // A drive that has gone must not stay the one burnt to.
         if (m_burner->device().isValid())
             m_burner->setDevice({});
         return;
     }
     // A drive without a name is listed by its address, so items and devices keep one index.
-    for (const auto& device : devices) {
+    for (const auto& device : m_devices) {
         const QString name = device.displayName();
         m_devicePopButton->addItem(name.isEmpty() ? device.address : name);
     }
@@ -336,13 +338,10 @@ void MainWindowBurn::changeDVDBurnDevice()
 
 void MainWindowBurn::selectDVDDeviceWithIndex(unsigned index)
 {
-    if (!m_burner)
-        return;
-    const auto devices = m_burner->devices();
-    if (index >= unsigned(m_devicePopButton->count()) || index >= devices.size())
+    if (!m_burner || index >= unsigned(m_devicePopButton->count()) || index >= m_devices.size())
         return;
     m_devicePopButton->setCurrentIndex(int(index));
-    m_burner->setDevice(devices[index]);
+    m_burner->setDevice(m_devices[index]);
 }
 
 void MainWindowBurn::deviceChangedAction()

@@ -123,6 +123,8 @@ private:
     std::shared_ptr<burnsettings::Production> m_production;
     burnsettings::FreeSpaceReader m_freeSpaceReader;
     bool m_canBurn = false;
+    // The devices listed in the pop-up, by item index.
+    std::vector<pf::burn::Device> m_devices;
 
     QPointer<QDialog> m_burnSettingWindow;
     QPointer<QButtonGroup> m_burnType;
