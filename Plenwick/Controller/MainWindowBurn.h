@@ -41,7 +41,7 @@ public:
 
     using DiscObjectBuilder = std::function<std::shared_ptr<DVDLibrary>()>;
 
-    // The sheet is made on the main window. The quality part gives the projected size.
+    // The sheet is made on the main window; the quality controller gives the projected size.
     MainWindowBurn(MainWindowQuality& quality, std::shared_ptr<burnsettings::Burner> burner,
         DiscObjectBuilder getDVDObj, QWidget* mainWindow = nullptr);
     ~MainWindowBurn();
