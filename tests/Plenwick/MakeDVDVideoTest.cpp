@@ -14,8 +14,7 @@
 
 #include "DVDLibrary/DVDLibrary.h"
 
-#include "MenuDiscSupport.h"
-#include "ProjectModelFixtures.h"
+#include "TinyDiscSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -33,15 +32,11 @@
 
 namespace {
 
-constexpr fftime kSecond = 1000000;
+using tinydisc::clip;
+using tinydisc::TinyDisc;
+using tinydisc::tone;
 
-// 3 s of 320x240 at 30 fps with a 48 kHz stereo tone.
-QString clip()
-{
-    return testsupport::ffmpegFixture(QStringLiteral("encode_clip_3s.mkv"),
-        { "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=3", "-f", "lavfi", "-i", "sine=f=500:r=48000:d=3", "-ac", "2",
-            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
-}
+constexpr fftime kSecond = 1000000;
 
 std::shared_ptr<TQMovie> record(const QString& path, double from = 0, double to = -1)
 {
@@ -138,13 +133,6 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// 3 s of a 660 Hz stereo tone.
-QString tone()
-{
-    return testsupport::ffmpegFixture(QStringLiteral("encode_tone_3s.wav"),
-        { "-f", "lavfi", "-i", "sine=f=660:r=48000:d=3", "-ac", "2", "-c:a", "pcm_s16le" });
-}
-
 // The decoded sound's loudness (mono, 8 kHz) between two times.
 double loudness(const QString& file, double from, double to)
 {
@@ -164,65 +152,6 @@ double loudness(const QString& file, double from, double to)
         sum += double(samples[i]) * samples[i];
     return b > a ? std::sqrt(sum / double(b - a)) : NAN;
 }
-
-// A one-second photo slideshow segment (an empty timeline), with the tone under it or not.
-class OneSecondSection : public KZSectionRenderItem {
-public:
-    float duration() const override { return 1.0f; }
-};
-
-std::shared_ptr<TQMovie> slideshow(bool withMusic)
-{
-    auto section = std::make_shared<OneSecondSection>();
-    if (withMusic)
-        section->setAryAudios(MediaItem::ItemList { MediaItem::itemWithPath(tone()) });
-    auto pictures = std::make_shared<ImageRenderVideo>();
-    pictures->setImageRender(section);
-    auto segment = std::make_shared<TQMovie>();
-    segment->setMovie(pictures);
-    segment->setTrimStop(pictures->duration());
-    return segment;
-}
-
-// A 4:3 NTSC disc with one menu page of two title buttons and music, built as the main
-// window does.
-class TinyDisc : public modelfixtures::ProjectModelTest {
-protected:
-    std::shared_ptr<DVDLibrary> build()
-    {
-        auto project = m_delegate->dvd();
-        project->setAspectType(0);
-        project->setDvdFormat(0);
-        project->setShowPlayButton(false);
-        auto list = std::make_shared<DVDPageData>();
-        std::vector<std::shared_ptr<DVDTitleData>> titleData;
-        for (int i = 0; i < 2; ++i) {
-            auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(clip()));
-            EXPECT_TRUE(media);
-            if (!media)
-                return nullptr;
-            auto data = std::make_shared<DVDTitleData>();
-            data->setSuperPage(list);
-            media->flushSuperTitleData(data);
-            data->setMediaDataArray({ media });
-            titleData.push_back(data);
-        }
-        list->setTitleDataArray(titleData);
-        m_delegate->dateResource()->addDvdPageToArray(list);
-        menudisc::flushDVDResourceBeforeEdit();
-        for (const auto& page : project->pageArray())
-            menudisc::flushMenuItemsFrameInPage(page);
-        auto page = list->menuPage();
-        EXPECT_TRUE(page);
-        if (!page)
-            return nullptr;
-        page->setMusic(MusicData::musicDataWithPath(tone()));
-        page->setMenuDuration(2);
-        auto dvd = menudisc::getDVDObj();
-        dvd->setDvdBitrate(6000);
-        return dvd;
-    }
-};
 
 } // namespace
 
@@ -448,9 +377,7 @@ TEST_F(TinyDisc, TitlesSlideshowMusicAndTheMenuBecomeTheDiscsStreams)
     ASSERT_TRUE(dvd);
     ASSERT_EQ(dvd->menus().size(), 1u);
     ASSERT_EQ(dvd->titles().size(), 2u);
-    auto second = std::dynamic_pointer_cast<production::DVDTitleVideo>(dvd->titles()[1]);
-    auto chapter = second->chapterVideos().front();
-    chapter->setMovies({ slideshow(false), slideshow(true) });
+    ASSERT_TRUE(tinydisc::giveSecondTitleSlideshows(dvd));
 
     QTemporaryDir work;
     MakeDVDVideo maker;

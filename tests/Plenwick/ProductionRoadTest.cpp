@@ -1,0 +1,110 @@
+// Production's main road on a tiny disc, as the burn window drives it: the workflow encodes
+// the project's titles, slideshows and menu, authors them into a DVD-Video folder and images
+// that folder; a player (libdvdnav, in a child process) then follows the menu on both.
+#include "BurnWorkflowSupport.h"
+#include "TinyDiscSupport.h"
+
+#include "Korrafin/DVD/LMDVD.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+// The player's run in short: each menu with its button count, the buttons pressed, the titles
+// played and how it ended.
+QStringList walk(const QString& disc, const QString& script, QString* raw)
+{
+    QProcess process;
+    process.start(QStringLiteral(DVDNAV_PROBE_PATH), { disc, script });
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+        return { QStringLiteral("probe did not finish") };
+    const QStringList lines
+        = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    *raw = lines.join(QLatin1Char('\n'));
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return { QStringLiteral("probe failed") };
+    static const QRegularExpression menu(QStringLiteral("^MENU domain=\\w+ buttons=(\\d+) "));
+    static const QRegularExpression cell(QStringLiteral("^CELL domain=VTS title=(\\d+) "));
+    QStringList path;
+    for (const QString& line : lines) {
+        if (const auto m = menu.match(line); m.hasMatch()) {
+            path << QStringLiteral("menu buttons ") + m.captured(1);
+        } else if (const auto c = cell.match(line); c.hasMatch()) {
+            const QString played = QStringLiteral("title ") + c.captured(1);
+            if (path.isEmpty() || path.last() != played)
+                path << played;
+        } else if (line.startsWith(QLatin1String("ACTIVATE "))) {
+            path << QStringLiteral("press ") + line.mid(9);
+        } else if (line == QLatin1String("DONE") || line == QLatin1String("STOP") || line == QLatin1String("LIMIT")) {
+            path << line;
+        }
+    }
+    return path;
+}
+
+// The workflow's fixture (private home and temporary folder) with a project model installed
+// and the real stream encoder.
+class ProductionRoad : public burnflow::ProductionTest {
+protected:
+    void SetUp() override
+    {
+        burnflow::ProductionTest::SetUp();
+        BurnDVDWorkflow::setEncoderFactory({});
+        m_delegate = std::make_shared<AppDelegate>();
+        m_delegate->setDvd(std::make_shared<DVDResource>());
+        m_delegate->setDateResource(std::make_shared<DataResource>());
+        AppDelegate::setShared(m_delegate);
+    }
+    void TearDown() override
+    {
+        AppDelegate::setShared(nullptr);
+        burnflow::ProductionTest::TearDown();
+    }
+
+    std::shared_ptr<AppDelegate> m_delegate;
+    std::shared_ptr<burnflow::TableUserInterface> m_ui = std::make_shared<burnflow::TableUserInterface>();
+};
+
+} // namespace
+
+// A 3 s clip title, a title of two slideshows with music under the second, a two-button menu
+// with music: the folder and its image hold both titles, and the menu's second button plays
+// the second title, then returns to the menu.
+TEST_F(ProductionRoad, TinyDiscBecomesAFolderAndAnImageThatPlay)
+{
+    auto dvd = tinydisc::build();
+    ASSERT_TRUE(dvd);
+    ASSERT_TRUE(tinydisc::giveSecondTitleSlideshows(dvd));
+
+    const QString media = path(QStringLiteral("out/Tiny.dvdmedia"));
+    const QString iso = path(QStringLiteral("out/Tiny.iso"));
+    auto flow = std::make_shared<BurnDVDWorkflow>();
+    flow->setSheetModalWindow(m_ui);
+    bool folderMade = false, imageMade = false;
+    ASSERT_TRUE(burnflow::runOffMain(
+        [&] {
+            folderMade = flow->makeMedia(dvd, media);
+            if (folderMade) {
+                flow->resetProgress();
+                imageMade = flow->makeIso(media, iso, QStringLiteral("TINY"));
+            }
+        },
+        std::chrono::seconds(300)));
+    ASSERT_TRUE(folderMade) << flow->failureText().toStdString();
+    ASSERT_TRUE(imageMade) << flow->failureText().toStdString();
+    EXPECT_TRUE(m_ui->alerts.empty());
+    EXPECT_TRUE(workFolders().isEmpty());
+
+    const QStringList expected { "menu buttons 2", "press 2", "title 2", "menu buttons 2", "DONE" };
+    for (const QString& disc : { media, iso }) {
+        SCOPED_TRACE(disc.toStdString());
+        auto read = LMDVD::open(disc);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->titleSources().size(), 2u);
+        QString raw;
+        EXPECT_EQ(walk(disc, QStringLiteral("2"), &raw).join(QLatin1Char('\n')).toStdString(),
+            expected.join(QLatin1Char('\n')).toStdString())
+            << raw.toStdString();
+    }
+}
