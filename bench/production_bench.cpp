@@ -1,0 +1,422 @@
+// Production's main road against the peer road, in one run. The disc: four titles of a
+// 1280x720 H.264/AAC clip (150 s each unless a number of seconds is given) and one 15 s
+// four-button menu page over a 720p background video, NTSC 16:9 at 8000 kb/s.
+// - ours: the production workflow makes the DVD-Video folder and then the ISO, on a thread of
+//   its own while the main loop turns, as the burn window runs it (the converters finish on the
+//   main loop); in a child process, so its wall time, CPU time and peak memory are its own.
+//   Also with titles twice as long (peak memory must stay within 10 %), and with a trim and
+//   colour edits on every title.
+// - the peer: the ffmpeg program per title in turn (-target ntsc-dvd, the same rate), the menu
+//   by ffmpeg and spumux (a drawn four-button mask), then dvdauthor and genisoimage.
+//
+//   production_bench [seconds per title] [--no-double] [--no-edits]
+#include "DVDProduction/BurnDVDWorkflow.h"
+#include "DVDProduction/DVDChapterVideo.h"
+#include "DVDProduction/DVDTitleVideo.h"
+#include "DVDProduction/MakeDVDVideo.h"
+
+#include "AppExtention/Convert/SectionDataResource.h"
+#include "Core/Application.h"
+#include "Korrafin/Movie/LMFFMovieEffector.h"
+
+#include "BenchSupport.h"
+#include "MenuDiscSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kTitles = 4;
+constexpr double kMenuSeconds = 15;
+constexpr int kKbps = 8000;
+// The edits: a second off each end, a centred crop, saturation, brightness and contrast.
+constexpr double kTrimSeconds = 1;
+const QRectF kCrop(64, 36, 1152, 648);
+
+namespace fs = std::filesystem;
+
+double since(bench::Clock::time_point start)
+{
+    return std::chrono::duration<double>(bench::Clock::now() - start).count();
+}
+
+std::string clipOf(int seconds)
+{
+    const std::string d = std::to_string(seconds);
+    return bench::cachedInput("title_720p_" + d + "s.mp4",
+        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=" + d, "-f", "lavfi", "-i", "sine=f=440:r=48000:d=" + d,
+            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
+            "128k", "-ac", "2", "-f", "mp4" });
+}
+
+std::string backgroundVideo()
+{
+    return bench::cachedInput("production_background_720p_15s.mp4",
+        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=15", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=15", "-c:v",
+            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
+            "-ac", "2", "-f", "mp4" });
+}
+
+// --- our road, in the child process
+
+std::shared_ptr<MediaData> importEntry(const QString& path)
+{
+    auto resource = SectionDataResource::resourceWithPath(path);
+    auto item = resource ? resource->createMediaSectionItem() : nullptr;
+    if (!item)
+        return nullptr;
+    resource->appendMediaSectionItem(item);
+    AppDelegate::shared()->addSectionDataResourceToArray(resource);
+    return item->createMediaData();
+}
+
+// The disc built as the main window builds it: one list page of four one-clip titles, so one
+// menu page of four title buttons over the background video.
+std::shared_ptr<DVDLibrary> buildDisc(const QString& clip, const QString& background, bool edits)
+{
+    auto project = AppDelegate::shared()->dvd();
+    project->setAspectType(1);
+    project->setDvdFormat(0);
+    project->setShowPlayButton(false);
+    auto list = std::make_shared<DVDPageData>();
+    std::vector<std::shared_ptr<DVDTitleData>> titleData;
+    for (int i = 0; i < kTitles; ++i) {
+        auto media = importEntry(clip);
+        if (!media)
+            return nullptr;
+        auto data = std::make_shared<DVDTitleData>();
+        data->setSuperPage(list);
+        media->flushSuperTitleData(data);
+        data->setMediaDataArray({ media });
+        titleData.push_back(data);
+    }
+    list->setTitleDataArray(titleData);
+    AppDelegate::shared()->dateResource()->addDvdPageToArray(list);
+    menudisc::flushDVDResourceBeforeEdit();
+    for (const auto& page : project->pageArray())
+        menudisc::flushMenuItemsFrameInPage(page);
+    auto page = list->menuPage();
+    if (!page || page->itemArray().size() != size_t(kTitles))
+        return nullptr;
+    page->setMenuDuration(kMenuSeconds);
+    page->setVideoBackData(MenuBackVideoData::videoDataWithPath(background));
+    page->setUse_back_video(true);
+
+    auto dvd = menudisc::getDVDObj();
+    dvd->setDvdBitrate(kKbps);
+    // The production titles, keeping the buttons that lead to each chapter.
+    std::vector<pf::ObjectRef> titles;
+    for (const auto& ref : dvd->titles()) {
+        auto standIn = std::dynamic_pointer_cast<menudisc::TitleStandIn>(ref);
+        auto title = std::make_shared<production::DVDTitleVideo>();
+        std::vector<pf::ObjectRef> chapters;
+        for (const auto& part : standIn->chapterList) {
+            if (edits) {
+                for (const auto& movie : part->movies) {
+                    const fftime trim = fftime(kTrimSeconds * double(lm_default_time_base()));
+                    movie->setTrimStart(movie->trimStart() + trim);
+                    movie->setTrimStop(movie->trimStop() - trim);
+                    const auto effector = movie->movie_effector();
+                    if (!effector)
+                        return nullptr;
+                    effector->setCropRect(kCrop);
+                    effector->setSaturation(0.65f);
+                    effector->setBrightness(0.525f);
+                    effector->setContrast(0.3f);
+                }
+            }
+            auto chapter = std::make_shared<production::DVDChapterVideo>();
+            chapter->setMovies(part->movies);
+            chapter->setTitles(part->leading);
+            chapters.push_back(chapter);
+        }
+        title->setChapters(chapters);
+        titles.push_back(title);
+    }
+    dvd->setTitles(titles);
+    return dvd;
+}
+
+int ourRoad(int argc, char** argv)
+{
+    // --ours <clip> <background> <folder> <edits 0|1>
+    if (argc != 6)
+        return 2;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    pf::Application::setIdentifier(QStringLiteral("org.plenwick.productionbench"));
+    auto delegate = std::make_shared<AppDelegate>();
+    delegate->setDvd(std::make_shared<DVDResource>());
+    delegate->setDateResource(std::make_shared<DataResource>());
+    AppDelegate::setShared(delegate);
+    const auto dvd = buildDisc(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), argv[5][0] == '1');
+    if (!dvd) {
+        std::fprintf(stderr, "could not build the disc\n");
+        return 3;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[4]);
+    const QString media = folder + QStringLiteral("/ours.dvdmedia");
+    const QString iso = folder + QStringLiteral("/ours.iso");
+
+    // The encoder weighs a title by its length and a menu page by twice its duration: the bar
+    // passes the titles' share about when the last title is done.
+    double titleSeconds = 0;
+    for (const auto& title : dvd->titles())
+        titleSeconds += MakeDVDVideo::lengthFromMovies(MakeDVDVideo::getMoviesFromTitle(title));
+    const double titlesShare = 0.9 * titleSeconds / (titleSeconds + 2 * kMenuSeconds);
+    double titlesAt = 0, streamsAt = 0;
+
+    BurnDVDWorkflow flow;
+    std::atomic<bool> done { false };
+    bool made = false;
+    double mediaSeconds = 0, isoSeconds = 0;
+    std::thread run([&] {
+        auto start = bench::Clock::now();
+        made = flow.makeMedia(dvd, media);
+        mediaSeconds = since(start);
+        if (made) {
+            flow.resetProgress();
+            start = bench::Clock::now();
+            made = flow.makeIso(media, iso, QStringLiteral("BENCH"));
+            isoSeconds = since(start);
+        }
+        done = true;
+    });
+    // The burn window's modal loop: events, and the bar refreshed every 0.1 s.
+    const auto start = bench::Clock::now();
+    while (!done.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(1);
+        const double progress = flow.progress();
+        if (titlesAt == 0 && progress >= titlesShare - 1e-6)
+            titlesAt = since(start);
+        if (streamsAt == 0 && progress >= 0.9 - 1e-6)
+            streamsAt = since(start);
+    }
+    run.join();
+    if (!made) {
+        std::fprintf(stderr, "production failed: %s\n", qPrintable(flow.failureText()));
+        return 4;
+    }
+    std::printf("    titles' share encoded at %.2f s, every stream at %.2f s, folder authored at %.2f s, image %.2f s "
+                "more (%.0f MiB)\n",
+        titlesAt, streamsAt, mediaSeconds, isoSeconds, double(QFileInfo(iso).size()) / 1048576);
+    std::fflush(stdout);
+    AppDelegate::setShared(nullptr);
+    return 0;
+}
+
+// --- the peer road
+
+// A 720x480 mask of four button frames in one colour on transparency, as a menu's highlight.
+bool drawMask(const fs::path& file, const std::vector<QRect>& buttons)
+{
+    QImage mask(720, 480, QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    QPainter painter(&mask);
+    painter.setPen(QPen(QColor(255, 255, 0), 4));
+    for (const QRect& r : buttons)
+        painter.drawRect(r.adjusted(2, 2, -2, -2));
+    painter.end();
+    return mask.save(QString::fromStdString(file.string()));
+}
+
+bool writeText(const fs::path& file, const std::string& text)
+{
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+struct Road {
+    bool ok = false;
+    double wall = 0;
+    long peakKiB = 0; // the largest child
+    std::string steps; // each step's wall time
+};
+
+bool step(Road& road, const char* name, const std::vector<std::string>& args)
+{
+    const bench::Usage u = bench::measure(args);
+    road.peakKiB = std::max(road.peakKiB, u.peakKiB);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s%s %.2f s", road.steps.empty() ? "" : ", ", name, u.wall);
+    road.steps += line;
+    return u.ok;
+}
+
+Road peerRoad(const std::string& clip, const std::string& background, const fs::path& folder)
+{
+    Road road;
+    const std::vector<QRect> buttons { { 80, 100, 240, 120 }, { 400, 100, 240, 120 }, { 80, 260, 240, 120 },
+        { 400, 260, 240, 120 } };
+    const fs::path mask = folder / "mask.png";
+    if (!drawMask(mask, buttons))
+        return road;
+    std::string spu = "<subpictures format=\"NTSC\">\n <stream>\n  <spu start=\"00:00:00.00\" force=\"yes\" "
+                      "highlight=\""
+        + mask.string() + "\" select=\"" + mask.string() + "\">\n";
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const QRect& r = buttons[i];
+        spu += "   <button name=\"b" + std::to_string(i + 1) + "\" x0=\"" + std::to_string(r.left()) + "\" y0=\""
+            + std::to_string(r.top()) + "\" x1=\"" + std::to_string(r.right() + 1) + "\" y1=\""
+            + std::to_string(r.bottom() + 1) + "\"/>\n";
+    }
+    spu += "  </spu>\n </stream>\n</subpictures>\n";
+    std::string author = "<dvdauthor dest=\"" + (folder / "peer.dvdmedia").string()
+        + "\">\n <vmgm>\n  <menus>\n   <video format=\"ntsc\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n   <pgc>\n";
+    for (int i = 0; i < kTitles; ++i)
+        author += "    <button name=\"b" + std::to_string(i + 1) + "\">jump title " + std::to_string(i + 1) + ";</button>\n";
+    author += "    <vob file=\"" + (folder / "menu.mpg").string()
+        + "\"/>\n    <post>jump cell 1;</post>\n   </pgc>\n  </menus>\n </vmgm>\n <titleset>\n  <titles>\n"
+          "   <video format=\"ntsc\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n";
+    for (int i = 0; i < kTitles; ++i)
+        author += "   <pgc>\n    <vob file=\"" + (folder / ("title" + std::to_string(i) + ".mpg")).string()
+            + "\"/>\n    <post>call vmgm menu 1;</post>\n   </pgc>\n";
+    author += "  </titles>\n </titleset>\n</dvdauthor>\n";
+    if (!writeText(folder / "spumux.xml", spu) || !writeText(folder / "dvdauthor.xml", author))
+        return road;
+
+    const std::string rate = std::to_string(kKbps) + "k";
+    const auto start = bench::Clock::now();
+    for (int i = 0; i < kTitles; ++i)
+        if (!step(road, "title", { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-target", "ntsc-dvd",
+                "-aspect", "16:9", "-b:v", rate, (folder / ("title" + std::to_string(i) + ".mpg")).string() }))
+            return road;
+    const std::string plainMenu = (folder / "menu-plain.mpg").string();
+    if (!step(road, "menu", { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", background, "-t", "15", "-target",
+            "ntsc-dvd", "-aspect", "16:9", "-b:v", rate, plainMenu }))
+        return road;
+    // spumux reads the stream on its input and writes the multiplexed one on its output.
+    if (!step(road, "spumux", { "sh", "-c",
+            "exec spumux -m dvd \"$0\" < \"$1\" > \"$2\" 2>/dev/null", (folder / "spumux.xml").string(), plainMenu,
+            (folder / "menu.mpg").string() }))
+        return road;
+    if (!step(road, "dvdauthor", { "sh", "-c", "export VIDEO_FORMAT=NTSC; exec dvdauthor -x \"$0\" >/dev/null 2>&1",
+            (folder / "dvdauthor.xml").string() }))
+        return road;
+    if (!step(road, "genisoimage", { "genisoimage", "-quiet", "-dvd-video", "-V", "BENCH", "-o", (folder / "peer.iso").string(),
+            (folder / "peer.dvdmedia").string() }))
+        return road;
+    road.wall = since(start);
+    road.ok = true;
+    return road;
+}
+
+void removeAll(const fs::path& folder)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder, ignored);
+}
+
+bench::Usage ours(const std::string& self, const std::string& clip, const std::string& background,
+    const fs::path& folder, bool edits)
+{
+    removeAll(folder);
+    const bench::Usage u
+        = bench::measure({ self, "--ours", clip, background, folder.string(), edits ? "1" : "0" });
+    removeAll(folder);
+    return u;
+}
+
+double mib(long kib)
+{
+    return double(kib) / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--ours") == 0)
+        return ourRoad(argc, argv);
+    int seconds = 150;
+    bool twice = true, edits = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-double") == 0)
+            twice = false;
+        else if (std::strcmp(argv[i], "--no-edits") == 0)
+            edits = false;
+        else
+            seconds = std::max(3, std::atoi(argv[i]));
+    }
+    const std::string clip = clipOf(seconds);
+    const std::string longClip = twice ? clipOf(2 * seconds) : std::string();
+    const std::string background = backgroundVideo();
+    if (clip.empty() || background.empty() || (twice && longClip.empty()))
+        return 1;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path folder = bench::cacheFolder() / "production_road";
+
+    std::printf("disc: %d titles x %d s of 1280x720 H.264 + AAC, a %.0f s four-button menu page over a 720p video, "
+                "NTSC 16:9 at %d kb/s, into an ISO\n",
+        kTitles, seconds, kMenuSeconds, kKbps);
+    std::printf("cores %u, conversions at once %d\n", std::thread::hardware_concurrency(),
+        MakeDVDVideo().maxConcurrentConversions());
+    std::fflush(stdout);
+
+    removeAll(folder);
+    const Road peer = peerRoad(clip, background, folder);
+    removeAll(folder);
+    if (!peer.ok) {
+        std::fprintf(stderr, "the peer road failed\n");
+        return 1;
+    }
+    std::printf("  peer road (ffmpeg per title, ffmpeg + spumux menu, dvdauthor, genisoimage): wall %.2f s, largest "
+                "step %.1f MiB\n",
+        peer.wall, mib(peer.peakKiB));
+    std::printf("    %s\n", peer.steps.c_str());
+    std::fflush(stdout);
+
+    std::printf("  ours:\n");
+    std::fflush(stdout);
+    const bench::Usage plain = ours(self, clip, background, folder, false);
+    if (!plain.ok)
+        return 1;
+    std::printf("  ours: wall %.2f s, CPU %.2f s, peak %.1f MiB\n", plain.wall, plain.cpu, mib(plain.peakKiB));
+    std::printf("  ratio ours / peer: %.2fx (target <= 0.6x): %s\n", plain.wall / peer.wall,
+        plain.wall / peer.wall <= 0.6 ? "met" : "MISSED");
+    std::fflush(stdout);
+
+    if (twice) {
+        std::printf("  ours, titles of %d s:\n", 2 * seconds);
+        std::fflush(stdout);
+        const bench::Usage longer = ours(self, longClip, background, folder, false);
+        if (!longer.ok)
+            return 1;
+        const double growth = double(longer.peakKiB) / double(plain.peakKiB) - 1;
+        std::printf("  ours, titles of %d s: wall %.2f s, peak %.1f MiB, %+.1f %% against %d s (target within 10 %%): "
+                    "%s\n",
+            2 * seconds, longer.wall, mib(longer.peakKiB), growth * 100, seconds,
+            std::abs(growth) <= 0.10 ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+    if (edits) {
+        std::printf("  ours, each title trimmed by %.0f s at both ends, cropped, saturation, brightness, contrast:\n",
+            kTrimSeconds);
+        std::fflush(stdout);
+        const bench::Usage edited = ours(self, clip, background, folder, true);
+        if (!edited.ok)
+            return 1;
+        std::printf("  ours with edits: wall %.2f s, CPU %.2f s, peak %.1f MiB (%.2fx the peer road)\n", edited.wall,
+            edited.cpu, mib(edited.peakKiB), edited.wall / peer.wall);
+    }
+    return 0;
+}
