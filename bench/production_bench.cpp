@@ -15,7 +15,9 @@
 #include "DVDProduction/DVDTitleVideo.h"
 #include "DVDProduction/MakeDVDVideo.h"
 
+#include "AppExtention/Convert/MenuBackVideoData.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/TQMovie.h"
 #include "Core/Application.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 
@@ -118,16 +120,14 @@ std::shared_ptr<DVDLibrary> buildDisc(const QString& clip, const QString& backgr
 
     auto dvd = menudisc::getDVDObj();
     dvd->setDvdBitrate(kKbps);
-    // The production titles, keeping the buttons that lead to each chapter.
-    std::vector<pf::ObjectRef> titles;
-    for (const auto& ref : dvd->titles()) {
-        auto standIn = std::dynamic_pointer_cast<menudisc::TitleStandIn>(ref);
-        auto title = std::make_shared<production::DVDTitleVideo>();
-        std::vector<pf::ObjectRef> chapters;
-        for (const auto& part : standIn->chapterList) {
-            if (edits) {
-                for (const auto& movie : part->movies) {
-                    const fftime trim = fftime(kTrimSeconds * double(lm_default_time_base()));
+    if (edits) {
+        const fftime trim = fftime(kTrimSeconds * double(lm_default_time_base()));
+        for (const auto& ref : dvd->titles()) {
+            const auto title = std::dynamic_pointer_cast<production::DVDTitleVideo>(ref);
+            if (!title)
+                return nullptr;
+            for (const auto& chapter : title->chapterVideos()) {
+                for (const auto& movie : chapter->movies()) {
                     movie->setTrimStart(movie->trimStart() + trim);
                     movie->setTrimStop(movie->trimStop() - trim);
                     const auto effector = movie->movie_effector();
@@ -139,15 +139,8 @@ std::shared_ptr<DVDLibrary> buildDisc(const QString& clip, const QString& backgr
                     effector->setContrast(0.3f);
                 }
             }
-            auto chapter = std::make_shared<production::DVDChapterVideo>();
-            chapter->setMovies(part->movies);
-            chapter->setTitles(part->leading);
-            chapters.push_back(chapter);
         }
-        title->setChapters(chapters);
-        titles.push_back(title);
     }
-    dvd->setTitles(titles);
     return dvd;
 }
 
