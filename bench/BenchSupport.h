@@ -13,13 +13,13 @@ extern "C" {
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 extern char** environ;
@@ -71,8 +71,8 @@ inline std::string testPhotoName(const char* prefix, int index)
 }
 
 // count JPEGs of ffmpeg's test pattern at the size, made once into the cache folder.
-inline std::filesystem::path testPhotos(const std::string& folderName, const char* prefix, int count, int width,
-                                        int height)
+inline std::filesystem::path testPhotos(
+    const std::string& folderName, const char* prefix, int count, int width, int height)
 {
     const std::filesystem::path folder = cacheFolder() / folderName;
     bool complete = true;
@@ -94,15 +94,15 @@ inline std::filesystem::path testPhotos(const std::string& folderName, const cha
 
 // A cached input made by ffmpeg with the given arguments (output path appended); empty when
 // ffmpeg fails. `valid` may reject a cached file (a wrong size, say).
-inline std::string cachedInput(const std::string& name, std::vector<std::string> ffmpegArgs,
-                               bool (*valid)(const std::filesystem::path&) = nullptr)
+inline std::string cachedInput(
+    const std::string& name, std::vector<std::string> ffmpegArgs, bool (*valid)(const std::filesystem::path&) = nullptr)
 {
     const std::filesystem::path path = cacheFolder() / name;
     if (std::filesystem::exists(path) && (!valid || valid(path)))
         return path.string();
     const std::filesystem::path partial = cacheFolder() / (".partial-" + name);
     std::printf("making %s ...\n", path.c_str());
-    std::vector<std::string> args {"ffmpeg", "-y", "-nostdin", "-loglevel", "error"};
+    std::vector<std::string> args { "ffmpeg", "-y", "-nostdin", "-loglevel", "error" };
     args.insert(args.end(), ffmpegArgs.begin(), ffmpegArgs.end());
     args.push_back(partial.string());
     const int rc = run(args);
@@ -118,9 +118,9 @@ inline std::string cachedInput(const std::string& name, std::vector<std::string>
 inline std::string h264Clip720p60s()
 {
     return cachedInput("decode_720p_60s.mp4",
-                       {"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=60", "-f", "lavfi", "-i",
-                        "sine=f=440:r=48000:d=60", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt",
-                        "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac", "2", "-f", "mp4"});
+        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=60", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=60", "-c:v",
+            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac",
+            "2", "-f", "mp4" });
 }
 
 constexpr int kRawWidth = 1920, kRawHeight = 1080, kRawFrames = 120;
@@ -130,9 +130,9 @@ constexpr int kRawWidth = 1920, kRawHeight = 1080, kRawFrames = 120;
 inline std::string yuvFrames1080p()
 {
     const std::string source = "testsrc2=s=" + std::to_string(kRawWidth) + "x" + std::to_string(kRawHeight) + ":r=30";
-    const std::string path = cachedInput(
-        "frames_1080p_yuv420p.raw",
-        {"-f", "lavfi", "-i", source, "-frames:v", std::to_string(kRawFrames), "-pix_fmt", "yuv420p", "-f", "rawvideo"},
+    const std::string path = cachedInput("frames_1080p_yuv420p.raw",
+        { "-f", "lavfi", "-i", source, "-frames:v", std::to_string(kRawFrames), "-pix_fmt", "yuv420p", "-f",
+            "rawvideo" },
         [](const std::filesystem::path& p) {
             return std::filesystem::file_size(p) == uintmax_t(kRawWidth) * kRawHeight * 3 / 2 * kRawFrames;
         });
@@ -164,7 +164,8 @@ inline AVFrame* yuvFrameOver(std::vector<unsigned char>& bytes, int index)
     frame->width = kRawWidth;
     frame->height = kRawHeight;
     frame->format = 0; // AV_PIX_FMT_YUV420P
-    frame->buf[0] = av_buffer_create(base, int(frameBytes), [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+    frame->buf[0] = av_buffer_create(
+        base, int(frameBytes), [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
     frame->data[0] = base;
     frame->data[1] = base + kRawWidth * kRawHeight;
     frame->data[2] = frame->data[1] + kRawWidth * kRawHeight / 4;
@@ -210,7 +211,7 @@ constexpr int kOutWidth = 720, kOutHeight = 480;
 
 struct FFmpegCost {
     double perFrame = 0; // seconds of the edit alone
-    double fixed = 0;    // seconds of a one-frame run: start-up, set-up, one frame
+    double fixed = 0; // seconds of a one-frame run: start-up, set-up, one frame
 };
 
 // The peer side of the image benchmarks: ffmpeg, one thread, over the raw YUV frames (read
@@ -228,10 +229,10 @@ inline FFmpegCost ffmpegEditCost(const std::filesystem::path& raw, bool edits)
         double best = 1e9;
         for (int round = 0; round < 3; ++round) {
             const auto start = Clock::now();
-            const int rc = run({"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-stream_loop",
-                                std::to_string(kLoops - 1), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-r",
-                                "30", "-i", raw.string(), "-filter_threads", "1", "-vf", vf, "-frames:v",
-                                std::to_string(frames), "-pix_fmt", "yuv420p", "-f", "null", "-"});
+            const int rc = run({ "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-stream_loop",
+                std::to_string(kLoops - 1), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-r", "30", "-i",
+                raw.string(), "-filter_threads", "1", "-vf", vf, "-frames:v", std::to_string(frames), "-pix_fmt",
+                "yuv420p", "-f", "null", "-" });
             if (rc != 0) {
                 std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
                 return 0.0;
@@ -276,6 +277,41 @@ inline Usage measure(const std::vector<std::string>& args)
     if (!u.ok)
         std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
     return u;
+}
+
+// Seconds since a moment of the benchmarks' clock.
+inline double since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The ffmpeg program's slideshow of the photos <prefix>001.jpg ... at 720x480 29.97 fps: each
+// looped for `shown` seconds (decoded once a second, as ours decodes each photo once), cross-faded
+// into the next for `fade` seconds with xfade. Appends the inputs to `args` and answers the filter
+// graph, whose output is labelled "out".
+inline std::string xfadeSlideshow(std::vector<std::string>& args, const std::filesystem::path& photos,
+    const char* prefix, int count, double shown, double fade)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3f", shown);
+    for (int i = 1; i <= count; ++i)
+        args.insert(args.end(),
+            { "-loop", "1", "-framerate", "1", "-t", number, "-i", (photos / testPhotoName(prefix, i)).string() });
+    std::string graph;
+    for (int i = 0; i < count; ++i)
+        graph += "[" + std::to_string(i) + ":v]scale=720:480,setsar=1,fps=30000/1001,format=yuv420p[v"
+            + std::to_string(i) + "];";
+    std::string last = "v0";
+    for (int i = 1; i < count; ++i) {
+        std::snprintf(number, sizeof number, "%.3f", i * (shown - fade));
+        const std::string out = i == count - 1 ? "out" : "x" + std::to_string(i);
+        char step[32];
+        std::snprintf(step, sizeof step, "%.3f", fade);
+        graph += "[" + last + "][v" + std::to_string(i) + "]xfade=transition=fade:duration=" + step
+            + ":offset=" + number + "[" + out + "]" + (i == count - 1 ? "" : ";");
+        last = out;
+    }
+    return graph;
 }
 
 } // namespace bench

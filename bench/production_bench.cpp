@@ -51,11 +51,6 @@ const QRectF kCrop(64, 36, 1152, 648);
 
 namespace fs = std::filesystem;
 
-double since(bench::Clock::time_point start)
-{
-    return std::chrono::duration<double>(bench::Clock::now() - start).count();
-}
-
 std::string clipOf(int seconds)
 {
     const std::string d = std::to_string(seconds);
@@ -69,8 +64,8 @@ std::string backgroundVideo()
 {
     return bench::cachedInput("production_background_720p_15s.mp4",
         { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=15", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=15", "-c:v",
-            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
-            "-ac", "2", "-f", "mp4" });
+            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac",
+            "2", "-f", "mp4" });
 }
 
 // --- our road, in the child process
@@ -180,12 +175,12 @@ int ourRoad(int argc, char** argv)
     std::thread run([&] {
         auto start = bench::Clock::now();
         made = flow.makeMedia(dvd, media);
-        mediaSeconds = since(start);
+        mediaSeconds = bench::since(start);
         if (made) {
             flow.resetProgress();
             start = bench::Clock::now();
             made = flow.makeIso(media, iso, QStringLiteral("BENCH"));
-            isoSeconds = since(start);
+            isoSeconds = bench::since(start);
         }
         done = true;
     });
@@ -196,9 +191,9 @@ int ourRoad(int argc, char** argv)
         QThread::msleep(1);
         const double progress = flow.progress();
         if (titlesAt == 0 && progress >= titlesShare - 1e-6)
-            titlesAt = since(start);
+            titlesAt = bench::since(start);
         if (streamsAt == 0 && progress >= 0.9 - 1e-6)
-            streamsAt = since(start);
+            streamsAt = bench::since(start);
     }
     run.join();
     if (!made) {
@@ -275,7 +270,8 @@ Road peerRoad(const std::string& clip, const std::string& background, const fs::
     std::string author = "<dvdauthor dest=\"" + (folder / "peer.dvdmedia").string()
         + "\">\n <vmgm>\n  <menus>\n   <video format=\"ntsc\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n   <pgc>\n";
     for (int i = 0; i < kTitles; ++i)
-        author += "    <button name=\"b" + std::to_string(i + 1) + "\">jump title " + std::to_string(i + 1) + ";</button>\n";
+        author += "    <button name=\"b" + std::to_string(i + 1) + "\">jump title " + std::to_string(i + 1)
+            + ";</button>\n";
     author += "    <vob file=\"" + (folder / "menu.mpg").string()
         + "\"/>\n    <post>jump cell 1;</post>\n   </pgc>\n  </menus>\n </vmgm>\n <titleset>\n  <titles>\n"
           "   <video format=\"ntsc\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n";
@@ -289,25 +285,29 @@ Road peerRoad(const std::string& clip, const std::string& background, const fs::
     const std::string rate = std::to_string(kKbps) + "k";
     const auto start = bench::Clock::now();
     for (int i = 0; i < kTitles; ++i)
-        if (!step(road, "title", { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-target", "ntsc-dvd",
-                "-aspect", "16:9", "-b:v", rate, (folder / ("title" + std::to_string(i) + ".mpg")).string() }))
+        if (!step(road, "title",
+                { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-target", "ntsc-dvd", "-aspect",
+                    "16:9", "-b:v", rate, (folder / ("title" + std::to_string(i) + ".mpg")).string() }))
             return road;
     const std::string plainMenu = (folder / "menu-plain.mpg").string();
-    if (!step(road, "menu", { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", background, "-t", "15", "-target",
-            "ntsc-dvd", "-aspect", "16:9", "-b:v", rate, plainMenu }))
+    if (!step(road, "menu",
+            { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", background, "-t", "15", "-target", "ntsc-dvd",
+                "-aspect", "16:9", "-b:v", rate, plainMenu }))
         return road;
     // spumux reads the stream on its input and writes the multiplexed one on its output.
-    if (!step(road, "spumux", { "sh", "-c",
-            "exec spumux -m dvd \"$0\" < \"$1\" > \"$2\" 2>/dev/null", (folder / "spumux.xml").string(), plainMenu,
-            (folder / "menu.mpg").string() }))
+    if (!step(road, "spumux",
+            { "sh", "-c", "exec spumux -m dvd \"$0\" < \"$1\" > \"$2\" 2>/dev/null", (folder / "spumux.xml").string(),
+                plainMenu, (folder / "menu.mpg").string() }))
         return road;
-    if (!step(road, "dvdauthor", { "sh", "-c", "export VIDEO_FORMAT=NTSC; exec dvdauthor -x \"$0\" >/dev/null 2>&1",
-            (folder / "dvdauthor.xml").string() }))
+    if (!step(road, "dvdauthor",
+            { "sh", "-c", "export VIDEO_FORMAT=NTSC; exec dvdauthor -x \"$0\" >/dev/null 2>&1",
+                (folder / "dvdauthor.xml").string() }))
         return road;
-    if (!step(road, "genisoimage", { "genisoimage", "-quiet", "-dvd-video", "-V", "BENCH", "-o", (folder / "peer.iso").string(),
-            (folder / "peer.dvdmedia").string() }))
+    if (!step(road, "genisoimage",
+            { "genisoimage", "-quiet", "-dvd-video", "-V", "BENCH", "-o", (folder / "peer.iso").string(),
+                (folder / "peer.dvdmedia").string() }))
         return road;
-    road.wall = since(start);
+    road.wall = bench::since(start);
     road.ok = true;
     return road;
 }
@@ -319,12 +319,11 @@ void removeAll(const fs::path& folder)
     fs::create_directories(folder, ignored);
 }
 
-bench::Usage ours(const std::string& self, const std::string& clip, const std::string& background,
-    const fs::path& folder, bool edits)
+bench::Usage ours(
+    const std::string& self, const std::string& clip, const std::string& background, const fs::path& folder, bool edits)
 {
     removeAll(folder);
-    const bench::Usage u
-        = bench::measure({ self, "--ours", clip, background, folder.string(), edits ? "1" : "0" });
+    const bench::Usage u = bench::measure({ self, "--ours", clip, background, folder.string(), edits ? "1" : "0" });
     removeAll(folder);
     return u;
 }

@@ -53,24 +53,11 @@ int photoCount()
     return count;
 }
 
-double since(bench::Clock::time_point start)
-{
-    return std::chrono::duration<double>(bench::Clock::now() - start).count();
-}
-
+// The slideshow is 4:3 (960 x 720 frames on a 4:3 disc).
 LMFFMovieFileOutputFormat ntscTitleFormat()
 {
-    LMFFMovieFileOutputFormat f = lm_get_default_movie_file_ouput_format();
-    f.width = 720;
-    f.height = 480;
-    f.video_codec = lm_get_codec_id_by_name(QStringLiteral("mpeg2"));
-    f.video_bitrate = 8000000;
-    f.framerate = 30000;
-    f.frameTime = 1001;
+    LMFFMovieFileOutputFormat f = bench::ntscTitleFormat();
     f.aspect = 4.0f / 3.0f;
-    f.sample_rate = 48000;
-    f.audio_codec = lm_get_codec_id_by_name(QStringLiteral("ac3"));
-    f.audio_bitrate = 448000;
     return f;
 }
 
@@ -96,7 +83,7 @@ Run convert(const TQMovie::MovieList& movies, const QString& path)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
-    run.wall = since(start);
+    run.wall = bench::since(start);
     run.cpu = bench::cpuSeconds() - cpuStart;
     run.ok = converter->isFinished() && !converter->isFailed();
     if (converter->isFailed())
@@ -129,8 +116,8 @@ std::shared_ptr<KZTimelineItem> slideshowTimeline(const std::filesystem::path& p
         [&] { return transitions->infoDicOf(QString::fromLatin1(kTransitions[segment])); });
     std::size_t next = 0;
     for (segment = 0; segment < 3; ++segment) {
-        const KZTimelineItem::ResourceItems part(items.begin() + std::ptrdiff_t(next),
-            items.begin() + std::ptrdiff_t(next + std::size_t(kCounts[segment])));
+        const KZTimelineItem::ResourceItems part(
+            items.begin() + std::ptrdiff_t(next), items.begin() + std::ptrdiff_t(next + std::size_t(kCounts[segment])));
         timeline->addOutTo(part);
         next += std::size_t(kCounts[segment]);
     }
@@ -153,25 +140,9 @@ std::string ffmpegSlideshowStream(const std::filesystem::path& photos, const std
     const double fade = 1.0;
     const double shown = (kTitleSeconds + fade * (count - 1)) / count;
     std::vector<std::string> args { "ffmpeg", "-nostdin", "-loglevel", "error", "-y" };
-    char number[32];
-    for (int i = 1; i <= count; ++i) {
-        std::snprintf(number, sizeof number, "%.3f", shown);
-        args.insert(args.end(),
-            { "-loop", "1", "-framerate", "1", "-t", number, "-i", (photos / bench::testPhotoName("p", i)).string() });
-    }
+    const std::string graph = bench::xfadeSlideshow(args, photos, "p", count, shown, fade);
     args.insert(args.end(), { "-i", music });
-    std::string graph;
-    for (int i = 0; i < count; ++i)
-        graph += "[" + std::to_string(i) + ":v]scale=720:480,setsar=1,fps=30000/1001,format=yuv420p[v"
-            + std::to_string(i) + "];";
-    std::string last = "v0";
-    for (int i = 1; i < count; ++i) {
-        std::snprintf(number, sizeof number, "%.3f", i * (shown - fade));
-        const std::string label = i == count - 1 ? "out" : "x" + std::to_string(i);
-        graph += "[" + last + "][v" + std::to_string(i) + "]xfade=transition=fade:duration=1:offset=" + number + "["
-            + label + "]" + (i == count - 1 ? "" : ";");
-        last = label;
-    }
+    char number[32];
     std::snprintf(number, sizeof number, "%.3f", kTitleSeconds);
     args.insert(args.end(),
         { "-filter_complex", graph, "-map", "[out]", "-map", std::to_string(count) + ":a", "-t", number, "-target",
@@ -196,9 +167,9 @@ int main(int argc, char** argv)
     const std::string music = bench::cachedInput("production_music_60s.ac3",
         { "-f", "lavfi", "-i", "sine=f=330:r=48000:d=60", "-ac", "2", "-c:a", "ac3", "-b:a", "448k", "-f", "ac3" });
     const std::string background = bench::cachedInput("production_background_720p_15s.mp4",
-        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=15", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=15",
-            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-            "128k", "-ac", "2", "-f", "mp4" });
+        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=15", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=15", "-c:v",
+            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac",
+            "2", "-f", "mp4" });
     if (music.empty() || background.empty())
         return 1;
     QTemporaryDir work;
@@ -220,7 +191,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not import the photos\n");
         return 1;
     }
-    const double imported = since(importStart);
+    const double imported = bench::since(importStart);
     auto section = std::make_shared<KZSectionRenderItem>();
     section->setOTimeline(timeline);
 
@@ -239,7 +210,8 @@ int main(int argc, char** argv)
     title->setTrimStop(std::min(pair->duration(), fftime(kTitleSeconds * double(lm_default_time_base()))));
 
     std::printf("production sources into NTSC DVD streams (MPEG-2 8 Mbit/s, AC-3 448 kb/s)\n");
-    std::printf("  slideshow: %d photos of %dx%d in 3 segments (imported in %.2f s), %.2f s of timeline, title %.1f s\n",
+    std::printf(
+        "  slideshow: %d photos of %dx%d in 3 segments (imported in %.2f s), %.2f s of timeline, title %.1f s\n",
         photoCount(), kWidth, kHeight, imported, double(timeline->dDuration()),
         lm_ff_time_to_double(title->trimDuration()));
     const Run titleRun = convert({ title }, work.filePath(QStringLiteral("title0.dvd")));
@@ -260,8 +232,8 @@ int main(int argc, char** argv)
     const Run menuRun = convert(menu->tqmovies(), work.filePath(QStringLiteral("menu-temp-0.dvd")));
     print("ours, 15 s menu page over a 720p video", menuRun);
 
-    const bool met = titleRun.ok && menuRun.ok && titleRun.seconds / titleRun.wall >= 2
-        && menuRun.seconds / menuRun.wall >= 2;
+    const bool met
+        = titleRun.ok && menuRun.ok && titleRun.seconds / titleRun.wall >= 2 && menuRun.seconds / menuRun.wall >= 2;
     std::printf("  target: at least 2x real time for both: %s\n", met ? "met" : "MISSED");
 
     std::printf("  %s\n",

@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;
@@ -46,11 +45,6 @@ int photoCount()
     for (const int n : kCounts)
         count += n;
     return count;
-}
-
-double since(bench::Clock::time_point start)
-{
-    return std::chrono::duration<double>(bench::Clock::now() - start).count();
 }
 
 struct Run {
@@ -82,10 +76,10 @@ Run renderAll(const std::shared_ptr<KZTimelineItem>& timeline, const QSizeF& siz
         if (pixels.isNull())
             ++run.missing;
         if (frame == 0)
-            run.first = since(frameStart);
+            run.first = bench::since(frameStart);
         ++run.frames;
     }
-    run.wall = since(start);
+    run.wall = bench::since(start);
     run.cpu = bench::cpuSeconds() - cpuStart;
     return run;
 }
@@ -132,15 +126,15 @@ int main(int argc, char** argv)
     const auto importStart = bench::Clock::now();
     KZTimelineItem::ResourceItems items;
     for (int i = 1; i <= photoCount(); ++i) {
-        auto item
-            = pool->addResourceFrom(QString::fromStdString((photos / bench::testPhotoName("s", i)).string()), KZResourceItem::itemOf);
+        auto item = pool->addResourceFrom(
+            QString::fromStdString((photos / bench::testPhotoName("s", i)).string()), KZResourceItem::itemOf);
         if (!item) {
             std::fprintf(stderr, "could not import %s\n", bench::testPhotoName("s", i).c_str());
             return 1;
         }
         items.push_back(std::move(item));
     }
-    const double imported = since(importStart);
+    const double imported = bench::since(importStart);
 
     const auto timeline = KZTimelineItem::timelineOf(0);
     int segment = 0;
@@ -180,24 +174,7 @@ int main(int argc, char** argv)
     const double fade = 1.0;
     const double shown = (double(duration) + fade * (count - 1)) / count;
     std::vector<std::string> args { "ffmpeg", "-nostdin", "-loglevel", "error" };
-    char number[32];
-    for (int i = 1; i <= count; ++i) {
-        std::snprintf(number, sizeof number, "%.3f", shown);
-        args.insert(
-            args.end(), { "-loop", "1", "-framerate", "1", "-t", number, "-i", (photos / bench::testPhotoName("s", i)).string() });
-    }
-    std::string graph;
-    for (int i = 0; i < count; ++i)
-        graph += "[" + std::to_string(i) + ":v]scale=720:480,setsar=1,fps=30000/1001,format=yuv420p[v"
-            + std::to_string(i) + "];";
-    std::string last = "v0";
-    for (int i = 1; i < count; ++i) {
-        std::snprintf(number, sizeof number, "%.3f", i * (shown - fade));
-        const std::string out = i == count - 1 ? "out" : "x" + std::to_string(i);
-        graph += "[" + last + "][v" + std::to_string(i) + "]xfade=transition=fade:duration=1:offset=" + number + "["
-            + out + "]" + (i == count - 1 ? "" : ";");
-        last = out;
-    }
+    const std::string graph = bench::xfadeSlideshow(args, photos, "s", count, shown, fade);
     args.insert(args.end(), { "-filter_complex", graph, "-map", "[out]", "-fps_mode", "cfr", "-f", "null", "-" });
     const bench::Usage peer = bench::measure(args);
     const bench::Usage startup = bench::measure({ "ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
