@@ -12,17 +12,12 @@
 #include "DVDProduction/DVDPlayer.h"
 #include "DVDProduction/DVDTitleVideo.h"
 
-#include "Korrafin/Base/FFmpeg.h"
-#include "Korrafin/Output/LMFFMovieFileOutput.h"
-
 #include "DVDLibrary/DLInterfaceCast.h"
-#include "DVDLibrary/DVDFSMake.h"
 #include "DVDLibrary/DVDMenuElement.h"
-#include "DVDLibrary/DVDMenuMake.h"
 
-#include "DVDOutputFormat.h"
 #include "MenuDiscSupport.h"
 #include "ProjectModelFixtures.h"
+#include "QuickAuthoring.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -56,11 +51,6 @@ QString chapteredClip()
         { "-f", "lavfi", "-i", "testsrc2=s=160x90:r=30:d=4", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=4", "-i", meta,
             "-map", "0:v", "-map", "1:a", "-map_chapters", "2", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
             "-pix_fmt", "yuv420p", "-c:a", "aac" });
-}
-
-LMFFMovieFileOutputFormat ntscWideFormat()
-{
-    return testsupport::ntscDVDFormat(16.0f / 9.0f, 4000000, 192000);
 }
 
 // A small deterministic generator, so a shape's walk is the same on every machine.
@@ -145,40 +135,6 @@ std::shared_ptr<DVDTitleData> listTitle(const std::shared_ptr<DVDPageData>& page
         m->flushSuperTitleData(t);
     t->setMediaDataArray(media);
     return t;
-}
-
-class Finished : public TQVideoConverterDelegate {
-public:
-    void converterDidFinished(TQVideoConverter*) override { done = true; }
-    bool done = false;
-};
-
-// One second of the page's pictures over the coded frame, with silent sound.
-bool writeMenuStream(const std::shared_ptr<DVDPage>& page, const QString& path)
-{
-    LMFFMovieFileOutput writer;
-    writer.setPath(path);
-    const LMFFMovieFileOutputFormat format = ntscWideFormat();
-    writer.setMovieFormat(format);
-    writer.setAudioInputFormat({ AV_SAMPLE_FMT_FLT, AV_CH_LAYOUT_STEREO, 48000 });
-    writer.openVideo();
-    writer.openAudio();
-    if (!writer.isVideoOpen() || !writer.isAudioOpen() || !writer.startOutput()) {
-        writer.stopOutput();
-        return false;
-    }
-    const int frames = int(std::lround(double(format.framerate) / format.frameTime));
-    int64_t samples = 0;
-    std::vector<float> silence;
-    for (int i = 0; i < frames; ++i) {
-        const fftime time = fftime(double(i) * format.frameTime / format.framerate * lm_default_time_base());
-        writer.writeImage(page->imageAtTime(time));
-        const int64_t target = std::llround(double(i + 1) * format.frameTime / format.framerate * 48000);
-        silence.assign(size_t(target - samples) * 2, 0.0f);
-        writer.writeSample(silence.data(), int(target - samples));
-        samples = target;
-    }
-    return writer.stopOutput();
 }
 
 // The buttons of a page as the disc numbers them: its items with a target, in order.
@@ -324,48 +280,12 @@ TEST_P(DVDPlayerCrossCheck, PlayerAndDiscWalkAlike)
     ASSERT_TRUE(work.isValid());
     const QString w = work.path();
 
-    std::vector<std::shared_ptr<TQVideoConverter>> converters;
-    std::vector<std::shared_ptr<Finished>> finished;
-    const auto titles = dvd->titles();
-    for (size_t k = 0; k < titles.size(); ++k) {
-        auto title = std::dynamic_pointer_cast<production::DVDTitleVideo>(titles[k]);
-        ASSERT_TRUE(title);
-        auto converter = std::make_shared<TQVideoConverter>();
-        auto done = std::make_shared<Finished>();
-        converter->setMovies(title->tqmovies());
-        converter->setPath(w + QStringLiteral("/title%1.dvd").arg(k));
-        converter->setMovieOutputFormat(ntscWideFormat());
-        converter->setDelegate(done);
-        converter->startConvert();
-        converters.push_back(converter);
-        finished.push_back(done);
-    }
-    if (!dvd->noMenu()) {
-        QDir(w).mkpath(QStringLiteral("plain"));
-        const auto menus = dvd->menus();
-        for (size_t k = 0; k < menus.size(); ++k) {
-            auto page = std::dynamic_pointer_cast<DVDPage>(menus[k]);
-            ASSERT_TRUE(page);
-            const QString plain = w + QStringLiteral("/plain/menu%1.dvd").arg(k);
-            ASSERT_TRUE(writeMenuStream(page, plain)) << k;
-            auto menuMake = std::make_shared<DVDMenuMake>();
-            menuMake->makeMenu(page, dvd, w + QStringLiteral("/menu%1.dvd").arg(k), plain, w);
-            ASSERT_TRUE(menuMake->start()) << menuMake->failureText().toStdString();
-        }
-    }
-
     // The player walks while the titles encode.
     QStringList script;
-    const QStringList played = playerWalk(dvd, shape.seed, shape.steps, &script);
-
-    ASSERT_TRUE(testsupport::processEventsUntil(
-        [&] { return std::all_of(finished.begin(), finished.end(), [](const auto& f) { return f->done; }); },
-        std::chrono::seconds(120)));
-    for (const auto& converter : converters)
-        ASSERT_FALSE(converter->isFailed()) << converter->failureReason().toStdString();
-    auto fsMake = std::make_shared<DVDFSMake>();
-    fsMake->dvd(dvd, w);
-    ASSERT_TRUE(fsMake->start()) << fsMake->failureText().toStdString();
+    QStringList played;
+    const QString problem
+        = quickauthoring::author(dvd, w, [&] { played = playerWalk(dvd, shape.seed, shape.steps, &script); });
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
 
     QString raw;
     const QStringList walked = discWalk(w + QStringLiteral("/dvd.dvdmedia"), script, shape.steps, &raw);

@@ -6,15 +6,11 @@
 #include "AppExtention/Convert/TQVideoConverter.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
-#include "Korrafin/Base/FFmpeg.h"
-#include "Korrafin/Output/LMFFMovieFileOutput.h"
-
-#include "DVDLibrary/DVDFSMake.h"
 #include "DVDLibrary/DVDMenuMake.h"
 
-#include "DVDOutputFormat.h"
 #include "MenuDiscSupport.h"
 #include "ProjectModelFixtures.h"
+#include "QuickAuthoring.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,12 +27,6 @@ QString shortClip()
     return testsupport::ffmpegFixture(QStringLiteral("menu_disc_clip_2s.mkv"),
         { "-f", "lavfi", "-i", "testsrc2=s=160x90:r=30:d=2", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=2", "-ac", "2",
             "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
-}
-
-// NTSC 16:9 MPEG-2 with AC-3, as production writes titles and menus.
-LMFFMovieFileOutputFormat ntscWideFormat()
-{
-    return testsupport::ntscDVDFormat(16.0f / 9.0f, 4000000, 192000);
 }
 
 std::shared_ptr<MediaData> importClip(const QString& path)
@@ -65,40 +55,6 @@ void giveText(const std::shared_ptr<DVDPageItem>& item, const QString& words)
     text->setMedia(item);
     item->setTextSource(text);
     text->updaeDVDPageItemFrameWhenSizeChanged(text);
-}
-
-class Finished : public TQVideoConverterDelegate {
-public:
-    void converterDidFinished(TQVideoConverter*) override { done = true; }
-    bool done = false;
-};
-
-// One second of the page's pictures, stretched over the coded frame, with silent sound.
-bool writeMenuStream(const std::shared_ptr<DVDPage>& page, const QString& path)
-{
-    LMFFMovieFileOutput writer;
-    writer.setPath(path);
-    const LMFFMovieFileOutputFormat format = ntscWideFormat();
-    writer.setMovieFormat(format);
-    writer.setAudioInputFormat({ AV_SAMPLE_FMT_FLT, AV_CH_LAYOUT_STEREO, 48000 });
-    writer.openVideo();
-    writer.openAudio();
-    if (!writer.isVideoOpen() || !writer.isAudioOpen() || !writer.startOutput()) {
-        writer.stopOutput();
-        return false;
-    }
-    const int frames = int(std::lround(double(format.framerate) / format.frameTime));
-    int64_t samples = 0;
-    std::vector<float> silence;
-    for (int i = 0; i < frames; ++i) {
-        const fftime time = fftime(double(i) * format.frameTime / format.framerate * lm_default_time_base());
-        writer.writeImage(page->imageAtTime(time));
-        const int64_t target = std::llround(double(i + 1) * format.frameTime / format.framerate * 48000);
-        silence.assign(size_t(target - samples) * 2, 0.0f);
-        writer.writeSample(silence.data(), int(target - samples));
-        samples = target;
-    }
-    return writer.stopOutput();
 }
 
 // The button rectangles of each page as spumux is told them, in the probe's words.
@@ -232,47 +188,12 @@ TEST_F(MenuDiscWalk, ButtonsOfEveryPageLeadWhereTheMenuModelSays)
     ASSERT_TRUE(work.isValid());
     const QString w = work.path();
 
-    // Titles through the clip transcoder, all at once.
-    std::vector<std::shared_ptr<TQVideoConverter>> converters;
-    std::vector<std::shared_ptr<Finished>> finished;
-    for (size_t k = 0; k < dvd->titles().size(); ++k) {
-        auto t = std::dynamic_pointer_cast<production::DVDTitleVideo>(dvd->titles()[k]);
-        ASSERT_TRUE(t);
-        auto converter = std::make_shared<TQVideoConverter>();
-        auto done = std::make_shared<Finished>();
-        converter->setMovies(t->tqmovies());
-        converter->setPath(w + QStringLiteral("/title%1.dvd").arg(k));
-        converter->setMovieOutputFormat(ntscWideFormat());
-        converter->setDelegate(done);
-        converter->startConvert();
-        converters.push_back(converter);
-        finished.push_back(done);
-    }
-
-    // Menus: the page's pictures, then its button subpictures with the default masks.
-    QDir(w).mkpath(QStringLiteral("plain"));
+    const QString problem = quickauthoring::author(dvd, w);
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    // The button rectangles spumux was told, to tell the pages apart in the probe's run.
     std::vector<QStringList> pageButtons;
-    const auto menus = dvd->menus();
-    for (size_t k = 0; k < menus.size(); ++k) {
-        auto page = std::dynamic_pointer_cast<DVDPage>(menus[k]);
-        ASSERT_TRUE(page);
-        const QString plain = w + QStringLiteral("/plain/menu%1.dvd").arg(k);
-        ASSERT_TRUE(writeMenuStream(page, plain)) << k;
-        auto menuMake = std::make_shared<DVDMenuMake>();
-        menuMake->makeMenu(page, dvd, w + QStringLiteral("/menu%1.dvd").arg(k), plain, w);
-        ASSERT_TRUE(menuMake->start()) << menuMake->failureText().toStdString();
-        pageButtons.push_back(buttonRects(page, dvd));
-    }
-
-    ASSERT_TRUE(testsupport::processEventsUntil(
-        [&] { return std::all_of(finished.begin(), finished.end(), [](const auto& f) { return f->done; }); },
-        std::chrono::seconds(120)));
-    for (const auto& converter : converters)
-        ASSERT_FALSE(converter->isFailed()) << converter->failureReason().toStdString();
-
-    auto fsMake = std::make_shared<DVDFSMake>();
-    fsMake->dvd(dvd, w);
-    ASSERT_TRUE(fsMake->start()) << fsMake->failureText().toStdString();
+    for (const auto& menu : dvd->menus())
+        pageButtons.push_back(buttonRects(std::dynamic_pointer_cast<DVDPage>(menu), dvd));
 
     QString raw;
     const QStringList path
