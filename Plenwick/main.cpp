@@ -3,6 +3,7 @@
 #include "AppExtention/FileLogger.h"
 #include "ApplicationInstance.h"
 #include "Controller/MainWindowController.h"
+#include "Controller/MainWindowWidgetController.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
 
     FileLogger::share().openLogger();
 
+    MainWindowController::setFactory([] { return MainWindowWidgetController::make(); });
     auto delegate = std::make_shared<AppDelegate>();
     AppDelegate::setShared(delegate);
     QObject::connect(&instance, &ApplicationInstance::openRequested, &app,
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     const int result = QApplication::exec();
     AppDelegate::setShared(nullptr);
     delegate.reset();
+    MainWindowController::setFactory(nullptr);
     FileLogger::share().closeLogger();
     return result;
 }

@@ -67,6 +67,29 @@ std::shared_ptr<KZRenderEditWCtrl> MainWindowController::imageEditController() c
     return nullptr;
 }
 
+void MainWindowController::initDvdResource() { }
+void MainWindowController::changeCapacityValue() { }
+void MainWindowController::editModeChangedAction() { }
+bool MainWindowController::isEditSource() const
+{
+    return true;
+}
+
+void MainWindowController::setDocumentEdited(bool) { }
+bool MainWindowController::isDocumentEdited() const
+{
+    return false;
+}
+void MainWindowController::clearDocumentChangedStatus() { }
+void MainWindowController::updateDVDQualityPopBtnWhenOpenProject() { }
+void MainWindowController::flushEditSourceOrMenuIfChanged() { }
+void MainWindowController::setIsEditSource(bool) { }
+void MainWindowController::showSaveWindow() { }
+void MainWindowController::closeSaveWindow() { }
+void MainWindowController::showSaveWindowInMainThread() { }
+void MainWindowController::closeSaveWindowInMainThread() { }
+void MainWindowController::closePreviewWindow() { }
+
 std::shared_ptr<MainWindowController> MainWindowController::make()
 {
     Factory factory;

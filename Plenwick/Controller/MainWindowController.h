@@ -30,6 +30,38 @@ public:
     virtual std::shared_ptr<MenuEditViewController> menuEditController() const;
     virtual std::shared_ptr<KZRenderEditWCtrl> imageEditController() const;
 
+    // What the list and menu panes send back to the window; nothing by default.
+    // Resynchronises the menu model from the list and shows it in the menu pane.
+    virtual void initDvdResource();
+    // Recomputes the projected disc size shown by the capacity bar.
+    virtual void changeCapacityValue();
+    // Switches between the source and the menu mode.
+    virtual void editModeChangedAction();
+    // YES in source mode.
+    virtual bool isEditSource() const;
+
+    // ---- Project commands: what creating, opening and saving a project ask of the window.
+    // Each does nothing by default.
+    // Sets the window's edited mark; from any thread, returning once the mark is set.
+    virtual void setDocumentEdited(bool edited);
+    virtual bool isDocumentEdited() const;
+    // setDocumentEdited(false), from any thread.
+    virtual void clearDocumentChangedStatus();
+    // Refills the quality choices for the project just made or opened.
+    virtual void updateDVDQualityPopBtnWhenOpenProject();
+    // Back to source mode (the list shown), as a new or opened project starts.
+    virtual void flushEditSourceOrMenuIfChanged();
+    virtual void setIsEditSource(bool isEditSource);
+    // The busy save-progress sheet on the window: main thread only, or from any thread
+    // (returning once it shows or has gone) through the InMainThread pair.
+    virtual void showSaveWindow();
+    virtual void closeSaveWindow();
+    virtual void showSaveWindowInMainThread();
+    virtual void closeSaveWindowInMainThread();
+    // Closes the disc preview if it is open.
+    virtual void closePreviewWindow();
+    // ---- End of the project commands.
+
     using Factory = std::function<std::shared_ptr<MainWindowController>()>;
     // A new controller from the installed factory, or a plain window's when none is installed.
     static std::shared_ptr<MainWindowController> make();

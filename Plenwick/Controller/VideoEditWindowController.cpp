@@ -1,3 +1,27 @@
 #include "Controller/VideoEditWindowController.h"
 
-VideoEditWindowController::~VideoEditWindowController() = default;
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+VideoEditWindowController::VideoEditWindowController() = default;
+
+VideoEditWindowController::~VideoEditWindowController()
+{
+    delete m_window.data();
+}
+
+QDialog* VideoEditWindowController::window()
+{
+    if (!m_window) {
+        m_window = new QDialog;
+        m_window->setWindowTitle(QDialog::tr("Edit Video"));
+        m_window->resize(640, 480);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = m_window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            m_window->move(frame.topLeft());
+        }
+    }
+    return m_window;
+}
