@@ -13,9 +13,9 @@
 #include "Controller/ListEditViewController.h"
 #include "Controller/MenuEditViewController.h"
 #include "Core/MainThread.h"
+#include "DVDLibrary/DVDLibrary.h"
 #include "DVDProduction/DVDPlayCtrl.h"
 #include "DVDProduction/DVDPlayer.h"
-#include "DVDLibrary/DVDLibrary.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
 #include "View/MainDownView.h"
 #include "View/MenuBackgroundBottomView.h"
@@ -30,12 +30,15 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QWindow>
 
 #include <atomic>
@@ -449,4 +452,29 @@ TEST_F(MainWindow, PreviewTakesThePlaceOfTheWindowUntilClosed)
     m_controller->closePreviewWindow();
     EXPECT_FALSE(preview->window()->isVisible());
     EXPECT_TRUE(window->isVisible());
+}
+
+// A click on the bottom bar or on the other tab ends the text edit in progress.
+TEST_F(MainWindow, ClicksOnTheBarOrATabEndTextEditing)
+{
+    QWidget* window = m_controller->window();
+    // In the bar, so that it stays shown whichever tab is.
+    auto* field = new QLineEdit(m_controller->mainDownView());
+    m_controller->mainDownView()->layout()->addWidget(field);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    QTest::mouseClick(m_controller->mainDownView(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(field->hasFocus());
+
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    QTabBar* tabBar = m_controller->mainTabView()->tabBar();
+    QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(1).center());
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_FALSE(m_controller->isEditSource());
+    EXPECT_TRUE(m_controller->isDocumentEdited());
 }
