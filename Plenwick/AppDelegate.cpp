@@ -100,6 +100,8 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate()
 {
+    if (m_projectWorker.joinable())
+        m_projectWorker.join();
     // The menu first: the main window's menu bar shows its items.
     m_mainMenu.reset();
 }
@@ -284,14 +286,6 @@ void AppDelegate::deliverPendingOpens()
         applicationOpenFile(path);
 }
 
-bool AppDelegate::applicationOpenFile(const QString& path)
-{
-    qCInfo(lcApp).noquote() << "open file" << path;
-    setDoubleClickedFile(path);
-    if (auto controller = mainController())
-        controller->showWindow();
-    return true;
-}
 
 void AppDelegate::terminate()
 {
@@ -507,6 +501,14 @@ bool AppDelegate::performAction(const QString& action)
         helpVideo();
     } else if (action == kSupport) {
         support();
+    } else if (action == QLatin1String("openNewProjectAction:")) {
+        openNewProjectAction();
+    } else if (action == QLatin1String("openExistProjectAction:")) {
+        openExistProjectAction();
+    } else if (action == QLatin1String("saveProjectAction:")) {
+        saveProjectAction();
+    } else if (action == QLatin1String("saveAsNewProjectAction:")) {
+        saveAsNewProjectAction();
     } else {
         return false;
     }

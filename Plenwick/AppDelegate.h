@@ -15,14 +15,18 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class DataResource;
 class DVDLibraryResource;
 class DVDPageData;
 class DVDResource;
 class MainWindowController;
+class ProjectDialogs;
 class QAction;
 class QMenu;
 class QWidget;
@@ -89,8 +93,52 @@ public:
     // An open-document request (a path on the command line or a later launch's). Requests made
     // before launch completes wait for it, so that they reach the main window.
     void openFileWhenLaunched(const QString& path);
-    // Opens the project folder as a double-click on it would.
+    // Opens the project folder as a double-click on it would: at once, or after the save
+    // prompt when the shown project has changes. Answers whether it opened (or, after "Save",
+    // will open once the save is done).
     bool applicationOpenFile(const QString& path);
+
+    // Project commands (AppDelegateProject.cpp). Saving and opening from a panel run on a
+    // background thread; everything the user sees is done on the main thread.
+    void openNewProjectAction();
+    void openExistProjectAction();
+    void saveProjectAction();
+    void saveAsNewProjectAction();
+    void openNewProject();
+    void openExistProject();
+    void resetWindowWhenOpenNewProject();
+    void reloadProject();
+    // The save prompt; runs one of the three blocks (each may be empty) when answered.
+    void alertSavePanelWithAction(
+        std::function<void()> save, std::function<void()> dontSave, std::function<void()> cancel);
+    void saveProjectAndCloseWindow();
+    void saveProjectAndOpenNew();
+    void saveProjectAndOpenExist();
+    void p_saveCurrentAndOpenDoubleClickedProject(const QString& path);
+    // After a completed save: hides the save sheet and runs the pending one-shot actions.
+    void doSomethingAfterSave();
+    void showProjectNotExistAction();
+    // Opens the project at once on the calling (main) thread; nothing for an empty path.
+    bool p_openFileWithDoubleClickProject(const QString& path);
+    // The save road on the calling thread: the sheet, the folder, the title, the after-save
+    // actions. Answers whether the project was saved.
+    bool saveAndLoadDocumentAtPath(const QString& path);
+    // Reads the project and shows it (the showing on the main thread, waited for). A project
+    // that cannot be read leaves the shown one and alerts. Answers whether it was opened.
+    bool loadDocumentAtPath(const QString& path);
+    // Points every file reference of the shown project into the folder.
+    void loadFileSourceWithProject(const QString& path);
+    static QString documentExtension();
+    // Saves a copy of the stored project's folder under a new name and switches to it.
+    void openSaveAsPanelWindow();
+    void copyCurrentProjectToPathAndLoad(const QString& path);
+
+    // The dialogs the commands show; the standard ones unless a test sets others.
+    std::shared_ptr<ProjectDialogs> projectDialogs() const;
+    void setProjectDialogs(std::shared_ptr<ProjectDialogs> dialogs);
+    // Runs the main loop until no project work is left on the background thread and what it
+    // scheduled has run. For tests and for quitting.
+    void waitForProjectWork();
 
     // Ends the application the way closing the main window does, so that one path asks about
     // unsaved work; quits at once without a main window.
@@ -158,6 +206,17 @@ public:
 
 private:
     void attachMainMenu(QWidget* window);
+    QWidget* mainWindow() const;
+    void alert(const QString& message, const QString& informative = {});
+    void clearPendingSaveActions();
+    void startProjectWork(std::function<void()> work);
+    // The folder a chosen path names ("project.data" names its folder); empty, after an alert,
+    // when it holds no project.
+    QString projectFolderOf(const QString& path);
+    // Shows a project read into roots of its own; main thread.
+    void showLoadedProject(const QString& folder, const std::shared_ptr<DataResource>& data,
+        const std::shared_ptr<DVDResource>& disc);
+
     void deliverPendingOpens();
     static bool openUrl(const QUrl& url);
 
@@ -176,4 +235,8 @@ private:
     bool m_launched = false;
     QStringList m_pendingOpens;
     std::unique_ptr<QMenu> m_mainMenu;
+
+    std::shared_ptr<ProjectDialogs> m_projectDialogs;
+    std::thread m_projectWorker;
+    std::atomic<bool> m_projectWorkBusy { false };
 };

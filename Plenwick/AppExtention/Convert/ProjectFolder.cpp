@@ -20,9 +20,22 @@
 
 #include "Core/KeyedArchive.h"
 
+#include "AudioEdit/MediaItem.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 
 namespace ProjectFolder {
 
@@ -152,18 +165,18 @@ ReadResult read(const QString& folder)
     return result;
 }
 
-LoadResult load(const QString& folder, AppDelegate& delegate)
+PreparedProject prepare(const QString& folder)
 {
-    LoadResult result;
+    PreparedProject result;
+    restoreLeftoverBackup(folder);
     ReadResult read = ProjectFolder::read(folder);
     if (!read.error.isEmpty()) {
         result.error = read.error;
         return result;
     }
     const Roots& roots = read.roots;
-    delegate.setDvd(roots.dvd);
-    delegate.setDateResource(roots.dateResource);
-    loadFileSources(folder, roots);
+    for (const auto& source : sourceSet(roots))
+        source->loadSourceAtPath(folder);
 
     for (const auto& resource : roots.dateResource->sectionDataResourceArray()) {
         if (!resource)
@@ -187,15 +200,322 @@ LoadResult load(const QString& folder, AppDelegate& delegate)
                                            .arg(source ? source->originName() : QString()));
             }
         }
-        // Restoring an item's keys one by one leaves its look half set: settle it now.
-        for (const auto& item : page->itemArray()) {
-            if (item)
-                item->updateAllEditToItem();
+    }
+    result.roots = read.roots;
+    return result;
+}
+
+void install(const QString& folder, const Roots& roots, AppDelegate& delegate)
+{
+    delegate.setDvd(roots.dvd);
+    delegate.setDateResource(roots.dateResource);
+    KZResourcePool::update(folder + QLatin1Char('/') + kPhotoFolderName, KZSourceProj, KZResourceImage);
+    if (roots.dvd) {
+        // Restoring an item's keys one by one leaves its look half set: settle it now, with the
+        // disc it belongs to in place.
+        for (const auto& page : roots.dvd->pageArray()) {
+            for (const auto& item : page ? page->itemArray() : decltype(page->itemArray()) {}) {
+                if (item)
+                    item->updateAllEditToItem();
+            }
         }
     }
     delegate.b_initMenuDrawerInDvd();
+}
+
+LoadResult load(const QString& folder, AppDelegate& delegate)
+{
+    LoadResult result;
+    PreparedProject prepared = prepare(folder);
+    result.problems = prepared.problems;
+    if (!prepared.error.isEmpty()) {
+        result.error = prepared.error;
+        return result;
+    }
+    install(folder, prepared.roots, delegate);
     result.loaded = true;
     return result;
+}
+
+// Saving in place of the old folder --------------------------------------------------------
+
+namespace {
+
+std::mutex g_hookLock;
+SaveFaultHook g_faultHook;
+std::atomic<bool> g_exchangeAllowed { true };
+
+bool injectedFault(const QString& step)
+{
+    std::lock_guard lock(g_hookLock);
+    return g_faultHook && g_faultHook(step);
+}
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString sibling(const QString& path, const char* role)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + QLatin1String(role);
+}
+
+bool itemExists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Removes a file, a link (not what it points at) or a whole folder.
+bool removeItem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    if (itemExists(path))
+        return QFile::remove(path);
+    return true;
+}
+
+struct Failure {
+    QString step;
+    QString path;
+    QString reason;
+};
+
+// Every photo and background picture of the slideshows, with the ID it has now.
+std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> resourceIDs(const Roots& roots)
+{
+    std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> ids;
+    for (const auto& source : sourceSet(roots)) {
+        const auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source);
+        const auto timeline = section ? section->oTimeline() : nullptr;
+        if (!timeline)
+            continue;
+        auto items = timeline->resourceItems();
+        const auto backs = timeline->backResourceItems();
+        items.insert(items.end(), backs.begin(), backs.end());
+        for (const auto& item : items) {
+            if (item)
+                ids.emplace_back(item, item->strResourceID());
+        }
+    }
+    return ids;
+}
+
+// Writes the project into the empty folder; the live model is unchanged afterwards.
+std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QStringList& problems)
+{
+    const QString photos = folder + QLatin1Char('/') + kPhotoFolderName;
+    if (!QDir().mkpath(photos) || injectedFault(QStringLiteral("folder")))
+        return Failure {QStringLiteral("folder"), photos, QStringLiteral("the folder cannot be made")};
+    KZResourcePool::update(photos, KZSourceMedi, KZResourceImage);
+    const auto photoPool = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
+
+    // The archive names the photos by their project IDs; the model takes them only once the
+    // folder is in place, so a failed save leaves it pointing at photos that exist.
+    const auto ids = resourceIDs(roots);
+    struct Restore {
+        const decltype(ids)& list;
+        ~Restore()
+        {
+            for (const auto& [item, id] : list)
+                item->updateResourceID(id);
+        }
+    } restore {ids};
+
+    for (const auto& source : sourceSet(roots)) {
+        if (const auto file = std::dynamic_pointer_cast<DVDFileSource>(source)) {
+            QString problem;
+            const bool kept = file->saveSourceAtPath(folder, &problem);
+            const QString destination = file->savedFilePathInFolder(folder);
+            // A file that is there but cannot be kept is a failure; a missing one is listed.
+            if (!kept && DVDFileSource::isValidSavedFileName(file->savedFileName()) && QFileInfo(file->path()).isFile())
+                return Failure {QStringLiteral("link"), destination, problem};
+            if (kept && injectedFault(QStringLiteral("link")))
+                return Failure {QStringLiteral("link"), destination, QStringLiteral("refused")};
+            if (!kept)
+                problems.append(problem);
+            continue;
+        }
+        const auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source);
+        if (!section)
+            continue;
+        const QString audioFolder = QDir(folder).filePath(QStringLiteral("slideshow-audio"));
+        for (const auto& audio : section->aryAudios().value_or(KZSectionRenderItem::AudioItems {})) {
+            if (!audio)
+                continue;
+            QString problem;
+            const QString destination = QDir(audioFolder).filePath(audio->itemPathName());
+            if (audio->saveSourceAtPath(audioFolder, &problem)) {
+                if (injectedFault(QStringLiteral("link")))
+                    return Failure {QStringLiteral("link"), destination, QStringLiteral("refused")};
+            } else if (QFileInfo(audio->path()).isFile() && MediaItem::isValidItemPathName(audio->itemPathName())) {
+                return Failure {QStringLiteral("link"), destination, problem};
+            } else {
+                problems.append(problem);
+            }
+        }
+        const auto timeline = section->oTimeline();
+        if (!timeline)
+            continue;
+        for (const auto& absent : timeline->duplicateResourcesTo(photoPool)) {
+            if (!absent)
+                continue;
+            const QString from = KZResourcePool::resourceDirOf(absent->strResourceID());
+            const QString to = photos + QLatin1Char('/') + absent->strHashID();
+            if (!from.isEmpty() && QFileInfo(from).isDir())
+                return Failure {QStringLiteral("photo copy"), to, QStringLiteral("the photo's folder cannot be copied")};
+            problems.append(QStringLiteral("The slideshow photo %1 is missing.")
+                                .arg(absent->sourcePath().isEmpty() ? absent->strResourceID() : absent->sourcePath()));
+        }
+        if (injectedFault(QStringLiteral("photo copy")))
+            return Failure {QStringLiteral("photo copy"), photos, QStringLiteral("refused")};
+        timeline->makeResourcesPersistent(photoPool);
+    }
+
+    pf::ValueDictionary top;
+    top[kDataResourceKey] = pf::Value(roots.dateResource);
+    top[kDVDKey] = pf::Value(roots.dvd);
+    QString error;
+    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(std::move(top)), &error);
+    const QString archive = projectFilePath(folder);
+    if (data.isEmpty())
+        return Failure {QStringLiteral("archive"), archive, error};
+    QSaveFile file(archive);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        return Failure {QStringLiteral("archive"), archive, file.errorString()};
+    if (injectedFault(QStringLiteral("archive")))
+        return Failure {QStringLiteral("archive"), archive, QStringLiteral("refused")};
+    return std::nullopt;
+}
+
+// Puts the written folder in place of the item at the path.
+std::optional<Failure> swapIn(const QString& staging, const QString& path)
+{
+    const QByteArray from = QFile::encodeName(staging);
+    const QByteArray to = QFile::encodeName(path);
+    const QString swap = QStringLiteral("swap");
+    if (!itemExists(path)) {
+        if (injectedFault(swap))
+            return Failure {swap, path, QStringLiteral("refused")};
+        if (::rename(from.constData(), to.constData()) != 0)
+            return Failure {swap, path, errnoText(errno)};
+        return std::nullopt;
+    }
+    if (g_exchangeAllowed.load()) {
+        if (injectedFault(swap))
+            return Failure {swap, path, QStringLiteral("refused")};
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            removeItem(staging);
+            return std::nullopt;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return Failure {swap, path, errnoText(errno)};
+    }
+    // Without the exchange the old folder steps aside; a crash in between leaves it as the
+    // backup, which the next open puts back.
+    const QString backup = backupPathFor(path);
+    const QByteArray aside = QFile::encodeName(backup);
+    removeItem(backup);
+    if (::rename(to.constData(), aside.constData()) != 0)
+        return Failure {swap, path, errnoText(errno)};
+    errno = 0;
+    if (injectedFault(swap) || ::rename(from.constData(), to.constData()) != 0) {
+        const QString reason = errno ? errnoText(errno) : QStringLiteral("refused");
+        ::rename(aside.constData(), to.constData());
+        return Failure {swap, path, reason};
+    }
+    removeItem(backup);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString stagingPathFor(const QString& path)
+{
+    return sibling(path, "saving");
+}
+
+QString backupPathFor(const QString& path)
+{
+    return sibling(path, "backup");
+}
+
+void setSaveFaultHook(SaveFaultHook hook)
+{
+    std::lock_guard lock(g_hookLock);
+    g_faultHook = std::move(hook);
+}
+
+void setExchangeAllowed(bool allowed)
+{
+    g_exchangeAllowed = allowed;
+}
+
+bool restoreLeftoverBackup(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    removeItem(stagingPathFor(path));
+    const QString backup = backupPathFor(path);
+    if (!itemExists(backup))
+        return false;
+    // The new folder is in place once the second rename is done; only then is the backup spare.
+    if (itemExists(path)) {
+        removeItem(backup);
+        return false;
+    }
+    return ::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+ReplaceResult saveReplacing(const QString& givenPath, const Roots& roots)
+{
+    ReplaceResult result;
+    const QString path = QFileInfo(givenPath).absoluteFilePath();
+    restoreLeftoverBackup(path);
+    const QString staging = stagingPathFor(path);
+    auto fail = [&](const Failure& failure) {
+        result.step = failure.step;
+        result.path = failure.path;
+        result.reason = failure.reason;
+        removeItem(staging);
+        return result;
+    };
+
+    if (::mkdir(QFile::encodeName(staging).constData(), 0755) != 0)
+        return fail({QStringLiteral("folder"), staging, errnoText(errno)});
+    if (auto failure = writeFolder(staging, roots, result.problems))
+        return fail(*failure);
+    // What was written must read back as a project before it replaces anything.
+    const ReadResult back = read(staging);
+    if (!back.error.isEmpty() || injectedFault(QStringLiteral("read back")))
+        return fail({QStringLiteral("read back"), projectFilePath(staging),
+            back.error.isEmpty() ? QStringLiteral("refused") : back.error});
+    if (auto failure = swapIn(staging, path))
+        return fail(*failure);
+
+    // The folder is in place: now the model may refer to it.
+    const QString photos = path + QLatin1Char('/') + kPhotoFolderName;
+    KZResourcePool::update(photos, KZSourceMedi, KZResourceImage);
+    const auto photoPool = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
+    for (const auto& source : sourceSet(roots)) {
+        const auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source);
+        if (const auto timeline = section ? section->oTimeline() : nullptr)
+            timeline->makeResourcesPersistent(photoPool);
+    }
+    loadFileSources(path, roots);
+    result.saved = true;
+    return result;
+}
+
+QString failureText(const ReplaceResult& result)
+{
+    return QStringLiteral("The project could not be saved: the %1 step failed at “%2” (%3). "
+                          "The saved project was left as it was.")
+        .arg(result.step, result.path, result.reason);
 }
 
 } // namespace ProjectFolder

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,53 @@ struct LoadResult {
     // What could not be restored (media that no longer open, lost subtitles), one line each.
     QStringList problems;
 };
+// Saving a project in place of whatever is at `path`, so that a failure loses nothing: the
+// folder is written beside it (".<name>.saving" in the same parent), read back, and only then
+// swapped in (an atomic exchange where the file system has one, else old -> ".<name>.backup",
+// new -> place, backup deleted last). The model is left as it was until the swap has been
+// made; then the slideshows' photos take their project IDs and every file reference points
+// into the folder. The first step that fails stops the save and leaves the old folder as it
+// was.
+struct ReplaceResult {
+    bool saved = false;
+    // The step that failed ("folder", "link", "photo copy", "archive", "read back", "swap"),
+    // the path it failed at and why.
+    QString step;
+    QString path;
+    QString reason;
+    // Media that were missing and so are not in the folder; the save went on without them.
+    QStringList problems;
+};
+ReplaceResult saveReplacing(const QString& path, const Roots& roots);
+// An alert's text for a failed save.
+QString failureText(const ReplaceResult& result);
+
+// Where a save writes before the swap, and where the old folder waits during a swap without
+// the exchange.
+QString stagingPathFor(const QString& path);
+QString backupPathFor(const QString& path);
+// Puts back a folder that a save interrupted between its two renames left as the backup, and
+// clears what such a save left over. Answers whether a backup was put back.
+bool restoreLeftoverBackup(const QString& path);
+
+// For tests: a step whose name the hook answers true for fails as if the file system had
+// refused it; the exchange can be turned off to take the road of the two renames.
+using SaveFaultHook = std::function<bool(const QString& step)>;
+void setSaveFaultHook(SaveFaultHook hook);
+void setExchangeAllowed(bool allowed);
+
+// The work of opening that needs no main thread: the archive read, the file references
+// pointed into the folder and the movies rebuilt, all in roots of its own.
+struct PreparedProject {
+    Roots roots;
+    QString error;
+    QStringList problems;
+};
+PreparedProject prepare(const QString& folder);
+// Makes prepared roots the delegate's: registers the folder's photo pool, settles every menu
+// item's look and gives pages without a background slideshow the default one.
+void install(const QString& folder, const Roots& roots, AppDelegate& delegate);
+
 // Reads the folder; only when that succeeds are the delegate's roots replaced, the file
 // references pointed into the folder, every movie rebuilt with its edits, every menu item's
 // look settled and the pages without a background slideshow given the default one.
