@@ -306,7 +306,7 @@ std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> resourceIDs(con
 }
 
 // Writes the project into the empty folder; the live model is unchanged afterwards.
-std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QStringList& problems)
+std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QStringList& problems, QByteArray& written)
 {
     const QString photos = folder + QLatin1Char('/') + kPhotoFolderName;
     if (!QDir().mkpath(photos) || injectedFault(QStringLiteral("folder")))
@@ -389,6 +389,7 @@ std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QS
         return Failure {QStringLiteral("archive"), archive, file.errorString()};
     if (injectedFault(QStringLiteral("archive")))
         return Failure {QStringLiteral("archive"), archive, QStringLiteral("refused")};
+    written = data;
     return std::nullopt;
 }
 
@@ -487,13 +488,16 @@ ReplaceResult saveReplacing(const QString& givenPath, const Roots& roots)
 
     if (::mkdir(QFile::encodeName(staging).constData(), 0755) != 0)
         return fail({QStringLiteral("folder"), staging, errnoText(errno)});
-    if (auto failure = writeFolder(staging, roots, result.problems))
+    QByteArray written;
+    if (auto failure = writeFolder(staging, roots, result.problems, written))
         return fail(*failure);
-    // What was written must read back as a project before it replaces anything.
-    const ReadResult back = read(staging);
-    if (!back.error.isEmpty() || injectedFault(QStringLiteral("read back")))
+    // What was written must read back as written before it replaces anything. The bytes are
+    // compared rather than decoded again: decoding a large project costs more than the save.
+    QFile back(projectFilePath(staging));
+    const bool same = back.open(QIODevice::ReadOnly) && back.readAll() == written;
+    if (!same || injectedFault(QStringLiteral("read back")))
         return fail({QStringLiteral("read back"), projectFilePath(staging),
-            back.error.isEmpty() ? QStringLiteral("refused") : back.error});
+            same ? QStringLiteral("refused") : QStringLiteral("the file does not hold what was written")});
     if (auto failure = swapIn(staging, path))
         return fail(*failure);
 
