@@ -254,6 +254,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // A save still running finishes before the process ends.
+    waitForProjectWork();
     UserConfig::share()->save();
 }
 

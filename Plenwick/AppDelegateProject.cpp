@@ -48,8 +48,8 @@ bool copyFolder(const QString& from, const QString& to, QString* reason)
         *reason = QStringLiteral("cannot make %1").arg(staging);
         return false;
     }
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QFileInfo info = it.fileInfo();
@@ -145,8 +145,9 @@ void AppDelegate::alertSavePanelWithAction(
     std::function<void()> save, std::function<void()> dontSave, std::function<void()> cancel)
 {
     const int answer = projectDialogs()->askToSaveChanges(mainWindow());
-    const std::function<void()>& chosen
-        = answer == ProjectDialogs::kSave ? save : answer == ProjectDialogs::kDontSave ? dontSave : cancel;
+    const std::function<void()>& chosen = answer == ProjectDialogs::kSave ? save
+        : answer == ProjectDialogs::kDontSave                             ? dontSave
+                                                                          : cancel;
     if (chosen)
         chosen();
 }
@@ -277,7 +278,7 @@ void AppDelegate::showLoadedProject(
     const QString& folder, const std::shared_ptr<DataResource>& data, const std::shared_ptr<DVDResource>& disc)
 {
     resetWindowWhenOpenNewProject();
-    ProjectFolder::install(folder, {data, disc}, *this);
+    ProjectFolder::install(folder, { data, disc }, *this);
     setIsExistedProject(true);
     setExistedProjectPath(folder);
     changeMainWindowName(projectName(folder));
@@ -305,7 +306,7 @@ bool AppDelegate::loadDocumentAtPath(const QString& path)
 
 void AppDelegate::loadFileSourceWithProject(const QString& path)
 {
-    ProjectFolder::loadFileSources(path, {dateResource(), dvd()});
+    ProjectFolder::loadFileSources(path, { dateResource(), dvd() });
 }
 
 void AppDelegate::reloadProject()
@@ -372,7 +373,7 @@ bool AppDelegate::saveAndLoadDocumentAtPath(const QString& path)
     auto controller = mainController();
     if (controller)
         controller->showSaveWindowInMainThread();
-    const ProjectFolder::ReplaceResult result = ProjectFolder::saveReplacing(path, {dateResource(), dvd()});
+    const ProjectFolder::ReplaceResult result = ProjectFolder::saveReplacing(path, { dateResource(), dvd() });
     auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
     if (!result.saved) {
         pf::MainThread::post([weak, controller, text = ProjectFolder::failureText(result)] {

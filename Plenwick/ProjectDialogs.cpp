@@ -60,8 +60,8 @@ public:
     {
         // Not waited for: an alert must not hold a save's or an open's caller in a nested loop
         // that quitting could pull the window out from under.
-        auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), message,
-            QMessageBox::Ok, window);
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QCoreApplication::applicationName(), message, QMessageBox::Ok, window);
         box->setInformativeText(informative);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);

@@ -94,16 +94,15 @@ int main(int argc, char** argv)
         auto t1 = bench::Clock::now();
         pf::KeyedUnarchiver::unarchivedValue(archived, &error);
         auto t2 = bench::Clock::now();
-        std::printf("archive %.3f s (%lld bytes), unarchive %.3f s\n",
-            std::chrono::duration<double>(t1 - t0).count(), (long long)archived.size(),
-            std::chrono::duration<double>(t2 - t1).count());
+        std::printf("archive %.3f s (%lld bytes), unarchive %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),
+            (long long)archived.size(), std::chrono::duration<double>(t2 - t1).count());
     }
     double peer = 1e9, ours = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         const std::string copy = work.filePath(QStringLiteral("copy%1").arg(run)).toStdString();
         std::filesystem::create_directories(copy);
-        const bench::Usage linked
-            = bench::measure({"cp", "-al", clips.toStdString(), work.filePath(QStringLiteral("temp")).toStdString(), copy});
+        const bench::Usage linked = bench::measure(
+            { "cp", "-al", clips.toStdString(), work.filePath(QStringLiteral("temp")).toStdString(), copy });
         if (!linked.ok)
             return 1;
         peer = std::min(peer, linked.wall);
@@ -112,7 +111,7 @@ int main(int argc, char** argv)
         // save into a new folder each time, which links from wherever they are now.
         const QString folder = work.filePath(QStringLiteral("Project%1.plenwick").arg(run));
         const auto start = bench::Clock::now();
-        const auto result = ProjectFolder::saveReplacing(folder, {data, delegate->dvd()});
+        const auto result = ProjectFolder::saveReplacing(folder, { data, delegate->dvd() });
         const double wall = std::chrono::duration<double>(bench::Clock::now() - start).count();
         if (!result.saved) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(ProjectFolder::failureText(result)));

@@ -94,7 +94,7 @@ public:
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -106,9 +106,8 @@ std::map<QString, QByteArray> contentsOf(const QString& folder)
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
-        contents[QDir(folder).relativeFilePath(path)] = it.fileInfo().isDir() || !file.open(QIODevice::ReadOnly)
-            ? QByteArray("<dir>")
-            : file.readAll();
+        contents[QDir(folder).relativeFilePath(path)]
+            = it.fileInfo().isDir() || !file.open(QIODevice::ReadOnly) ? QByteArray("<dir>") : file.readAll();
     }
     return contents;
 }
@@ -138,7 +137,7 @@ protected:
         m_delegate->waitForProjectWork();
         ProjectFolder::setSaveFaultHook(nullptr);
         ProjectFolder::setExchangeAllowed(true);
-        for (int64_t source : {KZSourceTemp, KZSourceProj, KZSourceMedi})
+        for (int64_t source : { KZSourceTemp, KZSourceProj, KZSourceMedi })
             KZResourcePool::update({}, source, KZResourceImage);
         m_delegate->setMainController(nullptr);
         ProjectModelTest::TearDown();
@@ -168,11 +167,11 @@ protected:
     std::shared_ptr<SectionDataResource> addSlideshow(const QString& prefix)
     {
         auto resource = SectionDataResource::resourceWithImagePaths(
-            {photo(prefix + QStringLiteral("-a.png"), Qt::red), photo(prefix + QStringLiteral("-b.png"), Qt::green)});
+            { photo(prefix + QStringLiteral("-a.png"), Qt::red), photo(prefix + QStringLiteral("-b.png"), Qt::green) });
         EXPECT_TRUE(resource && resource->imageSource());
         auto song = MediaItem::itemWithPath(copyOf(toneOnly(), prefix + QStringLiteral("-song.m4a")));
         EXPECT_TRUE(song);
-        resource->imageSource()->setAryAudios(KZSectionRenderItem::AudioItems {song});
+        resource->imageSource()->setAryAudios(KZSectionRenderItem::AudioItems { song });
         m_delegate->addSectionDataResourceToArray(resource);
         return resource;
     }
@@ -211,7 +210,7 @@ protected:
     QStringList modelState() const
     {
         QStringList state;
-        for (const auto& source : ProjectFolder::sourceSet({m_delegate->dateResource(), m_delegate->dvd()})) {
+        for (const auto& source : ProjectFolder::sourceSet({ m_delegate->dateResource(), m_delegate->dvd() })) {
             if (auto file = std::dynamic_pointer_cast<DVDFileSource>(source))
                 state.append(file->path());
             if (auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source)) {
@@ -249,7 +248,7 @@ TEST_F(ProjectCommandsTest, ANewProjectIsUntitledWithOnePageAndNoMark)
 
     // A new project asks where to save, offering "Untitled".
     m_delegate->saveProjectAction();
-    EXPECT_EQ(m_dialogs->offeredNames, QStringList {QStringLiteral("Untitled")});
+    EXPECT_EQ(m_dialogs->offeredNames, QStringList { QStringLiteral("Untitled") });
 }
 
 TEST_F(ProjectCommandsTest, SavedProjectReopensFromItsOwnFolderAfterTheTemporaryFilesAreGone)
@@ -270,11 +269,12 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensFromItsOwnFolderAfterTheTemporary
 
     // The layout.
     EXPECT_EQ(entriesOf(folder),
-        (QStringList {QStringLiteral("dvd-file"), QStringLiteral("project.data"), QStringLiteral("slideshow-audio"),
-            QStringLiteral("slideshow-photo")}));
+        (QStringList { QStringLiteral("dvd-file"), QStringLiteral("project.data"), QStringLiteral("slideshow-audio"),
+            QStringLiteral("slideshow-photo") }));
     const QStringList copies = entriesOf(folder + QStringLiteral("/dvd-file"));
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.mkv$")).match(copies[0]).hasMatch()) << copies[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.mkv$")).match(copies[0]).hasMatch())
+        << copies[0].toStdString();
     EXPECT_EQ(entriesOf(folder + QStringLiteral("/slideshow-audio")).size(), 1);
     QStringList hashes;
     for (const auto& item : photos()) {
@@ -287,12 +287,12 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensFromItsOwnFolderAfterTheTemporary
 
     QString out, err;
     ASSERT_EQ(testsupport::runTool(QStringLiteral("python3"),
-                  {QStringLiteral("-c"),
+                  { QStringLiteral("-c"),
                       QStringLiteral("import plistlib,sys\n"
                                      "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
                                      "o = a['$objects']; r = o[a['$top']['root'].data]\n"
                                      "print(a['$archiver'], sorted(o[k.data] for k in r['NS.keys']))"),
-                      folder + QStringLiteral("/project.data")},
+                      folder + QStringLiteral("/project.data") },
                   &out, &err),
         0)
         << err.toStdString();
@@ -336,7 +336,7 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensFromItsOwnFolderAfterTheTemporary
 
 TEST_F(ProjectCommandsTest, SavingOverItselfDropsRemovedMediaAndKeepsTheRestLinked)
 {
-    for (const bool exchange : {true, false}) {
+    for (const bool exchange : { true, false }) {
         SCOPED_TRACE(exchange ? "exchange" : "two renames");
         ProjectFolder::setExchangeAllowed(exchange);
         m_delegate->openNewProject();
@@ -382,7 +382,7 @@ TEST_F(ProjectCommandsTest, PendingActionsFollowOnlyACompletedSave)
     // A double-click with changes, answered Save: saved first, then the other project opens.
     const QString other = m_dir.filePath(QStringLiteral("Other.plenwick"));
     auto otherData = std::make_shared<DataResource>();
-    ASSERT_TRUE(ProjectFolder::save(other, {otherData, std::make_shared<DVDResource>()}).written);
+    ASSERT_TRUE(ProjectFolder::save(other, { otherData, std::make_shared<DVDResource>() }).written);
     const QByteArray before = contentsOf(folder).at(QStringLiteral("project.data"));
     addClip(QStringLiteral("late.mkv"));
     edit();
@@ -413,8 +413,8 @@ TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheFolderAndTheModelAsTheyWere)
         const char* step;
         bool exchange;
     };
-    const Case cases[] = {{"folder", true}, {"link", true}, {"photo copy", true}, {"archive", true},
-        {"read back", true}, {"swap", true}, {"swap", false}, {"read-only parent", true}};
+    const Case cases[] = { { "folder", true }, { "link", true }, { "photo copy", true }, { "archive", true },
+        { "read back", true }, { "swap", true }, { "swap", false }, { "read-only parent", true } };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -451,13 +451,14 @@ TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheFolderAndTheModelAsTheyWere)
         QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         ASSERT_EQ(m_dialogs->alerts.size(), 1);
-        EXPECT_TRUE(m_dialogs->alerts[0].contains(QStringLiteral("the %1 step failed").arg(readOnly ? "folder" : c.step)))
+        EXPECT_TRUE(
+            m_dialogs->alerts[0].contains(QStringLiteral("the %1 step failed").arg(readOnly ? "folder" : c.step)))
             << m_dialogs->alerts[0].toStdString();
         m_dialogs->alerts.clear();
         EXPECT_TRUE(contentsOf(folder) == contents);
         EXPECT_EQ(modelState(), state);
         EXPECT_TRUE(m_window->isDocumentEdited());
-        EXPECT_EQ(entriesOf(parent), QStringList {QStringLiteral("Safe.plenwick")});
+        EXPECT_EQ(entriesOf(parent), QStringList { QStringLiteral("Safe.plenwick") });
     }
 }
 
@@ -479,7 +480,7 @@ TEST_F(ProjectCommandsTest, AProjectThatCannotBeReadLeavesTheShownOne)
         auto resource = SectionDataResource::resourceWithPath(copyOf(framesClip(15), QStringLiteral("x.mkv")));
         resource->fileSource()->setSavedFileName(QStringLiteral("../../x.mkv"));
         data->addSectionDataResourceToArray(resource);
-        ASSERT_TRUE(ProjectFolder::save(escaping, {data, std::make_shared<DVDResource>()}).written);
+        ASSERT_TRUE(ProjectFolder::save(escaping, { data, std::make_shared<DVDResource>() }).written);
     }
     const QString empty = m_dir.filePath(QStringLiteral("Empty.plenwick"));
     ASSERT_TRUE(QDir().mkpath(empty));
@@ -489,10 +490,10 @@ TEST_F(ProjectCommandsTest, AProjectThatCannotBeReadLeavesTheShownOne)
         QString path;
         QByteArray bytes;
     } cases[] = {
-        {"truncated", folder, whole.left(whole.size() / 2)},
-        {"unregistered class", folder, foreign},
-        {"copy name leaving the folder", escaping, {}},
-        {"no project.data", empty, {}},
+        { "truncated", folder, whole.left(whole.size() / 2) },
+        { "unregistered class", folder, foreign },
+        { "copy name leaving the folder", escaping, {} },
+        { "no project.data", empty, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -533,4 +534,53 @@ TEST_F(ProjectCommandsTest, ABackupLeftBetweenTheTwoRenamesIsPutBackOnOpen)
     EXPECT_FALSE(QFileInfo::exists(ProjectFolder::backupPathFor(folder)));
     EXPECT_EQ(m_delegate->existedProjectPath(), folder);
     EXPECT_EQ(m_delegate->dateResource()->sectionDataResourceArray().size(), 2u);
+}
+
+TEST_F(ProjectCommandsTest, AProjectHandedOverAtLaunchIsShownWithItsOwnPages)
+{
+    buildProject();
+    const QString folder = m_dir.filePath(QStringLiteral("Handed.plenwick"));
+    saveAs(folder);
+
+    auto window = std::make_shared<CommandWindow>();
+    MainWindowController::setFactory([window] { return window; });
+    auto launched = std::make_shared<AppDelegate>();
+    AppDelegate::setShared(launched);
+    launched->setProjectDialogs(m_dialogs);
+    launched->applicationWillFinishLaunching();
+    launched->openFileWhenLaunched(folder);
+    EXPECT_TRUE(launched->existedProjectPath().isEmpty()) << "opened before launch completed";
+    launched->applicationDidFinishLaunching();
+    launched->waitForProjectWork();
+    MainWindowController::setFactory(nullptr);
+
+    EXPECT_TRUE(m_dialogs->alerts.isEmpty()) << m_dialogs->alerts.join('\n').toStdString();
+    EXPECT_EQ(window->m_window.windowTitle(), QStringLiteral("Handed"));
+    EXPECT_EQ(launched->existedProjectPath(), folder);
+    EXPECT_EQ(launched->dvd()->pageArray().size(), 1u);
+    EXPECT_EQ(launched->dateResource()->dvdPageArray().size(), 1u);
+    EXPECT_EQ(launched->dateResource()->sectionDataResourceArray().size(), 2u);
+    EXPECT_FALSE(window->isDocumentEdited());
+
+    // An empty hand-over opens nothing.
+    const auto shown = launched->dvd();
+    EXPECT_FALSE(launched->applicationOpenFile(QString()));
+    EXPECT_EQ(launched->dvd(), shown);
+    launched->setMainController(nullptr);
+    AppDelegate::setShared(m_delegate);
+}
+
+TEST_F(ProjectCommandsTest, MissingMediaAreListedAfterAnOtherwiseGoodSave)
+{
+    buildProject();
+    const auto lost = addClip(QStringLiteral("lost.mkv"));
+    ASSERT_TRUE(QFile::remove(lost->fileSource()->path()));
+    edit();
+    const QString folder = m_dir.filePath(QStringLiteral("Partial.plenwick"));
+    saveAs(folder);
+    ASSERT_EQ(m_dialogs->alerts.size(), 1);
+    EXPECT_TRUE(m_dialogs->alerts[0].contains(QStringLiteral("lost.mkv"))) << m_dialogs->alerts[0].toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/project.data")).isFile());
+    EXPECT_EQ(entriesOf(folder + QStringLiteral("/dvd-file")).size(), 1);
+    EXPECT_FALSE(m_window->isDocumentEdited());
 }
