@@ -89,6 +89,9 @@ void MainWindowController::closeSaveWindow() { }
 void MainWindowController::showSaveWindowInMainThread() { }
 void MainWindowController::closeSaveWindowInMainThread() { }
 void MainWindowController::closePreviewWindow() { }
+void MainWindowController::resetWindowWhenOpenNewProject() { }
+void MainWindowController::addMenuPageToArray() { }
+void MainWindowController::reloadProjectView() { }
 
 std::shared_ptr<MainWindowController> MainWindowController::make()
 {

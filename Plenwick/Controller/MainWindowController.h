@@ -60,6 +60,13 @@ public:
     virtual void closeSaveWindowInMainThread();
     // Closes the disc preview if it is open.
     virtual void closePreviewWindow();
+    // The window's part of closing the shown project: source tab, pending edits flushed, the
+    // list emptied, no current menu or page.
+    virtual void resetWindowWhenOpenNewProject();
+    // The list gives the project its first menu page.
+    virtual void addMenuPageToArray();
+    // The window shows the project now in the delegate: capacity, list and quality control.
+    virtual void reloadProjectView();
     // ---- End of the project commands.
 
     using Factory = std::function<std::shared_ptr<MainWindowController>()>;
@@ -67,23 +74,4 @@ public:
     static std::shared_ptr<MainWindowController> make();
     // Nil restores the plain window.
     static void setFactory(Factory factory);
-
-    // ---- What the project commands ask of the window (defaults do nothing) ----------------
-    virtual void closePreviewWindow() { }
-    // The edited mark; setDocumentEdited may be called from any thread.
-    virtual bool isDocumentEdited() const { return false; }
-    virtual void setDocumentEdited(bool /*edited*/) { }
-    virtual void clearDocumentChangedStatus() { }
-    // The busy sheet shown while a project is saved; both wait until it has changed on the
-    // main thread, and may be called from any thread.
-    virtual void showSaveWindowInMainThread() { }
-    virtual void closeSaveWindowInMainThread() { }
-    // The window's part of closing the shown project: source tab, pending edits flushed, the
-    // list emptied, no current menu or page.
-    virtual void resetWindowWhenOpenNewProject() { }
-    // The list gives the project its first menu page.
-    virtual void addMenuPageToArray() { }
-    // The window shows the project now in the delegate: capacity, list and quality control.
-    virtual void reloadProjectView() { }
-    // ---- end of the project commands' block ------------------------------------------------
 };

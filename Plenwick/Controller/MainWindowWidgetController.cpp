@@ -12,6 +12,7 @@
 #include "DVDProduction/DVDPlayCtrl.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
 #include "View/BurnToDVDBackView.h"
+#include "View/ListEditView/ListTableView.h"
 #include "View/MainDownView.h"
 #include "View/MenuBackgroundBottomView.h"
 
@@ -616,4 +617,33 @@ void MainWindowWidgetController::closePreviewWindow()
         return;
     if (QWidget* preview = m_dvdPlay->window(); preview && preview->isVisible())
         preview->close();
+}
+
+void MainWindowWidgetController::resetWindowWhenOpenNewProject()
+{
+    closePreviewWindow();
+    m_isEditSource = true;
+    flushEditSourceOrMenuIfChanged();
+    if (m_menuEditController)
+        m_menuEditController->setCurrentMenu(nullptr);
+    if (m_listEditController) {
+        if (auto* table = m_listEditController->listTableView())
+            table->removeAllWhenCloseProject();
+    }
+}
+
+void MainWindowWidgetController::addMenuPageToArray()
+{
+    if (m_listEditController)
+        m_listEditController->addMenuPageToArray();
+}
+
+void MainWindowWidgetController::reloadProjectView()
+{
+    if (m_listEditController) {
+        if (auto* table = m_listEditController->listTableView())
+            table->reloadView();
+    }
+    updateDVDQualityPopBtnWhenOpenProject();
+    changeCapacityValue();
 }

@@ -131,6 +131,12 @@ public:
     void previewDvdButtonAction();
     void closePreviewWindow() override;
 
+    // The project commands' steps: the window emptied for another project, the first menu
+    // page of a new one, and the view refreshed for the project in the delegate.
+    void resetWindowWhenOpenNewProject() override;
+    void addMenuPageToArray() override;
+    void reloadProjectView() override;
+
     void deviceStatusDidChanged() override { }
     void devicesDidChanged() override { }
 
