@@ -6,6 +6,7 @@
 #include "DVDProduction/ImageRenderVideo.h"
 
 #include "AppExtention/Convert/DVDPage.h"
+#include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/ImageCachedMovieImage.h"
 #include "AppExtention/Convert/MenuBackVideoData.h"
 #include "AppExtention/Convert/TQMovie.h"
@@ -116,6 +117,8 @@ struct Job {
     // Jobs that must have succeeded before this one starts.
     std::vector<size_t> after;
     bool isMenu = false;
+    // A menu page whose items read movies they share with the titles waits for every title.
+    bool waitsForTitles = false;
 
     // Conversions: the movies are made when the job starts.
     std::function<TQMovie::MovieList()> movies;
@@ -388,11 +391,19 @@ void MakeDVDVideo::Private::run(std::vector<std::unique_ptr<Job>>& jobs)
                 job.state = Job::State::Stopped;
                 continue;
             }
-            // Menu pages may show the titles' pictures: they wait for every title.
-            if (job.isMenu && titlesLeft)
+            if (job.waitsForTitles && titlesLeft)
                 blocked = true;
-            if (!blocked && job.kind == Job::Kind::Convert && int(active.size()) >= maxConcurrent.load())
-                blocked = true;
+            // Menu pages (one at a time) run beside the titles' conversions, mostly on one
+            // core, unless conversions go strictly one at a time.
+            const int cap = maxConcurrent.load();
+            if (!blocked && job.kind == Job::Kind::Convert && (cap == 1 || !job.isMenu)) {
+                int counted = 0;
+                for (Job* other : active)
+                    if (cap == 1 || !other->isMenu)
+                        ++counted;
+                if (counted >= cap)
+                    blocked = true;
+            }
             if (!blocked)
                 for (Job* other : active)
                     if (sharesEngine(job.engines, other->engines) || (job.isMenu && other->isMenu))
@@ -600,6 +611,7 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
     struct MenuPage {
         pf::ObjectRef page;
         std::shared_ptr<DVDMenuVideo> movie;
+        bool sharesTitleMovies = false;
         TQMovie::MovieList music;
         // The background video, when the page shows one.
         TQMovie::MovieList background;
@@ -616,6 +628,9 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
             const auto video = page->videoBackData();
             if (page->use_back_video() && video && video->tqmovie())
                 entry.background.push_back(video->tqmovie());
+            for (const auto& item : page->itemArray())
+                if (item && !item->drawsOnlyOwnMovies())
+                    entry.sharesTitleMovies = true;
         }
         if (entry.movie) {
             entry.music = entry.movie->musicTqMovies();
@@ -707,12 +722,14 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
             Job& music = conversion(
                 QStringLiteral("encoding menu %1 music").arg(i + 1), musicPath, musicFormat, 0, page.music);
             music.isMenu = true;
+            music.waitsForTitles = page.sharesTitleMovies;
             musicJob.push_back(jobs.size() - 1);
         }
         const auto movies = getMoviesFromTitle(page.movie);
         Job& video = conversion(
             QStringLiteral("encoding menu %1").arg(i + 1), tempPath, menuFormat, 2 * page.duration, movies);
         video.isMenu = true;
+        video.waitsForTitles = page.sharesTitleMovies;
         video.after = musicJob;
         video.movies = [movies, movie = page.movie, musicPath, hasMusic = !page.music.empty()] {
             // Without music the page sounds its background video alone.
@@ -723,6 +740,7 @@ void MakeDVDVideo::makeDVDVideo(const std::shared_ptr<DVDLibrary>& library, cons
         auto subpicture = std::make_unique<Job>();
         subpicture->kind = Job::Kind::Subpicture;
         subpicture->isMenu = true;
+        subpicture->waitsForTitles = page.sharesTitleMovies;
         subpicture->step = QStringLiteral("menu %1 subpictures").arg(i + 1);
         subpicture->path = outputPath;
         subpicture->after = { jobs.size() - 1 };

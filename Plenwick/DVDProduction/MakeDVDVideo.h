@@ -42,7 +42,9 @@ public:
 
     // Conversions run at once (at least 1); by default half the cores, as each conversion keeps
     // about two busy (its one-thread encoder and its decoding and drawing). Titles may run
-    // together; menu pages follow the titles one at a time. Set before the run.
+    // together; menu pages go one at a time beside them, above the count unless it is 1 (a
+    // page whose items show a slideshow title in motion waits for the titles). Set before
+    // the run.
     void setMaxConcurrentConversions(int count);
     int maxConcurrentConversions() const;
 

@@ -11,6 +11,9 @@
 #include "DVDProduction/SegmentsMovie.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
+#include "Korrafin/Movie/LMFFMovie.h"
+#include "Korrafin/Movie/LMFFMovieEffector.h"
+
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 #include "DVDLibrary/DVDLibraryFrameResource.h"
 #include "DVDLibrary/DVDLibraryResource.h"
@@ -448,6 +451,46 @@ TEST_F(MenuPageItem, LiveTitleLoopsItsVideoFromTheChosenOffset)
     auto empty = titleItem(QRectF(0, 0, 64, 48));
     empty->setTitleRoundValue(0);
     EXPECT_EQ(empty->imageAtTime(0).pixelColor(32, 24), QColor(Qt::black));
+}
+
+TEST_F(MenuPageItem, LiveTitlesDecodeThroughTheirOwnEngineMoviesWithTheTitlesEdits)
+{
+    auto resource = SectionDataResource::resourceWithPath(greyClock());
+    auto range = resource->createMediaSectionItem();
+    ASSERT_TRUE(range);
+    resource->appendMediaSectionItem(range);
+    auto media = range->createMediaData();
+    ASSERT_TRUE(media && media->tqmovie() && media->tqmovie()->engineMovie());
+    const auto engine = media->tqmovie()->engineMovie();
+    // Edits of the title show in the menu too.
+    const auto effector = engine->effector();
+    ASSERT_TRUE(effector);
+    effector->setBrightness(0.6f);
+    effector->setCropRect(QRectF(8, 4, 48, 36));
+
+    auto shared = SegmentsMovie::movieWithMovies(DVDPageItem::getTQMovieForMedias({media}));
+    auto own = SegmentsMovie::movieWithMovies(
+        DVDPageItem::moviesWithOwnEngines(DVDPageItem::getTQMovieForMedias({media})));
+    ASSERT_FALSE(own->tqmovies().empty());
+    for (const auto& movie : own->tqmovies()) {
+        ASSERT_TRUE(movie->engineMovie());
+        EXPECT_NE(movie->engineMovie(), engine);
+    }
+    for (const fftime time : std::initializer_list<fftime> {0, 1500000, 3200000, 600000}) {
+        SCOPED_TRACE(time);
+        const auto a = shared->ciImageAtTime(time);
+        const QImage expected = a.render(a.extent());
+        const auto b = own->ciImageAtTime(time);
+        EXPECT_EQ(b.render(b.extent()), expected);
+    }
+
+    auto item = titleItem(QRectF(0, 0, 64, 48));
+    item->setMedia(media);
+    EXPECT_TRUE(item->drawsOnlyOwnMovies());
+    item->imageAtTime(0);
+    ASSERT_TRUE(item->item_segment_movie());
+    for (const auto& movie : item->item_segment_movie()->tqmovies())
+        EXPECT_NE(movie->engineMovie(), engine);
 }
 
 TEST_F(MenuPageItem, ButtonsTakeTheAspectOfWhatTheyShow)

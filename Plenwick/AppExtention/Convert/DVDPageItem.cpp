@@ -11,6 +11,11 @@
 #include "DVDProduction/SegmentsMovie.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
+#include "Korrafin/Media/LMFFMedia.h"
+#include "Korrafin/Media/LMMediaSource.h"
+#include "Korrafin/Movie/LMFFMovie.h"
+#include "Korrafin/Movie/LMMovieImage.h"
+
 #include "DVDLibrary/DLBitmapImage.h"
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 #include "DVDLibrary/DVDLibraryFrameResource.h"
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 PF_REGISTER_CLASS(DVDPageItem)
 
@@ -67,6 +73,31 @@ void drawCentredPart(const pf::image::Image& content, const QRectF& rect)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setOpacity(1.0);
     painter->drawImage(canvas.fromBottomLeft(rect), pixels);
+}
+
+// A second engine movie over copies of the engine's medias, with its streams, subtitle and
+// edit settings: it seeks and decodes apart from the original.
+std::shared_ptr<LMFFMovie> engineCopy(const LMFFMovie& engine)
+{
+    LMFFMovie::MediaList medias;
+    for (const auto& media : engine.medias())
+        if (auto copy = media ? media->copy() : nullptr)
+            medias.push_back(std::move(copy));
+    auto copy = std::make_shared<LMFFMovie>();
+    copy->openMedias(medias);
+    copy->setSelectAudioStreams(engine.selectAudioStreams());
+    copy->setSelectSubtitleStreams(engine.selectSubtitleStreams());
+    copy->setReversePlay(engine.isReversePlay());
+    if (const auto subtitle = engine.subtitle()) {
+        const auto source = subtitle->source();
+        if (source && !source->path().isEmpty())
+            copy->openSubtitle(source->path());
+    }
+    const auto settings = engine.cached_movie_image();
+    const auto own = copy->cached_movie_image();
+    if (settings && own)
+        own->loadReferencedMovieImage(*settings);
+    return copy;
 }
 
 } // namespace
@@ -280,7 +311,8 @@ QImage DVDPageItem::titleImageAtTime(fftime time)
     std::lock_guard segmentLock(m_segmentLock);
     auto movie = item_segment_movie();
     if (!movie) {
-        movie = SegmentsMovie::movieWithMovies(getTQMovieForMedias(getMovieMediasForItem()));
+        // Own engine movies: a conversion of the title may be decoding the title's meanwhile.
+        movie = SegmentsMovie::movieWithMovies(moviesWithOwnEngines(getTQMovieForMedias(getMovieMediasForItem())));
         setItem_segment_movie(movie);
     }
     const fftime length = std::max<fftime>(1, movie->duration());
@@ -364,6 +396,31 @@ DVDPageItem::MovieList DVDPageItem::getTQMovieForMedias(const MediaList& media)
         }
     }
     return movies;
+}
+
+DVDPageItem::MovieList DVDPageItem::moviesWithOwnEngines(const MovieList& movies)
+{
+    std::map<const LMFFMovie*, std::shared_ptr<LMFFMovie>> copies;
+    for (const auto& movie : movies) {
+        const auto engine = movie ? movie->engineMovie() : nullptr;
+        if (!engine)
+            continue;
+        auto& copy = copies[engine.get()];
+        if (!copy)
+            copy = engineCopy(*engine);
+        movie->setMovie(copy);
+    }
+    return movies;
+}
+
+bool DVDPageItem::drawsOnlyOwnMovies() const
+{
+    if (isTextItem() || isButtonItem() || useStaticImage())
+        return true;
+    for (const auto& movie : getTQMovieForMedias(getMovieMediasForItem()))
+        if (movie && movie->movie() && !movie->engineMovie())
+            return false;
+    return true;
 }
 
 QRectF DVDPageItem::adjustRect(const QRectF& rect, const QSizeF& size)

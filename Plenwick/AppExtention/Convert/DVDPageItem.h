@@ -74,6 +74,13 @@ public:
 
     MediaList getMovieMediasForItem() const;
     static MovieList getTQMovieForMedias(const MediaList& media);
+    // Moves the segments (fresh ones, as getTQMovieForMedias gives) onto engine movies of their
+    // own, one per engine movie they shared, with the same medias, streams, subtitle and
+    // edits; stand-ins stay shared. Answers the same list.
+    static MovieList moviesWithOwnEngines(const MovieList& movies);
+    // False when the item shows its title in motion through a stand-in movie (a slideshow),
+    // which it cannot copy and so reads together with the title's own conversion.
+    bool drawsOnlyOwnMovies() const;
     // The picture with the content drawn by the step, framed or rounded; null for a frame
     // side below one point.
     QImage menuFrameItem(bool still, const DrawStep& drawStep) const;
