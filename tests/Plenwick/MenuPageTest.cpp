@@ -493,6 +493,55 @@ TEST_F(MenuPageItem, LiveTitlesDecodeThroughTheirOwnEngineMoviesWithTheTitlesEdi
         EXPECT_NE(movie->engineMovie(), engine);
 }
 
+TEST_F(MenuPage, ShadowsKeptFromFrameToFrameDrawTheSamePage)
+{
+    auto resource = SectionDataResource::resourceWithPath(greyClock());
+    auto range = resource->createMediaSectionItem();
+    ASSERT_TRUE(range);
+    resource->appendMediaSectionItem(range);
+    auto media = range->createMediaData();
+    ASSERT_TRUE(media);
+    auto makePage = [&] {
+        auto page = std::make_shared<DVDPage>();
+        page->setUse_menu_drawer(true);
+        DVDPage::ItemList items;
+        for (const QRectF& frame : {QRectF(100, 100, 160, 120), QRectF(400, 200, 120.5, 90.25)}) {
+            auto item = titleItem(frame);
+            item->setMedia(media);
+            item->setTitleRoundValue(0.3);
+            item->setHasShadow(true);
+            item->setShadowAngleValue(-45);
+            item->setShadowOffsetValue(6);
+            item->setShadowBlursizeValue(9);
+            item->setShadowColor(QColor(0, 0, 0, 160));
+            items.push_back(item);
+        }
+        page->setItemArray(items);
+        return page;
+    };
+    auto draw = [](const std::shared_ptr<DVDPage>& page, fftime time) {
+        QImage picture(854, 480, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        pf::GraphicsContext::Focus focus(picture);
+        page->drawDVDPageInDVDRectWithImage(time);
+        return picture;
+    };
+    // One page goes from frame to frame, keeping its shadows; the other draws each frame first.
+    auto running = makePage();
+    draw(running, 0);
+    for (const fftime time : std::initializer_list<fftime> {1000000, 2600000}) {
+        SCOPED_TRACE(time);
+        const QImage kept = draw(running, time);
+        const QImage fresh = draw(makePage(), time);
+        EXPECT_EQ(kept, fresh);
+        // The shadow shows beside the item, the video inside it.
+        EXPECT_LT(at(kept, 262, 160).red(), 250);
+        EXPECT_EQ(at(kept, 290, 160), QColor(Qt::white));
+        // The video starts 5.5 s into its 4 s.
+        EXPECT_NEAR(at(kept, 180, 160).red() / (255.0 * 40 / 219), std::fmod(double(time) / 1000000 + 5.5, 4), 0.3);
+    }
+}
+
 TEST_F(MenuPageItem, ButtonsTakeTheAspectOfWhatTheyShow)
 {
     auto button = std::make_shared<DVDPageItem>();

@@ -185,3 +185,61 @@ TEST(MenuDrawing, RoundedCorners)
         }
     }
 }
+
+TEST(MenuDrawing, AKeptShadowIsTheShadowMadeAfresh)
+{
+    // A picture whose coverage is a disc inside its square, in a colour.
+    auto disc = [](const QColor& colour, int side) {
+        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(2, 2, side - 4, side - 4));
+        return picture;
+    };
+    const DLShadow soft(QColor(0, 0, 0, 120), QSizeF(4, -3), 7);
+    const struct {
+        const char* what;
+        QImage picture;
+        DLShadow shadow;
+        QSizeF size;
+    } steps[] = {
+        { "first picture", disc(Qt::red, 40), soft, { 60.5, 60.5 } },
+        { "the same picture again", {}, soft, { 60.5, 60.5 } },
+        { "another colour, same coverage", disc(Qt::blue, 40), soft, { 60.5, 60.5 } },
+        { "another coverage", disc(Qt::blue, 30), soft, { 60.5, 60.5 } },
+        { "another size", disc(Qt::green, 30), soft, { 45, 45 } },
+        { "another shadow", disc(Qt::green, 30), DLShadow(Qt::blue, QSizeF(0, 2), 3), { 45, 45 } },
+        { "an opaque picture", TemplateFolder::solid(30, 30, Qt::yellow), soft, { 45, 45 } },
+        { "an opaque one of another colour", TemplateFolder::solid(30, 30, Qt::cyan), soft, { 45, 45 } },
+    };
+    DLShadowCache cache;
+    QImage previous;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QImage picture = step.picture.isNull() ? previous : step.picture;
+        previous = picture;
+        const QImage fresh = step.shadow.shadowImage(picture, step.size);
+        ASSERT_FALSE(fresh.isNull());
+        EXPECT_EQ(cache.shadowImage(step.shadow, picture, step.size), fresh);
+    }
+
+    // Drawn from its image, a shadow lands where drawUnder puts it.
+    QImage under(120, 120, QImage::Format_ARGB32_Premultiplied), fromImage = under;
+    under.fill(Qt::white);
+    fromImage.fill(Qt::white);
+    const QImage picture = disc(Qt::red, 40);
+    const QRectF target(20.5, 30, 60.5, 60.5);
+    {
+        QPainter p(&under);
+        soft.drawUnder(p, picture, target);
+    }
+    {
+        QPainter p(&fromImage);
+        soft.drawShadowImage(p, cache.shadowImage(soft, picture, target.size()), target);
+    }
+    EXPECT_EQ(under, fromImage);
+    EXPECT_TRUE(DLShadow(Qt::transparent, QSizeF(), 3).shadowImage(picture, target.size()).isNull());
+}

@@ -192,7 +192,7 @@ void DVDPage::drawDVDPageInDVDRectWithImage(fftime time)
         const QRectF target = canvas.fromBottomLeft(rect);
         painter->save();
         if (auto shadow = item->getItemShadow())
-            shadow->drawUnder(*painter, picture, target);
+            shadow->drawShadowImage(*painter, item->shadowImageFor(*shadow, picture, target.size()), target);
         painter->drawImage(target, picture);
         painter->restore();
     }

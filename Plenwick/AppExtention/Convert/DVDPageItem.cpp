@@ -269,6 +269,11 @@ std::optional<DLShadow> DVDPageItem::getItemShadow() const
     return DLShadow(m_shadowColor, QSizeF(offset * std::cos(angle), offset * std::sin(angle)), m_shadowBlursizeValue);
 }
 
+QImage DVDPageItem::shadowImageFor(const DLShadow& shadow, const QImage& picture, const QSizeF& size) const
+{
+    return m_shadowCache.shadowImage(shadow, picture, size);
+}
+
 void DVDPageItem::setCurrentTime(fftime)
 {
     setItem_segment_movie(nullptr);

@@ -66,6 +66,9 @@ public:
     bool itemBehind() const { return false; }
     QImage thumbnailImage() { return imageAtTime(kStillTime); }
     std::optional<DLShadow> getItemShadow() const;
+    // The shadow's image under the picture drawn at the size, kept while the picture's
+    // coverage stays: a title's video changes every frame, its frame does not.
+    QImage shadowImageFor(const DLShadow& shadow, const QImage& picture, const QSizeF& size) const;
 
     // What production sends to every item: a new time drops the cached joined movie.
     void setCurrentTime(fftime time);
@@ -173,6 +176,7 @@ private:
     // Held across a request to the joined movie and the drawing of its frame, which shares
     // the movie's decoded picture.
     std::mutex m_segmentLock;
+    mutable DLShadowCache m_shadowCache;
     QRectF m_frame;
     QRectF m_lastTimeTitleFrame;
     QRectF m_oldFrame;
