@@ -23,6 +23,7 @@
 #include "Core/LockedProperty.h"
 
 #include <algorithm>
+#include <future>
 
 PF_REGISTER_CLASS(DVDPage)
 
@@ -180,10 +181,19 @@ void DVDPage::drawDVDPageInDVDRectWithImage(fftime time)
     ItemList ordered = itemArray();
     std::stable_sort(ordered.begin(), ordered.end(),
         [](const auto& a, const auto& b) { return (a ? a->level() : 0) > (b ? b->level() : 0); });
-    for (const auto& item : ordered) {
+    // Titles in motion decode through engine movies of their own and wait for them: their
+    // pictures are made side by side, then laid on the page in order.
+    std::vector<std::future<QImage>> live(ordered.size());
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const auto& item = ordered[i];
+        if (item && time != kStillTime && !item->isTextItem() && !item->isButtonItem() && !item->useStaticImage())
+            live[i] = std::async(std::launch::async, [item, time] { return item->imageAtTime(time); });
+    }
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const auto& item = ordered[i];
         if (!item)
             continue;
-        const QImage picture = item->imageAtTime(time);
+        const QImage picture = live[i].valid() ? live[i].get() : item->imageAtTime(time);
         if (picture.isNull())
             continue;
         QRectF rect = item->frame();
