@@ -137,6 +137,36 @@ QRectF DVDPage::menuRect() const
     return QRectF(QPointF(0, 0), menuSize());
 }
 
+struct DVDPage::LivePictures {
+    ItemList items;
+    std::vector<std::future<QImage>> pictures;
+};
+
+DVDPage::ItemList DVDPage::orderedItems() const
+{
+    // Level descending, keeping the list order within a level: static texts last, on top.
+    ItemList ordered = itemArray();
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](const auto& a, const auto& b) { return (a ? a->level() : 0) > (b ? b->level() : 0); });
+    return ordered;
+}
+
+std::unique_ptr<DVDPage::LivePictures> DVDPage::startLivePictures(const ItemList& ordered, fftime time)
+{
+    // Titles in motion decode through engine movies of their own and wait for them: their
+    // pictures are made side by side (and beside the page's background), then laid on the
+    // page in order.
+    auto live = std::make_unique<LivePictures>();
+    live->items = ordered;
+    live->pictures.resize(ordered.size());
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const auto& item = ordered[i];
+        if (item && time != kStillTime && !item->isTextItem() && !item->isButtonItem() && !item->useStaticImage())
+            live->pictures[i] = std::async(std::launch::async, [item, time] { return item->imageAtTime(time); });
+    }
+    return live;
+}
+
 QImage DVDPage::imageAtTime(int64_t time)
 {
     const QSizeF size = DVDLibrary::menuSizeForMenu(shared_from_this());
@@ -144,6 +174,7 @@ QImage DVDPage::imageAtTime(int64_t time)
     auto bitmap = LMBitmapImage::imageWithSize(size);
     if (!bitmap)
         return {};
+    const auto live = startLivePictures(orderedItems(), time);
     bitmap->drawInImage([&] {
         if (use_menu_drawer()) {
             if (auto drawer = menu_drawer())
@@ -153,12 +184,17 @@ QImage DVDPage::imageAtTime(int64_t time)
             if (auto video = videoBackData())
                 video->drawInRect(rect, time);
         }
-        drawDVDPageInDVDRectWithImage(time);
+        drawDVDPageInDVDRectWithImage(time, live.get());
     });
     return bitmap->getNSImage();
 }
 
 void DVDPage::drawDVDPageInDVDRectWithImage(fftime time)
+{
+    drawDVDPageInDVDRectWithImage(time, nullptr);
+}
+
+void DVDPage::drawDVDPageInDVDRectWithImage(fftime time, LivePictures* started)
 {
     QPainter* painter = pf::GraphicsContext::current();
     if (!painter)
@@ -177,18 +213,14 @@ void DVDPage::drawDVDPageInDVDRectWithImage(fftime time)
             painter->drawImage(canvas.fromBottomLeft(menuRect()), picture, source);
         }
     }
-    // Level descending, keeping the list order within a level: static texts last, on top.
-    ItemList ordered = itemArray();
-    std::stable_sort(ordered.begin(), ordered.end(),
-        [](const auto& a, const auto& b) { return (a ? a->level() : 0) > (b ? b->level() : 0); });
-    // Titles in motion decode through engine movies of their own and wait for them: their
-    // pictures are made side by side, then laid on the page in order.
-    std::vector<std::future<QImage>> live(ordered.size());
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        const auto& item = ordered[i];
-        if (item && time != kStillTime && !item->isTextItem() && !item->isButtonItem() && !item->useStaticImage())
-            live[i] = std::async(std::launch::async, [item, time] { return item->imageAtTime(time); });
+    const ItemList ordered = orderedItems();
+    std::unique_ptr<LivePictures> own;
+    // Pictures started for another order of items (the list changed meanwhile) are not used.
+    if (!started || started->items != ordered) {
+        own = startLivePictures(ordered, time);
+        started = own.get();
     }
+    auto& live = started->pictures;
     for (size_t i = 0; i < ordered.size(); ++i) {
         const auto& item = ordered[i];
         if (!item)

@@ -111,6 +111,12 @@ public:
     QStringList allCoderKeys() const override;
 
 private:
+    // Pictures of the titles in motion, being made on threads of their own.
+    struct LivePictures;
+    static std::unique_ptr<LivePictures> startLivePictures(const ItemList& ordered, fftime time);
+    ItemList orderedItems() const;
+    void drawDVDPageInDVDRectWithImage(fftime time, LivePictures* live);
+
     mutable std::mutex m_lock;
     std::weak_ptr<pf::Object> m_dvd;
     std::weak_ptr<pf::Object> m_parent;
