@@ -82,6 +82,7 @@ bool MainWindowController::isDocumentEdited() const
 }
 void MainWindowController::clearDocumentChangedStatus() { }
 void MainWindowController::updateDVDQualityPopBtnWhenOpenProject() { }
+void MainWindowController::setupNewProject() { }
 void MainWindowController::flushEditSourceOrMenuIfChanged() { }
 void MainWindowController::setIsEditSource(bool) { }
 void MainWindowController::showSaveWindow() { }

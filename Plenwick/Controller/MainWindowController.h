@@ -49,6 +49,9 @@ public:
     virtual void clearDocumentChangedStatus();
     // Refills the quality choices for the project just made or opened.
     virtual void updateDVDQualityPopBtnWhenOpenProject();
+    // Gives a project just made (not opened) what the window decides for it: its TV standard,
+    // from the locale. Once per new project, before the quality and capacity refresh.
+    virtual void setupNewProject();
     // Back to source mode (the list shown), as a new or opened project starts.
     virtual void flushEditSourceOrMenuIfChanged();
     virtual void setIsEditSource(bool isEditSource);

@@ -119,8 +119,9 @@ private:
     QPointer<QSlider> m_customQualitySlider;
     QPointer<QLabel> m_customBitrateLabel;
     QPointer<QPushButton> m_customQualityOkButton;
-    int64_t m_minQualityValue = 0;
-    int64_t m_maxQualityValue = 0;
+    // What the window starts with, until the dialog first opens.
+    int64_t m_minQualityValue = 500;
+    int64_t m_maxQualityValue = 8000;
     int64_t m_qualityValue = 0;
     QString m_customDVDBitrateString;
     ModalRunner m_modalRunner;

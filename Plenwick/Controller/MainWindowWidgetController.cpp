@@ -5,14 +5,18 @@
 #include "AppTheme/WndTitleBackView.h"
 #include "Controller/ClipEditWindowController.h"
 #include "Controller/ListEditViewController.h"
+#include "Controller/MainWindowBurn.h"
+#include "Controller/MainWindowQuality.h"
 #include "Controller/MenuEditViewController.h"
 #include "Controller/VideoEditWindowController.h"
 #include "Core/MainThread.h"
 #include "DVDProduction/BurnDVDCtrl.h"
 #include "DVDProduction/DVDPlayCtrl.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
+#include "AppExtention/Convert/DVDResource.h"
 #include "View/BurnToDVDBackView.h"
 #include "View/ListEditView/ListTableView.h"
+#include "View/CustomCapacityView.h"
 #include "View/MainDownView.h"
 #include "View/MenuBackgroundBottomView.h"
 
@@ -21,11 +25,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -157,8 +163,11 @@ MainWindowWidgetController::~MainWindowWidgetController()
 {
     if (MenuEditViewController::shared() == m_menuEditController)
         MenuEditViewController::setShared(nullptr);
-    // The panes' views live in the window; the window goes first so each goes once.
+    // The panes' views and the sheets live in the window; the window goes first so each goes
+    // once, and the burn sheet before the quality controller it reads.
     delete m_window.data();
+    m_burn.reset();
+    m_quality.reset();
 }
 
 void MainWindowWidgetController::setSavePrompt(SavePrompt prompt)
@@ -206,6 +215,41 @@ MenuBackgroundBottomView* MainWindowWidgetController::menuBottomView() const
 QWidget* MainWindowWidgetController::capacityContainerView() const
 {
     return m_capacityContainerView;
+}
+
+CustomCapacityView* MainWindowWidgetController::capacityView() const
+{
+    return m_capacityView;
+}
+
+bool MainWindowWidgetController::canBurn() const
+{
+    return m_burn && m_burn->canBurn();
+}
+
+int64_t MainWindowWidgetController::totalUsedSpace() const
+{
+    return m_quality ? m_quality->totalUsedSpace() : 0;
+}
+
+int64_t MainWindowWidgetController::minQualityValue() const
+{
+    return m_quality ? m_quality->minQualityValue() : 0;
+}
+
+int64_t MainWindowWidgetController::maxQualityValue() const
+{
+    return m_quality ? m_quality->maxQualityValue() : 0;
+}
+
+int64_t MainWindowWidgetController::qualityValue() const
+{
+    return m_quality ? m_quality->qualityValue() : 0;
+}
+
+QString MainWindowWidgetController::customDVDBitrateString() const
+{
+    return m_quality ? m_quality->customDVDBitrateString() : QString();
 }
 
 QComboBox* MainWindowWidgetController::dvdModelPopButton() const
@@ -288,6 +332,8 @@ void MainWindowWidgetController::buildWindow()
     m_capacityContainerView = new QWidget(m_mainDownView);
     m_capacityContainerView->setMinimumWidth(320);
     (new QVBoxLayout(m_capacityContainerView))->setContentsMargins(0, 0, 0, 0);
+    m_capacityView = new CustomCapacityView(m_capacityContainerView);
+    m_capacityContainerView->layout()->addWidget(m_capacityView);
     bar->addWidget(m_capacityContainerView);
     m_dvdModelPopButton = new QComboBox(m_mainDownView);
     bar->addWidget(m_dvdModelPopButton);
@@ -326,6 +372,10 @@ void MainWindowWidgetController::buildWindow()
         if (auto self = weak.lock())
             self->previewDvdButtonAction();
     });
+    QObject::connect(m_burnButton, &QPushButton::clicked, m_window, [weak] {
+        if (auto self = weak.lock())
+            self->burnDvdButtonAction();
+    });
     QObject::connect(m_mainTabView->tabBar(), &QTabBar::tabBarClicked, m_window, [weak](int) {
         if (auto self = weak.lock())
             self->tabViewWillSelectTabViewItem();
@@ -357,13 +407,10 @@ void MainWindowWidgetController::awakeFromNib()
     m_menuEditContainerView->layout()->addWidget(m_menuEditController->view());
     MenuEditViewController::setShared(m_menuEditController);
 
-    m_minQualityValue = 500;
-    m_maxQualityValue = 8000;
-    m_totalUsedSpace = 0;
-
-    m_dvdModelPopButton->clear();
-    m_dvdModelPopButton->addItems({ QStringLiteral("D5 / 4.7GB"), QStringLiteral("D9 / 8.3GB") });
-    m_dvdModelPopButton->setCurrentIndex(0);
+    MainWindowQuality::fillDvdModelPopButton(m_dvdModelPopButton);
+    m_quality = std::make_unique<MainWindowQuality>(m_dvdQualityPopBtn, m_capacityView, m_dvdModelPopButton, m_window);
+    if (QDialog* dialog = m_quality->customQualityWindow())
+        ThemeExtention::changeTitleBarTheme(dialog, new WndTitleBackView(QRect(0, 0, 20, 20)));
 
     m_dvdPlay = std::make_shared<DVDPlayCtrl>();
     if (QWidget* preview = m_dvdPlay->window()) {
@@ -381,12 +428,18 @@ void MainWindowWidgetController::awakeFromNib()
     if (QCoreApplication* application = QCoreApplication::instance())
         new NotificationKeeper(std::move(notification), application);
 
+    m_burn = std::make_unique<MainWindowBurn>(
+        *m_quality, burnsettings::Burner::forDVDBurn(m_burner), [this] { return m_disc.getDVDObj(); }, m_window);
+
     m_imageEditController = std::make_shared<KZRenderEditWCtrl>(QStringLiteral("KZRenderEditWCtrl"));
     m_imageEditController->setEnumDisplayRatio(1);
     m_imageEditController->window();
     m_imageEditController->setWndSheetedWindow(m_window);
 
     clearDocumentChangedStatus();
+    // The project the application starts with is a new one.
+    if (auto delegate = AppDelegate::shared(); delegate && !delegate->isExistedProject())
+        setupNewProject();
 
     // The height is fixed; the window sits centred in the screen's free area, x and width kept.
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
@@ -499,6 +552,25 @@ void MainWindowWidgetController::initDvdResource()
     m_disc.flushDVDResourceBeforeEdit();
     if (m_menuEditController)
         m_menuEditController->flushDVDPageEditWhenOpen();
+}
+
+void MainWindowWidgetController::changeCapacityValue()
+{
+    if (m_quality)
+        m_quality->changeCapacityValue();
+}
+
+void MainWindowWidgetController::updateDVDQualityPopBtnWhenOpenProject()
+{
+    if (m_quality)
+        m_quality->setDvdQualityMenu();
+}
+
+void MainWindowWidgetController::setupNewProject()
+{
+    auto delegate = AppDelegate::shared();
+    if (auto dvd = delegate ? delegate->dvd() : nullptr)
+        MainWindowBurn::chooseTVStandardForNewProject(*dvd);
 }
 
 void MainWindowWidgetController::deleteAction()
@@ -646,4 +718,22 @@ void MainWindowWidgetController::reloadProjectView()
     }
     updateDVDQualityPopBtnWhenOpenProject();
     changeCapacityValue();
+}
+
+void MainWindowWidgetController::burnDvdButtonAction()
+{
+    if (m_burn)
+        m_burn->burnDvdButtonAction();
+}
+
+void MainWindowWidgetController::deviceStatusDidChanged()
+{
+    if (m_burn)
+        m_burn->deviceStatusDidChanged();
+}
+
+void MainWindowWidgetController::devicesDidChanged()
+{
+    if (m_burn)
+        m_burn->devicesDidChanged();
 }

@@ -18,9 +18,12 @@
 #include <memory>
 
 class BurnDVDCtrl;
+class CustomCapacityView;
 class DVDBurn;
 class DVDPlayCtrl;
 class MainDownView;
+class MainWindowBurn;
+class MainWindowQuality;
 class MenuBackgroundBottomView;
 class QAction;
 class QComboBox;
@@ -58,6 +61,9 @@ public:
     std::shared_ptr<KZRenderEditWCtrl> imageEditController() const override { return m_imageEditController; }
 
     MainWindowDisc& disc() { return m_disc; }
+    // The quality and capacity controls, and the burn settings sheet with the start of a burn.
+    MainWindowQuality& quality() { return *m_quality; }
+    MainWindowBurn& burn() { return *m_burn; }
     std::shared_ptr<DVDBurn> burner() const { return m_burner; }
     std::shared_ptr<DVDPlayCtrl> dvdPlay() const { return m_dvdPlay; }
     std::shared_ptr<BurnDVDCtrl> dvdBurner() const { return m_dvdBurner; }
@@ -71,6 +77,7 @@ public:
     MenuBackgroundBottomView* menuBottomView() const;
     // Where the capacity bar goes.
     QWidget* capacityContainerView() const;
+    CustomCapacityView* capacityView() const;
     QComboBox* dvdModelPopButton() const;
     QComboBox* dvdQualityPopBtn() const;
     QPushButton* previewButton() const;
@@ -79,18 +86,12 @@ public:
     QProgressBar* saveProgress() const;
     QAction* deleteItem() const;
 
-    bool canBurn() const { return m_canBurn; }
-    void setCanBurn(bool value) { m_canBurn = value; }
-    int64_t totalUsedSpace() const { return m_totalUsedSpace; }
-    void setTotalUsedSpace(int64_t value) { m_totalUsedSpace = value; }
-    int64_t minQualityValue() const { return m_minQualityValue; }
-    void setMinQualityValue(int64_t value) { m_minQualityValue = value; }
-    int64_t maxQualityValue() const { return m_maxQualityValue; }
-    void setMaxQualityValue(int64_t value) { m_maxQualityValue = value; }
-    int64_t qualityValue() const { return m_qualityValue; }
-    void setQualityValue(int64_t value) { m_qualityValue = value; }
-    QString customDVDBitrateString() const { return m_customDVDBitrateString; }
-    void setCustomDVDBitrateString(const QString& value) { m_customDVDBitrateString = value; }
+    bool canBurn() const;
+    int64_t totalUsedSpace() const;
+    int64_t minQualityValue() const;
+    int64_t maxQualityValue() const;
+    int64_t qualityValue() const;
+    QString customDVDBitrateString() const;
 
     // Closing: whether the window may close now. With the edited mark set the save prompt
     // runs and the answer is NO; its Save saves and then closes, Don't Save closes.
@@ -107,6 +108,7 @@ public:
     // Ends a text edit before another tab shows.
     void tabViewWillSelectTabViewItem();
     void initDvdResource() override;
+    void changeCapacityValue() override;
 
     // The Delete command: the list's selection in source mode, the menu's text items in menu
     // mode; disabled in source mode with nothing selected.
@@ -119,6 +121,8 @@ public:
     void saveProjectInFirstResponder();
     void saveAsNewProjectInFirstResponder();
 
+    void updateDVDQualityPopBtnWhenOpenProject() override;
+    void setupNewProject() override;
     void setDocumentEdited(bool edited) override;
     bool isDocumentEdited() const override;
     void clearDocumentChangedStatus() override;
@@ -137,8 +141,9 @@ public:
     void addMenuPageToArray() override;
     void reloadProjectView() override;
 
-    void deviceStatusDidChanged() override { }
-    void devicesDidChanged() override { }
+    void burnDvdButtonAction();
+    void deviceStatusDidChanged() override;
+    void devicesDidChanged() override;
 
 private:
     MainWindowWidgetController();
@@ -156,6 +161,7 @@ private:
     QPointer<MainDownView> m_mainDownView;
     QPointer<MenuBackgroundBottomView> m_menuBottomView;
     QPointer<QWidget> m_capacityContainerView;
+    QPointer<CustomCapacityView> m_capacityView;
     QPointer<QComboBox> m_dvdModelPopButton;
     QPointer<QComboBox> m_dvdQualityPopBtn;
     QPointer<QPushButton> m_previewButton;
@@ -165,13 +171,7 @@ private:
     QPointer<QAction> m_deleteItem;
 
     bool m_isEditSource = true;
-    bool m_canBurn = false;
     bool m_closeConfirmed = false;
-    int64_t m_totalUsedSpace = 0;
-    int64_t m_minQualityValue = 0;
-    int64_t m_maxQualityValue = 0;
-    int64_t m_qualityValue = 0;
-    QString m_customDVDBitrateString;
 
     MainWindowDisc m_disc;
     std::shared_ptr<ListEditViewController> m_listEditController;
@@ -182,4 +182,8 @@ private:
     std::shared_ptr<DVDBurn> m_burner;
     std::shared_ptr<DVDPlayCtrl> m_dvdPlay;
     std::shared_ptr<BurnDVDCtrl> m_dvdBurner;
+    // The burn sheet reads the projected size from the quality controller: made after it,
+    // gone before it.
+    std::unique_ptr<MainWindowQuality> m_quality;
+    std::unique_ptr<MainWindowBurn> m_burn;
 };

@@ -11,12 +11,15 @@
 #include "AppExtention/Convert/DataResource.h"
 #include "AppTheme/ThemeExtention.h"
 #include "Controller/ListEditViewController.h"
+#include "Controller/MainWindowBurn.h"
+#include "Controller/MainWindowQuality.h"
 #include "Controller/MenuEditViewController.h"
 #include "Core/MainThread.h"
 #include "DVDLibrary/DVDLibrary.h"
 #include "DVDProduction/DVDPlayCtrl.h"
 #include "DVDProduction/DVDPlayer.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
+#include "View/CustomCapacityView.h"
 #include "View/MainDownView.h"
 #include "View/MenuBackgroundBottomView.h"
 
@@ -25,11 +28,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -477,4 +483,122 @@ TEST_F(MainWindow, ClicksOnTheBarOrATabEndTextEditing)
     EXPECT_FALSE(field->hasFocus());
     EXPECT_FALSE(m_controller->isEditSource());
     EXPECT_TRUE(m_controller->isDocumentEdited());
+}
+
+namespace {
+
+// Records the burn sheet's alerts and answers each with its first button.
+class RecordingAlerts : public burnsettings::UserInterface {
+public:
+    int runAlert(const production::BurnDVDAlert& alert) override
+    {
+        texts << alert.messageText;
+        return 0;
+    }
+    QStringList texts;
+};
+
+} // namespace
+
+// The bottom bar's controls reach the quality and burn controllers: the pop-up, the bar, the
+// window's capacity and project hooks, the duration pass, the Burn button and the burner's
+// notifications.
+TEST_F(MainWindow, BarControlsDriveQualityCapacityAndBurning)
+{
+    CustomCapacityView* bar = m_controller->capacityView();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->parentWidget(), m_controller->capacityContainerView());
+
+    auto dvd = m_delegate->dvd();
+    std::shared_ptr<MainWindowController> shell = m_controller;
+    MainWindowQuality& quality = m_controller->quality();
+    const auto projected = [&](int64_t kbps) {
+        return MainWindowQuality::projectedBytes(quality.p_dvdTotalVideoTime(), kbps);
+    };
+
+    // A list change resynchronises the menus (a page of 15 s) and recomputes the capacity.
+    dvd->setDvdBitrate(4000);
+    m_controller->listEditController()->listSourceHasChanged();
+    EXPECT_GT(m_controller->totalUsedSpace(), 0);
+    EXPECT_EQ(m_controller->totalUsedSpace(), projected(4000));
+    EXPECT_FLOAT_EQ(bar->capacityValue(), float(double(projected(4000)) / MainWindowQuality::kD5Capacity));
+    EXPECT_FALSE(bar->showString().isEmpty());
+
+    // What the edit sheets and the menu pane send after their changes.
+    dvd->setDvdBitrate(6000);
+    shell->changeCapacityValue();
+    EXPECT_EQ(m_controller->totalUsedSpace(), projected(6000));
+
+    // A quality chosen on the pop-up is the project's and the bar follows; so does the disc size.
+    QComboBox* popUp = m_controller->dvdQualityPopBtn();
+    emit popUp->activated(0);
+    EXPECT_EQ(dvd->dvdBitrate(), 8000);
+    EXPECT_EQ(m_controller->totalUsedSpace(), projected(8000));
+    const float onD5 = bar->capacityValue();
+    m_controller->dvdModelPopButton()->setCurrentIndex(1);
+    emit m_controller->dvdModelPopButton()->activated(1);
+    EXPECT_FLOAT_EQ(bar->capacityValue(), float(double(projected(8000)) / MainWindowQuality::kD9Capacity));
+    EXPECT_LT(bar->capacityValue(), onD5);
+
+    // The menu duration pass ends with the capacity.
+    dvd->setDvdBitrate(2000);
+    m_controller->disc().b_updateDvdMenuDuration();
+    EXPECT_EQ(m_controller->totalUsedSpace(), projected(2000));
+
+    // An opened project's own rate shows in the pop-up.
+    dvd->setDvdBitrate(300);
+    shell->updateDVDQualityPopBtnWhenOpenProject();
+    EXPECT_EQ(popUp->currentIndex(), MainWindowQuality::kExistQualityIndex);
+    EXPECT_EQ(popUp->currentText(), QStringLiteral("300 kbps"));
+
+    // The Burn button opens the settings sheet (a new project passes the menu checks).
+    auto alerts = std::make_shared<RecordingAlerts>();
+    MainWindowBurn& burn = m_controller->burn();
+    burn.setUserInterface(alerts);
+    QTest::mouseClick(m_controller->burnButton(), Qt::LeftButton);
+    ASSERT_TRUE(burn.burnSettingWindow());
+    EXPECT_TRUE(burn.burnSettingWindow()->isVisible());
+    EXPECT_TRUE(alerts->texts.isEmpty()) << alerts->texts.join(QLatin1Char('|')).toStdString();
+
+    // Device changes reach the sheet's status line.
+    for (const auto& notify : { &MainWindowWidgetController::devicesDidChanged,
+             &MainWindowWidgetController::deviceStatusDidChanged }) {
+        burn.statusLabel()->setText(QStringLiteral("stale"));
+        ((*m_controller).*notify)();
+        EXPECT_NE(burn.statusLabel()->text(), QStringLiteral("stale"));
+    }
+    burn.burnSettingWindow()->reject();
+}
+
+// A new project takes its TV standard from the locale, once; the window does it for the
+// project the application starts with.
+TEST_F(MainWindow, NewProjectTakesTheLocalesTVStandard)
+{
+    const QLocale before;
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        int64_t format;
+    };
+    for (const Case& c : { Case { QLocale::English, QLocale::UnitedStates, 0 },
+             Case { QLocale::Japanese, QLocale::Japan, 0 }, Case { QLocale::German, QLocale::Germany, 1 },
+             Case { QLocale::English, QLocale::UnitedKingdom, 1 } }) {
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        m_delegate->setDvd(std::make_shared<DVDResource>());
+        m_delegate->dvd()->setDvdFormat(1 - c.format);
+        std::shared_ptr<MainWindowController> shell = m_controller;
+        shell->setupNewProject();
+        EXPECT_EQ(m_delegate->dvd()->dvdFormat(), c.format);
+
+        // The window made over a new project sets it; over an opened one it leaves it.
+        for (const bool opened : { false, true }) {
+            m_delegate->setIsExistedProject(opened);
+            m_delegate->dvd()->setDvdFormat(1 - c.format);
+            auto other = MainWindowWidgetController::make();
+            EXPECT_EQ(m_delegate->dvd()->dvdFormat(), opened ? 1 - c.format : c.format) << opened;
+        }
+        m_delegate->setIsExistedProject(false);
+    }
+    QLocale::setDefault(before);
 }
