@@ -191,6 +191,8 @@ void AppDelegate::openNewProject()
         controller->addMenuPageToArray();
     b_initMenuDrawerInDvd();
     if (controller) {
+        // The locale decides NTSC or PAL once, for a new project.
+        controller->setupNewProject();
         controller->reloadProjectView();
         controller->clearDocumentChangedStatus();
     }

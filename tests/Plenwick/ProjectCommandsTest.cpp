@@ -47,6 +47,7 @@ public:
         pf::MainThread::perform([&] { ++m_sheetShown; }, true);
     }
     void closeSaveWindowInMainThread() override { ++m_sheetClosed; }
+    void setupNewProject() override { ++m_newProjectsSetUp; }
     void addMenuPageToArray() override
     {
         auto delegate = AppDelegate::shared();
@@ -63,6 +64,7 @@ public:
     mutable QMainWindow m_window;
     int m_sheetShown = 0;
     int m_sheetClosed = 0;
+    int m_newProjectsSetUp = 0;
 };
 
 // Answers the prompt, the panels and the alerts from the test's script.
@@ -234,10 +236,13 @@ TEST_F(ProjectCommandsTest, ANewProjectIsUntitledWithOnePageAndNoMark)
 {
     edit();
     m_dialogs->answer = ProjectDialogs::kDontSave;
+    const int setUp = m_window->m_newProjectsSetUp;
     m_delegate->openNewProjectAction();
     m_delegate->waitForProjectWork();
     EXPECT_EQ(m_dialogs->prompts, 1);
     EXPECT_EQ(title(), QStringLiteral("Untitled"));
+    // The window set the new project up once (its TV standard from the locale).
+    EXPECT_EQ(m_window->m_newProjectsSetUp, setUp + 1);
     EXPECT_FALSE(m_delegate->isExistedProject());
     EXPECT_FALSE(m_window->isDocumentEdited());
     const auto pages = m_delegate->dvd()->pageArray();
