@@ -15,6 +15,7 @@
 #include "DVDLibrary/DLInterfaceCast.h"
 #include "DVDLibrary/DVDMenuElement.h"
 
+#include "DvdnavProbe.h"
 #include "MenuDiscSupport.h"
 #include "ProjectModelFixtures.h"
 #include "QuickAuthoring.h"
@@ -202,17 +203,13 @@ QStringList playerWalk(const std::shared_ptr<DVDLibrary>& dvd, uint32_t seed, in
 
 QStringList discWalk(const QString& disc, const QStringList& script, int steps, QString* raw)
 {
-    QProcess process;
-    process.start(QStringLiteral(DVDNAV_PROBE_PATH), { disc, script.join(QLatin1Char(',')), QString::number(steps) });
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return { QStringLiteral("probe did not finish") };
-    *raw = QString::fromLocal8Bit(process.readAllStandardOutput());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return { QStringLiteral("probe failed") };
+    const QStringList lines = dvdnavprobe::run({ disc, script.join(QLatin1Char(',')), QString::number(steps) }, raw);
+    if (lines.size() == 1 && lines[0].startsWith(QLatin1String("probe ")))
+        return lines;
     static const QRegularExpression menu(QStringLiteral("^PLAY menu=(\\d+)$"));
     static const QRegularExpression title(QStringLiteral("^PLAY title=(\\d+) chapter=(\\d+)$"));
     QStringList trace;
-    for (const QString& line : raw->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : lines) {
         if (const auto m = menu.match(line); m.hasMatch())
             trace << QStringLiteral("menu ") + m.captured(1);
         else if (const auto t = title.match(line); t.hasMatch())

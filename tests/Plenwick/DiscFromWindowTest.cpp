@@ -21,6 +21,7 @@
 #include "DVDProduction/DVDPlayer.h"
 #include "DVDProduction/DVDTitleVideo.h"
 
+#include "DvdnavProbe.h"
 #include "Korrafin/DVD/LMDVD.h"
 
 #include <QButtonGroup>
@@ -87,37 +88,6 @@ public:
     QStringList texts;
 };
 
-// The player's run in short: menus with their button counts, buttons pressed, titles played.
-QStringList walk(const QString& disc, const QString& script, QString* raw)
-{
-    QProcess process;
-    process.start(QStringLiteral(DVDNAV_PROBE_PATH), { disc, script });
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return { QStringLiteral("probe did not finish") };
-    const QStringList lines
-        = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    *raw = lines.join(QLatin1Char('\n'));
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return { QStringLiteral("probe failed") };
-    static const QRegularExpression menu(QStringLiteral("^MENU domain=\\w+ buttons=(\\d+) "));
-    static const QRegularExpression cell(QStringLiteral("^CELL domain=VTS title=(\\d+) "));
-    QStringList path;
-    for (const QString& line : lines) {
-        if (const auto m = menu.match(line); m.hasMatch()) {
-            path << QStringLiteral("menu buttons ") + m.captured(1);
-        } else if (const auto c = cell.match(line); c.hasMatch()) {
-            const QString played = QStringLiteral("title ") + c.captured(1);
-            if (path.isEmpty() || path.last() != played)
-                path << played;
-        } else if (line.startsWith(QLatin1String("ACTIVATE "))) {
-            path << QStringLiteral("press ") + line.mid(9);
-        } else if (line == QLatin1String("DONE") || line == QLatin1String("STOP") || line == QLatin1String("LIMIT")) {
-            path << line;
-        }
-    }
-    return path;
-}
-
 int fromBcd(uint8_t value)
 {
     return (value >> 4) * 10 + (value & 0x0f);
@@ -142,8 +112,8 @@ std::vector<std::pair<double, double>> titleTimes(dvd_reader_t* reader)
         const int pgcn = vts->vts_ptt_srpt->title[title.vts_ttn - 1].ptt[0].pgcn;
         const dvd_time_t& time = vts->vts_pgcit->pgci_srp[pgcn - 1].pgc->playback_time;
         const double rate = (time.frame_u >> 6) == 1 ? 25 : 30000.0 / 1001;
-        out.emplace_back(
-            fromBcd(time.hour) * 3600 + fromBcd(time.minute) * 60 + fromBcd(time.second) + fromBcd(time.frame_u & 0x3f) / rate,
+        out.emplace_back(fromBcd(time.hour) * 3600 + fromBcd(time.minute) * 60 + fromBcd(time.second)
+                + fromBcd(time.frame_u & 0x3f) / rate,
             rate);
         ifoClose(vts);
     }
@@ -161,7 +131,7 @@ protected:
         m_delegate->setDvd(std::make_shared<DVDResource>());
         m_delegate->setDateResource(std::make_shared<DataResource>());
         AppDelegate::setShared(m_delegate);
-        MainWindowWidgetController::setTerminateHandler([] { });
+        MainWindowWidgetController::setTerminateHandler([] {});
     }
     void TearDown() override
     {
@@ -252,7 +222,7 @@ TEST_F(DiscFromWindow, OneClipBecomesAnImageThatPlaysAndPreviews)
 
     // First play leads to the menu; its button plays title 1, which returns to the menu.
     QString raw;
-    const QStringList played = walk(iso, QStringLiteral("1"), &raw);
+    const QStringList played = dvdnavprobe::walk(iso, QStringLiteral("1"), &raw);
     ASSERT_FALSE(played.isEmpty()) << raw.toStdString();
     ASSERT_TRUE(played.first().startsWith(QLatin1String("menu buttons "))) << raw.toStdString();
     const QStringList expected { played.first(), "press 1", "title 1", played.first(), "DONE" };

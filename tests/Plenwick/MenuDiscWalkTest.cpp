@@ -8,6 +8,7 @@
 
 #include "DVDLibrary/DVDMenuMake.h"
 
+#include "DvdnavProbe.h"
 #include "MenuDiscSupport.h"
 #include "ProjectModelFixtures.h"
 #include "QuickAuthoring.h"
@@ -76,15 +77,9 @@ QStringList buttonRects(const std::shared_ptr<DVDPage>& page, const std::shared_
 // buttons and which one lit, the buttons pressed and the titles played.
 QStringList walk(const QString& disc, const QString& script, const std::vector<QStringList>& pageButtons, QString* raw)
 {
-    QProcess process;
-    process.start(QStringLiteral(DVDNAV_PROBE_PATH), { disc, script });
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return { QStringLiteral("probe did not finish") };
-    const QStringList lines
-        = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    *raw = lines.join(QLatin1Char('\n'));
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return { QStringLiteral("probe failed") };
+    const QStringList lines = dvdnavprobe::run({ disc, script }, raw);
+    if (lines.size() == 1 && lines[0].startsWith(QLatin1String("probe ")))
+        return lines;
     static const QRegularExpression menu(QStringLiteral("^MENU domain=VTSM buttons=(\\d+) highlighted=(\\d+)$"));
     static const QRegularExpression cell(QStringLiteral("^CELL domain=VTS title=(\\d+) "));
     QStringList path;

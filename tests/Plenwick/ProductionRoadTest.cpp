@@ -4,44 +4,13 @@
 #include "BurnWorkflowSupport.h"
 #include "TinyDiscSupport.h"
 
+#include "DvdnavProbe.h"
 #include "Korrafin/DVD/LMDVD.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 
 namespace {
-
-// The player's run in short: each menu with its button count, the buttons pressed, the titles
-// played and how it ended.
-QStringList walk(const QString& disc, const QString& script, QString* raw)
-{
-    QProcess process;
-    process.start(QStringLiteral(DVDNAV_PROBE_PATH), { disc, script });
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return { QStringLiteral("probe did not finish") };
-    const QStringList lines
-        = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    *raw = lines.join(QLatin1Char('\n'));
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return { QStringLiteral("probe failed") };
-    static const QRegularExpression menu(QStringLiteral("^MENU domain=\\w+ buttons=(\\d+) "));
-    static const QRegularExpression cell(QStringLiteral("^CELL domain=VTS title=(\\d+) "));
-    QStringList path;
-    for (const QString& line : lines) {
-        if (const auto m = menu.match(line); m.hasMatch()) {
-            path << QStringLiteral("menu buttons ") + m.captured(1);
-        } else if (const auto c = cell.match(line); c.hasMatch()) {
-            const QString played = QStringLiteral("title ") + c.captured(1);
-            if (path.isEmpty() || path.last() != played)
-                path << played;
-        } else if (line.startsWith(QLatin1String("ACTIVATE "))) {
-            path << QStringLiteral("press ") + line.mid(9);
-        } else if (line == QLatin1String("DONE") || line == QLatin1String("STOP") || line == QLatin1String("LIMIT")) {
-            path << line;
-        }
-    }
-    return path;
-}
 
 // The workflow's fixture (private home and temporary folder) with a project model installed
 // and the real stream encoder.
@@ -103,7 +72,7 @@ TEST_F(ProductionRoad, TinyDiscBecomesAFolderAndAnImageThatPlay)
         ASSERT_TRUE(read);
         EXPECT_EQ(read->titleSources().size(), 2u);
         QString raw;
-        EXPECT_EQ(walk(disc, QStringLiteral("2"), &raw).join(QLatin1Char('\n')).toStdString(),
+        EXPECT_EQ(dvdnavprobe::walk(disc, QStringLiteral("2"), &raw).join(QLatin1Char('\n')).toStdString(),
             expected.join(QLatin1Char('\n')).toStdString())
             << raw.toStdString();
     }
