@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "HelperExtention.h"
 
 #include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDPage.h"
@@ -227,11 +228,7 @@ void AppDelegate::applicationDidFinishLaunching()
     setMainController(controller);
     if (QWidget* window = controller ? controller->window() : nullptr) {
         attachMainMenu(window);
-        if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
+        HelperExtention::centreOnScreen(window);
     }
     setupApp();
     openMainWindowController();
@@ -287,7 +284,6 @@ void AppDelegate::deliverPendingOpens()
     for (const QString& path : paths)
         applicationOpenFile(path);
 }
-
 
 void AppDelegate::terminate()
 {

@@ -109,6 +109,8 @@ public:
     void resetWindowWhenOpenNewProject();
     void reloadProject();
     // The save prompt; runs one of the three blocks (each may be empty) when answered.
+    // The prompt before leaving an edited project, then one of the two steps.
+    void proceedAfterSavePrompt(void (AppDelegate::*saveThenProceed)(), void (AppDelegate::*proceed)());
     void alertSavePanelWithAction(
         std::function<void()> save, std::function<void()> dontSave, std::function<void()> cancel);
     void saveProjectAndCloseWindow();
@@ -214,8 +216,8 @@ private:
     // when it holds no project.
     QString projectFolderOf(const QString& path);
     // Shows a project read into roots of its own; main thread.
-    void showLoadedProject(const QString& folder, const std::shared_ptr<DataResource>& data,
-        const std::shared_ptr<DVDResource>& disc);
+    void showLoadedProject(
+        const QString& folder, const std::shared_ptr<DataResource>& data, const std::shared_ptr<DVDResource>& disc);
 
     void deliverPendingOpens();
     static bool openUrl(const QUrl& url);

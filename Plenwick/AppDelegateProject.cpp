@@ -154,30 +154,32 @@ void AppDelegate::alertSavePanelWithAction(
 
 // New and open ---------------------------------------------------------------------------
 
-void AppDelegate::openNewProjectAction()
+// With unsaved changes the save prompt runs first: Save saves, then goes on; Don't Save goes
+// on; Cancel does nothing. The chosen step runs after the prompt has gone.
+void AppDelegate::proceedAfterSavePrompt(void (AppDelegate::*saveThenProceed)(), void (AppDelegate::*proceed)())
 {
     auto controller = mainController();
     if (controller)
         controller->closePreviewWindow();
     if (!controller || !controller->isDocumentEdited()) {
-        openNewProject();
+        (this->*proceed)();
         return;
     }
     auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
-    alertSavePanelWithAction(
-        [weak] {
-            pf::MainThread::post([weak] {
+    const auto later = [weak](void (AppDelegate::*step)()) {
+        return [weak, step] {
+            pf::MainThread::post([weak, step] {
                 if (auto self = weak.lock())
-                    self->saveProjectAndOpenNew();
+                    (self.get()->*step)();
             });
-        },
-        [weak] {
-            pf::MainThread::post([weak] {
-                if (auto self = weak.lock())
-                    self->openNewProject();
-            });
-        },
-        {});
+        };
+    };
+    alertSavePanelWithAction(later(saveThenProceed), later(proceed), {});
+}
+
+void AppDelegate::openNewProjectAction()
+{
+    proceedAfterSavePrompt(&AppDelegate::saveProjectAndOpenNew, &AppDelegate::openNewProject);
 }
 
 void AppDelegate::openNewProject()
@@ -211,28 +213,7 @@ void AppDelegate::resetWindowWhenOpenNewProject()
 
 void AppDelegate::openExistProjectAction()
 {
-    auto controller = mainController();
-    if (controller)
-        controller->closePreviewWindow();
-    if (!controller || !controller->isDocumentEdited()) {
-        openExistProject();
-        return;
-    }
-    auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
-    alertSavePanelWithAction(
-        [weak] {
-            pf::MainThread::post([weak] {
-                if (auto self = weak.lock())
-                    self->saveProjectAndOpenExist();
-            });
-        },
-        [weak] {
-            pf::MainThread::post([weak] {
-                if (auto self = weak.lock())
-                    self->openExistProject();
-            });
-        },
-        {});
+    proceedAfterSavePrompt(&AppDelegate::saveProjectAndOpenExist, &AppDelegate::openExistProject);
 }
 
 QString AppDelegate::projectFolderOf(const QString& path)

@@ -3,6 +3,8 @@
 #include "AppDelegate.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace HelperExtention {
@@ -16,6 +18,18 @@ void windowSetupForMain(QWidget* window)
 {
     if (window)
         window->setWindowTitle(QCoreApplication::applicationName());
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (!window)
+        return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 } // namespace HelperExtention

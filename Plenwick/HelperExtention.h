@@ -13,5 +13,7 @@ namespace HelperExtention {
 std::shared_ptr<AppDelegate> current();
 // Titles the window with the application's name.
 void windowSetupForMain(QWidget* window);
+// Centres the window in the available area of its screen (the primary one when it has none).
+void centreOnScreen(QWidget* window);
 
 } // namespace HelperExtention

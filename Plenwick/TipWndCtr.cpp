@@ -1,4 +1,5 @@
 #include "TipWndCtr.h"
+#include "HelperExtention.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -71,11 +72,7 @@ void TipWndCtr::windowDidLoad()
     m_window->setAutoFillBackground(true);
     m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_window->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = m_window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        m_window->move(frame.topLeft());
-    }
+    HelperExtention::centreOnScreen(m_window.get());
 }
 
 void TipWndCtr::donotShowRateWindow(int value)

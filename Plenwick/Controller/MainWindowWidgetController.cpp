@@ -1,6 +1,8 @@
 #include "Controller/MainWindowWidgetController.h"
+#include "HelperExtention.h"
 
 #include "AppDelegate.h"
+#include "AppExtention/Convert/DVDResource.h"
 #include "AppTheme/ThemeExtention.h"
 #include "AppTheme/WndTitleBackView.h"
 #include "Controller/ClipEditWindowController.h"
@@ -13,10 +15,9 @@
 #include "DVDProduction/BurnDVDCtrl.h"
 #include "DVDProduction/DVDPlayCtrl.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
-#include "AppExtention/Convert/DVDResource.h"
 #include "View/BurnToDVDBackView.h"
-#include "View/ListEditView/ListTableView.h"
 #include "View/CustomCapacityView.h"
+#include "View/ListEditView/ListTableView.h"
 #include "View/MainDownView.h"
 #include "View/MenuBackgroundBottomView.h"
 
@@ -414,11 +415,7 @@ void MainWindowWidgetController::awakeFromNib()
 
     m_dvdPlay = std::make_shared<DVDPlayCtrl>();
     if (QWidget* preview = m_dvdPlay->window()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = preview->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            preview->move(frame.topLeft());
-        }
+        HelperExtention::centreOnScreen(preview);
     }
 
     m_burner = std::make_shared<DVDBurn>();

@@ -1,4 +1,5 @@
 #include "Controller/VideoEditWindowController.h"
+#include "HelperExtention.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -17,11 +18,7 @@ QDialog* VideoEditWindowController::window()
         m_window = new QDialog;
         m_window->setWindowTitle(QDialog::tr("Edit Video"));
         m_window->resize(640, 480);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = m_window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            m_window->move(frame.topLeft());
-        }
+        HelperExtention::centreOnScreen(m_window);
     }
     return m_window;
 }
