@@ -1,7 +1,9 @@
 // Project save speed: a project of 200 clips and 500 photos (ten slideshows of 50) saved into a
 // new folder, beside `cp -al` of the same files (media are linked, not copied, in both). Prints
-// the best of three runs of each and the ratio (target: at most 2). PROJECT_SAVE_BENCH_PARTS=1
-// also prints how long the archive alone takes to write and to read.
+// the best of three runs of each, wall and CPU, and the ratio (target: at most 2); cp's start-up
+// (linking an empty folder) is printed apart. The photos are imported first, as a user's are,
+// so the first save counts like the others. PROJECT_SAVE_BENCH_PARTS=1 also prints how long
+// the archive alone takes to write and to read.
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Convert/DVDResource.h"
@@ -97,8 +99,15 @@ int main(int argc, char** argv)
         std::printf("archive %.3f s (%lld bytes), unarchive %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),
             (long long)archived.size(), std::chrono::duration<double>(t2 - t1).count());
     }
-    double peer = 1e9, ours = 1e9;
+    double peer = 1e9, peerCpu = 1e9, ours = 1e9, oursCpu = 1e9, startup = 1e9;
+    const QString empty = work.filePath(QStringLiteral("empty"));
+    QDir().mkpath(empty);
     for (int run = 0; run < kRuns; ++run) {
+        const std::string bare = work.filePath(QStringLiteral("bare%1").arg(run)).toStdString();
+        const bench::Usage started = bench::measure({"cp", "-al", empty.toStdString(), bare});
+        if (!started.ok)
+            return 1;
+        startup = std::min(startup, started.wall);
         const std::string copy = work.filePath(QStringLiteral("copy%1").arg(run)).toStdString();
         std::filesystem::create_directories(copy);
         const bench::Usage linked = bench::measure(
@@ -106,22 +115,27 @@ int main(int argc, char** argv)
         if (!linked.ok)
             return 1;
         peer = std::min(peer, linked.wall);
+        peerCpu = std::min(peerCpu, linked.cpu);
 
         // A fresh delegate state each run: the photos go back to their temporary IDs by a
         // save into a new folder each time, which links from wherever they are now.
         const QString folder = work.filePath(QStringLiteral("Project%1.plenwick").arg(run));
         const auto start = bench::Clock::now();
+        const double cpuStart = bench::cpuSeconds();
         const auto result = ProjectFolder::saveReplacing(folder, { data, delegate->dvd() });
         const double wall = std::chrono::duration<double>(bench::Clock::now() - start).count();
+        oursCpu = std::min(oursCpu, bench::cpuSeconds() - cpuStart);
         if (!result.saved) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(ProjectFolder::failureText(result)));
             return 1;
         }
         ours = std::min(ours, wall);
     }
-    std::printf("project save (%d clips, %d photos): %.3f s\n", kClips, kPhotos, ours);
-    std::printf("cp -al of the same files:            %.3f s\n", peer);
-    std::printf("ratio: %.2f (target <= 2)\n", ours / peer);
+    std::printf("project save (%d clips, %d photos): %.3f s wall, %.3f s CPU\n", kClips, kPhotos, ours, oursCpu);
+    std::printf("cp -al of the same files:            %.3f s wall, %.3f s CPU (start-up %.3f s)\n", peer, peerCpu,
+        startup);
+    std::printf("ratio: %.2f, %.2f against cp without its start-up (target <= 2)\n", ours / peer,
+        ours / std::max(peer - startup, 1e-6));
     AppDelegate::setShared(nullptr);
     return 0;
 }

@@ -4,15 +4,19 @@
 #include "Core/GeometryText.h"
 #include "Core/Log.h"
 #include "Core/Object.h"
+#include "Core/PlistBuilder.h"
 #include "Core/PropertyList.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QHash>
 
 #include <plist/plist.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -30,6 +34,51 @@ QString colorText(const QColor& c)
 {
     return QStringLiteral("%1 %2 %3 %4")
         .arg(shortestNumber(c.redF()), shortestNumber(c.greenF()), shortestNumber(c.blueF()), shortestNumber(c.alphaF()));
+}
+
+// PNG bytes by the picture's content key (which changes whenever the picture does): a project's
+// thumbnails are encoded once, not on every save. Bounded by bytes; the oldest go first.
+class PngCache {
+public:
+    static PngCache& shared()
+    {
+        static PngCache cache;
+        return cache;
+    }
+
+    std::optional<QByteArray> find(qint64 key)
+    {
+        std::lock_guard guard(m_lock);
+        if (const QByteArray* png = m_cache.object(key))
+            return *png;
+        return std::nullopt;
+    }
+
+    void insert(qint64 key, const QByteArray& png)
+    {
+        if (png.size() > kMaxBytes / 4)
+            return;
+        std::lock_guard guard(m_lock);
+        m_cache.insert(key, new QByteArray(png), qsizetype(png.size()));
+    }
+
+private:
+    static constexpr qsizetype kMaxBytes = 128 << 20;
+    std::mutex m_lock;
+    QCache<qint64, QByteArray> m_cache {kMaxBytes};
+};
+
+std::optional<QByteArray> pngOf(const QImage& image)
+{
+    if (auto cached = PngCache::shared().find(image.cacheKey()))
+        return cached;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    PngCache::shared().insert(image.cacheKey(), png);
+    return png;
 }
 
 // A reference: a UID node, or the XML form of one, a dictionary holding only "CF$UID".
@@ -71,9 +120,11 @@ struct StickyFailure {
 // Writing
 
 struct KeyedArchiver::Impl : StickyFailure {
-    PlistTree objects{plist_new_array()};
-    PlistTree top{plist_new_dict()};
-    std::vector<plist_t> scopes;
+    PlistBuilder plist;
+    PlistBuilder::Ref objects = plist.array();
+    PlistBuilder::Ref top = plist.dictionary();
+    uint64_t objectCount = 0;
+    std::vector<PlistBuilder::Ref> scopes;
     std::unordered_map<const Object*, uint64_t> objectUIDs;
     // Objects are told apart by address, so every archived one stays alive until the archive
     // is done: a getter's fresh object, freed at once, would hand its address to the next.
@@ -85,16 +136,17 @@ struct KeyedArchiver::Impl : StickyFailure {
 
     Impl()
     {
-        plist_array_append_item(objects.get(), plist_new_string(kNull));
-        scopes.push_back(top.get());
+        append(plist.string(kNull));
+        scopes.push_back(top);
     }
 
-    uint64_t append(plist_t node)
+    uint64_t append(PlistBuilder::Ref node)
     {
-        uint64_t uid = plist_array_get_size(objects.get());
-        plist_array_append_item(objects.get(), node);
-        return uid;
+        plist.append(objects, node);
+        return objectCount++;
     }
+
+    PlistBuilder::Ref text(const QString& s) { return plist.string(s.toUtf8()); }
 
     uint64_t classUID(const QString& name, QStringList chain)
     {
@@ -103,21 +155,21 @@ struct KeyedArchiver::Impl : StickyFailure {
             return it.value();
         if (chain.isEmpty())
             chain = {name, QStringLiteral("NSObject")};
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, "$classname", plist_new_string(name.toUtf8().constData()));
-        plist_t classes = plist_new_array();
+        const PlistBuilder::Ref dict = plist.dictionary();
+        plist.set(dict, "$classname", text(name));
+        const PlistBuilder::Ref classes = plist.array();
         for (const QString& c : chain)
-            plist_array_append_item(classes, plist_new_string(c.toUtf8().constData()));
-        plist_dict_set_item(dict, "$classes", classes);
+            plist.append(classes, text(c));
+        plist.set(dict, "$classes", classes);
         uint64_t uid = append(dict);
         classUIDs.insert(name, uid);
         return uid;
     }
 
-    plist_t newObjectDict(const QString& className, const QStringList& chain = {})
+    PlistBuilder::Ref newObjectDict(const QString& className, const QStringList& chain = {})
     {
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, kClass, plist_new_uid(classUID(className, chain)));
+        const PlistBuilder::Ref dict = plist.dictionary();
+        plist.set(dict, kClass, plist.uid(classUID(className, chain)));
         return dict;
     }
 
@@ -142,82 +194,79 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
     case Value::Kind::Nil:
         return 0;
     case Value::Kind::Bool:
-        return append(plist_new_bool(value.toBool() ? 1 : 0));
+        return append(plist.boolean(value.toBool()));
     case Value::Kind::Int:
-        return append(plist_new_uint(uint64_t(value.toInt64())));
+        return append(plist.integer(value.toInt64()));
     case Value::Kind::UInt:
-        return append(plist_new_uint(value.toUInt64()));
+        return append(plist.unsignedInteger(value.toUInt64()));
     case Value::Kind::Float:
     case Value::Kind::Double:
-        return append(plist_new_real(value.toDouble()));
+        return append(plist.real(value.toDouble()));
     case Value::Kind::String: {
         const QString s = value.toString();
         auto it = stringUIDs.constFind(s);
         if (it != stringUIDs.constEnd())
             return it.value();
-        uint64_t uid = append(plist_new_string(s.toUtf8().constData()));
+        uint64_t uid = append(text(s));
         stringUIDs.insert(s, uid);
         return uid;
     }
     case Value::Kind::Data: {
-        const QByteArray d = value.toData();
-        return append(plist_new_data(d.constData(), uint64_t(d.size())));
+        return append(plist.data(value.toData()));
     }
     case Value::Kind::Array: {
-        plist_t dict = newObjectDict(QStringLiteral("NSArray"));
+        const PlistBuilder::Ref dict = newObjectDict(QStringLiteral("NSArray"));
         uint64_t uid = append(dict);
-        plist_t items = plist_new_array();
-        plist_dict_set_item(dict, "NS.objects", items);
+        const PlistBuilder::Ref items = plist.array();
+        plist.set(dict, "NS.objects", items);
         for (const Value& v : value.toArray())
-            plist_array_append_item(items, plist_new_uid(encode(owner, v)));
+            plist.append(items, plist.uid(encode(owner, v)));
         return uid;
     }
     case Value::Kind::Dictionary: {
-        plist_t dict = newObjectDict(QStringLiteral("NSDictionary"));
+        const PlistBuilder::Ref dict = newObjectDict(QStringLiteral("NSDictionary"));
         uint64_t uid = append(dict);
-        plist_t keys = plist_new_array();
-        plist_t objs = plist_new_array();
-        plist_dict_set_item(dict, "NS.keys", keys);
-        plist_dict_set_item(dict, "NS.objects", objs);
+        const PlistBuilder::Ref keys = plist.array();
+        const PlistBuilder::Ref objs = plist.array();
+        plist.set(dict, "NS.keys", keys);
+        plist.set(dict, "NS.objects", objs);
         for (const auto& [k, v] : value.toDictionary()) {
-            plist_array_append_item(keys, plist_new_uid(encode(owner, Value(k))));
-            plist_array_append_item(objs, plist_new_uid(encode(owner, v)));
+            plist.append(keys, plist.uid(encode(owner, Value(k))));
+            plist.append(objs, plist.uid(encode(owner, v)));
         }
         return uid;
     }
     case Value::Kind::Rect:
     case Value::Kind::Size:
     case Value::Kind::Point: {
-        plist_t dict = newObjectDict(QStringLiteral("NSValue"));
+        const PlistBuilder::Ref dict = newObjectDict(QStringLiteral("NSValue"));
         if (value.kind() == Value::Kind::Rect) {
-            plist_dict_set_item(dict, "NS.rectval", plist_new_string(stringFromRect(value.toRect()).toUtf8().constData()));
-            plist_dict_set_item(dict, "NS.special", plist_new_uint(3));
+            plist.set(dict, "NS.rectval", text(stringFromRect(value.toRect())));
+            plist.set(dict, "NS.special", plist.integer(3));
         } else if (value.kind() == Value::Kind::Size) {
-            plist_dict_set_item(dict, "NS.sizeval", plist_new_string(stringFromSize(value.toSize()).toUtf8().constData()));
-            plist_dict_set_item(dict, "NS.special", plist_new_uint(2));
+            plist.set(dict, "NS.sizeval", text(stringFromSize(value.toSize())));
+            plist.set(dict, "NS.special", plist.integer(2));
         } else {
-            plist_dict_set_item(dict, "NS.pointval", plist_new_string(stringFromPoint(value.toPoint()).toUtf8().constData()));
-            plist_dict_set_item(dict, "NS.special", plist_new_uint(1));
+            plist.set(dict, "NS.pointval", text(stringFromPoint(value.toPoint())));
+            plist.set(dict, "NS.special", plist.integer(1));
         }
         return append(dict);
     }
     case Value::Kind::Image: {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!value.toImage().save(&buffer, "PNG")) {
+        const std::optional<QByteArray> png = pngOf(value.toImage());
+        if (!png) {
             owner.fail(QStringLiteral("an image could not be stored as PNG"));
             return 0;
         }
-        plist_t dict = newObjectDict(QStringLiteral("NSImage"));
-        plist_dict_set_item(dict, "NS.pngData", plist_new_data(png.constData(), uint64_t(png.size())));
+        const PlistBuilder::Ref dict = newObjectDict(QStringLiteral("NSImage"));
+        plist.set(dict, "NS.pngData", plist.data(*png));
         return append(dict);
     }
     case Value::Kind::Color: {
-        plist_t dict = newObjectDict(QStringLiteral("NSColor"));
-        plist_dict_set_item(dict, "NSColorSpace", plist_new_uint(1));
+        const PlistBuilder::Ref dict = newObjectDict(QStringLiteral("NSColor"));
+        plist.set(dict, "NSColorSpace", plist.integer(1));
         QByteArray rgb = colorText(value.toColor()).toLatin1();
-        plist_dict_set_item(dict, "NSRGB", plist_new_data(rgb.constData(), uint64_t(rgb.size())));
+        plist.set(dict, "NSRGB", plist.data(rgb));
         return append(dict);
     }
     case Value::Kind::Font: {
@@ -225,11 +274,11 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
         // are pixels, the model's unit; a font given in points is written with its point size.
         const QFont font = value.toFont();
         const double size = font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF();
-        plist_t dict = newObjectDict(QStringLiteral("NSFont"));
+        const PlistBuilder::Ref dict = newObjectDict(QStringLiteral("NSFont"));
         uint64_t uid = append(dict);
-        plist_dict_set_item(dict, "NSName", plist_new_uid(encode(owner, Value(font.family()))));
-        plist_dict_set_item(dict, "NSSize", plist_new_real(size));
-        plist_dict_set_item(dict, "NSfFlags", plist_new_uint(16));
+        plist.set(dict, "NSName", plist.uid(encode(owner, Value(font.family()))));
+        plist.set(dict, "NSSize", plist.real(size));
+        plist.set(dict, "NSfFlags", plist.integer(16));
         return uid;
     }
     case Value::Kind::Gradient: {
@@ -241,10 +290,10 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
             colors.emplace_back(stop.color);
             locations.emplace_back(stop.location);
         }
-        plist_t dict = newObjectDict(QStringLiteral("NSGradient"));
+        const PlistBuilder::Ref dict = newObjectDict(QStringLiteral("NSGradient"));
         uint64_t uid = append(dict);
-        plist_dict_set_item(dict, "NSColors", plist_new_uid(encode(owner, Value(std::move(colors)))));
-        plist_dict_set_item(dict, "NSLocations", plist_new_uid(encode(owner, Value(std::move(locations)))));
+        plist.set(dict, "NSColors", plist.uid(encode(owner, Value(std::move(colors)))));
+        plist.set(dict, "NSLocations", plist.uid(encode(owner, Value(std::move(locations)))));
         return uid;
     }
     case Value::Kind::Object: {
@@ -258,7 +307,7 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
             owner.fail(QStringLiteral("the class %1 cannot be archived").arg(name));
             return 0;
         }
-        plist_t dict = newObjectDict(name, chain);
+        const PlistBuilder::Ref dict = newObjectDict(name, chain);
         uint64_t uid = append(dict);
         objectUIDs.emplace(object.get(), uid);
         archivedObjects.push_back(object);
@@ -278,32 +327,32 @@ void KeyedArchiver::encodeValue(const Value& value, const QString& key)
 {
     if (d->failed || d->finished)
         return;
-    plist_t scope = d->scopes.back();
+    const PlistBuilder::Ref scope = d->scopes.back();
     uint64_t uid = d->encode(*this, value);
     if (d->failed)
         return;
-    plist_dict_set_item(scope, key.toUtf8().constData(), plist_new_uid(uid));
+    d->plist.set(scope, key.toUtf8(), d->plist.uid(uid));
 }
 
 void KeyedArchiver::encodeBool(bool value, const QString& key)
 {
     if (d->failed || d->finished)
         return;
-    plist_dict_set_item(d->scopes.back(), key.toUtf8().constData(), plist_new_bool(value ? 1 : 0));
+    d->plist.set(d->scopes.back(), key.toUtf8(), d->plist.boolean(value));
 }
 
 void KeyedArchiver::encodeInt64(int64_t value, const QString& key)
 {
     if (d->failed || d->finished)
         return;
-    plist_dict_set_item(d->scopes.back(), key.toUtf8().constData(), plist_new_uint(uint64_t(value)));
+    d->plist.set(d->scopes.back(), key.toUtf8(), d->plist.integer(value));
 }
 
 void KeyedArchiver::encodeDouble(double value, const QString& key)
 {
     if (d->failed || d->finished)
         return;
-    plist_dict_set_item(d->scopes.back(), key.toUtf8().constData(), plist_new_real(value));
+    d->plist.set(d->scopes.back(), key.toUtf8(), d->plist.real(value));
 }
 
 QByteArray KeyedArchiver::finishEncoding(Format format)
@@ -311,27 +360,13 @@ QByteArray KeyedArchiver::finishEncoding(Format format)
     if (d->failed || d->finished)
         return {};
     d->finished = true;
-    PlistTree root(plist_new_dict());
-    plist_dict_set_item(root.get(), "$version", plist_new_uint(100000));
-    plist_dict_set_item(root.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_dict_set_item(root.get(), "$top", d->top.get());
-    d->top.release();
-    plist_dict_set_item(root.get(), "$objects", d->objects.get());
-    d->objects.release();
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    QByteArray out;
-    if (format == Format::Binary) {
-        plist_to_bin(root.get(), &bytes, &length);
-        if (bytes)
-            out = QByteArray(bytes, int(length));
-        plist_to_bin_free(bytes);
-    } else {
-        plist_to_xml(root.get(), &bytes, &length);
-        if (bytes)
-            out = QByteArray(bytes, int(length));
-        plist_to_xml_free(bytes);
-    }
+    PlistBuilder& plist = d->plist;
+    const PlistBuilder::Ref root = plist.dictionary();
+    plist.set(root, "$version", plist.integer(100000));
+    plist.set(root, "$archiver", plist.string("NSKeyedArchiver"));
+    plist.set(root, "$top", d->top);
+    plist.set(root, "$objects", d->objects);
+    const QByteArray out = format == Format::Binary ? plist.toBinary(root) : plist.toXml(root);
     if (out.isEmpty())
         fail(QStringLiteral("the property list could not be written"));
     return out;
@@ -360,6 +395,12 @@ QByteArray KeyedArchiver::archivedData(const Value& root, QString* error, Format
     if (error)
         *error = archiver.errorString();
     return data;
+}
+
+void KeyedArchiver::prepareImage(const QImage& image)
+{
+    if (!image.isNull())
+        pngOf(image);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -571,6 +612,7 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
             owner.fail(QStringLiteral("an image entry is damaged"));
             return {};
         }
+        PngCache::shared().insert(image.cacheKey(), png);
         return Value(image);
     }
     if (name == QLatin1String("NSColor")) {

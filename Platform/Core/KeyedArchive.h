@@ -9,6 +9,7 @@
 #include "Core/Value.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -41,6 +42,10 @@ public:
 
     // The whole archive of one root value under the key "root".
     static QByteArray archivedData(const Value& root, QString* error = nullptr, Format format = Format::Binary);
+
+    // Encodes a picture's stored form now (on the caller's thread), so that archiving it later
+    // copies bytes. Pictures archived or unarchived once are remembered the same way.
+    static void prepareImage(const QImage& image);
 
 private:
     struct Impl;

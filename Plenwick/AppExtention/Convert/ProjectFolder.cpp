@@ -494,7 +494,13 @@ ReplaceResult saveReplacing(const QString& givenPath, const Roots& roots)
     // What was written must read back as written before it replaces anything. The bytes are
     // compared rather than decoded again: decoding a large project costs more than the save.
     QFile back(projectFilePath(staging));
-    const bool same = back.open(QIODevice::ReadOnly) && back.readAll() == written;
+    bool same = back.open(QIODevice::ReadOnly) && back.size() == written.size();
+    if (same && !written.isEmpty()) {
+        uchar* mapped = back.map(0, written.size());
+        same = mapped && std::memcmp(mapped, written.constData(), size_t(written.size())) == 0;
+        if (mapped)
+            back.unmap(mapped);
+    }
     if (!same || injectedFault(QStringLiteral("read back")))
         return fail({QStringLiteral("read back"), projectFilePath(staging),
             same ? QStringLiteral("refused") : QStringLiteral("the file does not hold what was written")});

@@ -6,6 +6,7 @@
 #include "KZ/Model/Resource/KZResourcePool.h"
 
 #include "AppExtention/Function/ImageHelper.h"
+#include "Core/KeyedArchive.h"
 #include "Core/PictureReader.h"
 
 #include <QDir>
@@ -75,6 +76,8 @@ std::optional<pf::ValueDictionary> preprocessImage(const QString& path)
         QFile::remove(sourcePath);
         return std::nullopt;
     }
+    // Encoded here, on the import's thread, so that saving the project only copies bytes.
+    pf::KeyedArchiver::prepareImage(thumbnail);
     return pf::ValueDictionary {
         { KZResourceItem::kInfoName, link.completeBaseName() },
         { KZResourceItem::kInfoFormat, link.suffix() },

@@ -1,0 +1,303 @@
+#include "Core/PlistBuilder.h"
+
+#include "Core/PropertyList.h"
+
+#include <QString>
+
+#include <plist/plist.h>
+
+#include <bit>
+#include <cstring>
+
+namespace pf {
+
+namespace {
+
+int byteCountOf(uint64_t value)
+{
+    if (value <= 0xFF)
+        return 1;
+    if (value <= 0xFFFF)
+        return 2;
+    if (value <= 0xFFFFFFFFu)
+        return 4;
+    return 8;
+}
+
+void putBigEndian(QByteArray& out, uint64_t value, int bytes)
+{
+    char buffer[8];
+    for (int i = 0; i < bytes; ++i)
+        buffer[i] = char(value >> (8 * (bytes - 1 - i)));
+    out.append(buffer, bytes);
+}
+
+// An integer object: 1, 2 and 4 bytes are read as unsigned, 8 as signed, 16 as a wide value.
+void putInteger(QByteArray& out, uint64_t value, bool negative)
+{
+    if (negative) {
+        out.append(char(0x13));
+        putBigEndian(out, value, 8);
+        return;
+    }
+    if (value > uint64_t(INT64_MAX)) {
+        out.append(char(0x14));
+        putBigEndian(out, 0, 8);
+        putBigEndian(out, value, 8);
+        return;
+    }
+    const int bytes = byteCountOf(value);
+    out.append(char(0x10 | std::countr_zero(unsigned(bytes))));
+    putBigEndian(out, value, bytes);
+}
+
+// A type marker with its count in the low nibble, or 0xF and the count as an integer after it.
+void putMarker(QByteArray& out, uint8_t type, uint64_t count)
+{
+    if (count < 15) {
+        out.append(char(type << 4 | count));
+        return;
+    }
+    out.append(char(type << 4 | 0x0F));
+    putInteger(out, count, false);
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PlistBuilder::Ref PlistBuilder::add(Type type, uint64_t bits, QByteArray bytes)
+{
+    m_nodes.push_back(Node {type, bits, std::move(bytes), {}});
+    return Ref(m_nodes.size() - 1);
+}
+
+PlistBuilder::Ref PlistBuilder::interned(QHash<uint64_t, Ref>& table, Type type, uint64_t bits)
+{
+    auto found = table.constFind(bits);
+    if (found != table.constEnd())
+        return *found;
+    const Ref ref = add(type, bits);
+    table.insert(bits, ref);
+    return ref;
+}
+
+PlistBuilder::Ref PlistBuilder::boolean(bool value)
+{
+    Ref& ref = m_bools[value ? 1 : 0];
+    if (ref == UINT32_MAX)
+        ref = add(Type::Bool, value ? 1 : 0);
+    return ref;
+}
+
+PlistBuilder::Ref PlistBuilder::integer(int64_t value)
+{
+    return interned(m_ints, Type::Int, uint64_t(value));
+}
+
+PlistBuilder::Ref PlistBuilder::unsignedInteger(uint64_t value)
+{
+    return interned(m_uints, Type::UInt, value);
+}
+
+PlistBuilder::Ref PlistBuilder::real(double value)
+{
+    return interned(m_reals, Type::Real, std::bit_cast<uint64_t>(value));
+}
+
+PlistBuilder::Ref PlistBuilder::uid(uint64_t value)
+{
+    return interned(m_uids, Type::Uid, value);
+}
+
+PlistBuilder::Ref PlistBuilder::string(const QByteArray& utf8)
+{
+    auto found = m_strings.constFind(utf8);
+    if (found != m_strings.constEnd())
+        return *found;
+    // A deep copy: the text may be a view of the caller's buffer.
+    const QByteArray owned(utf8.constData(), utf8.size());
+    const Ref ref = add(Type::String, 0, owned);
+    m_strings.insert(owned, ref);
+    return ref;
+}
+
+PlistBuilder::Ref PlistBuilder::data(const QByteArray& bytes)
+{
+    return add(Type::Data, 0, bytes);
+}
+
+PlistBuilder::Ref PlistBuilder::array()
+{
+    return add(Type::Array, 0);
+}
+
+PlistBuilder::Ref PlistBuilder::dictionary()
+{
+    return add(Type::Dict, 0);
+}
+
+void PlistBuilder::append(Ref array, Ref item)
+{
+    m_nodes[array].items.push_back(item);
+}
+
+void PlistBuilder::set(Ref dictionary, const QByteArray& key, Ref value)
+{
+    const Ref keyRef = string(key);
+    std::vector<Ref>& items = m_nodes[dictionary].items;
+    for (size_t i = 0; i < items.size(); i += 2) {
+        if (items[i] == keyRef) {
+            items[i + 1] = value;
+            return;
+        }
+    }
+    items.push_back(keyRef);
+    items.push_back(value);
+}
+
+void PlistBuilder::set(Ref dictionary, std::string_view key, Ref value)
+{
+    set(dictionary, QByteArray::fromRawData(key.data(), qsizetype(key.size())), value);
+}
+
+QByteArray PlistBuilder::toBinary(Ref root) const
+{
+    const uint64_t count = m_nodes.size();
+    const int refSize = byteCountOf(count) > 2 ? 4 : byteCountOf(count);
+    qsizetype estimate = 40;
+    for (const Node& node : m_nodes)
+        estimate += 12 + node.bytes.size() * 2 + qsizetype(node.items.size()) * refSize;
+    QByteArray out;
+    out.reserve(estimate);
+    out.append("bplist00", 8);
+
+    std::vector<uint64_t> offsets(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const Node& node = m_nodes[i];
+        offsets[i] = uint64_t(out.size());
+        switch (node.type) {
+        case Type::Bool:
+            out.append(char(node.bits ? 0x09 : 0x08));
+            break;
+        case Type::Int:
+            putInteger(out, node.bits, int64_t(node.bits) < 0);
+            break;
+        case Type::UInt:
+            putInteger(out, node.bits, false);
+            break;
+        case Type::Real: {
+            // A value a single float holds exactly is stored as one, as readers of the
+            // records' single-precision fields expect.
+            const double value = std::bit_cast<double>(node.bits);
+            const float single = float(value);
+            if (double(single) == value) {
+                out.append(char(0x22));
+                putBigEndian(out, std::bit_cast<uint32_t>(single), 4);
+            } else {
+                out.append(char(0x23));
+                putBigEndian(out, node.bits, 8);
+            }
+            break;
+        }
+        case Type::String:
+            if (isAscii(node.bytes)) {
+                putMarker(out, 0x5, uint64_t(node.bytes.size()));
+                out.append(node.bytes);
+            } else {
+                const QString text = QString::fromUtf8(node.bytes);
+                putMarker(out, 0x6, uint64_t(text.size()));
+                for (QChar c : text)
+                    putBigEndian(out, c.unicode(), 2);
+            }
+            break;
+        case Type::Data:
+            putMarker(out, 0x4, uint64_t(node.bytes.size()));
+            out.append(node.bytes);
+            break;
+        case Type::Uid: {
+            const int bytes = byteCountOf(node.bits);
+            out.append(char(0x80 | (bytes - 1)));
+            putBigEndian(out, node.bits, bytes);
+            break;
+        }
+        case Type::Array:
+            putMarker(out, 0xA, node.items.size());
+            for (Ref item : node.items)
+                putBigEndian(out, item, refSize);
+            break;
+        case Type::Dict:
+            putMarker(out, 0xD, node.items.size() / 2);
+            for (size_t k = 0; k < node.items.size(); k += 2)
+                putBigEndian(out, node.items[k], refSize);
+            for (size_t k = 1; k < node.items.size(); k += 2)
+                putBigEndian(out, node.items[k], refSize);
+            break;
+        }
+    }
+
+    const uint64_t table = uint64_t(out.size());
+    const int offsetSize = byteCountOf(table);
+    for (uint64_t offset : offsets)
+        putBigEndian(out, offset, offsetSize);
+    out.append(6, '\0');
+    out.append(char(offsetSize));
+    out.append(char(refSize));
+    putBigEndian(out, count, 8);
+    putBigEndian(out, root, 8);
+    putBigEndian(out, table, 8);
+    return out;
+}
+
+void* PlistBuilder::toLibplist(Ref ref) const
+{
+    const Node& node = m_nodes[ref];
+    switch (node.type) {
+    case Type::Bool:
+        return plist_new_bool(node.bits ? 1 : 0);
+    case Type::Int:
+    case Type::UInt:
+        return plist_new_uint(node.bits);
+    case Type::Real:
+        return plist_new_real(std::bit_cast<double>(node.bits));
+    case Type::String:
+        return plist_new_string(node.bytes.constData());
+    case Type::Data:
+        return plist_new_data(node.bytes.constData(), uint64_t(node.bytes.size()));
+    case Type::Uid:
+        return plist_new_uid(node.bits);
+    case Type::Array: {
+        plist_t array = plist_new_array();
+        for (Ref item : node.items)
+            plist_array_append_item(array, toLibplist(item));
+        return array;
+    }
+    case Type::Dict: {
+        plist_t dict = plist_new_dict();
+        for (size_t k = 0; k < node.items.size(); k += 2)
+            plist_dict_set_item(dict, m_nodes[node.items[k]].bytes.constData(), toLibplist(node.items[k + 1]));
+        return dict;
+    }
+    }
+    return nullptr;
+}
+
+QByteArray PlistBuilder::toXml(Ref root) const
+{
+    PlistTree tree(toLibplist(root));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(tree.get(), &bytes, &length);
+    QByteArray out = bytes ? QByteArray(bytes, qsizetype(length)) : QByteArray();
+    plist_to_xml_free(bytes);
+    return out;
+}
+
+} // namespace pf
