@@ -81,6 +81,26 @@ std::optional<QByteArray> pngOf(const QImage& image)
     return png;
 }
 
+// An array's items in order, walked once (libplist finds an item by index from the start).
+std::vector<plist_t> itemsOf(plist_t array)
+{
+    std::vector<plist_t> items;
+    items.reserve(plist_array_get_size(array));
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(array, &iter);
+    if (!iter)
+        return items;
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(array, iter, &item);
+        if (!item)
+            break;
+        items.push_back(item);
+    }
+    std::free(iter);
+    return items;
+}
+
 // A reference: a UID node, or the XML form of one, a dictionary holding only "CF$UID".
 bool uidOf(plist_t node, uint64_t* uid)
 {
@@ -124,6 +144,7 @@ struct KeyedArchiver::Impl : StickyFailure {
     PlistBuilder::Ref objects = plist.array();
     PlistBuilder::Ref top = plist.dictionary();
     uint64_t objectCount = 0;
+    std::optional<PlistBuilder::Ref> root;
     std::vector<PlistBuilder::Ref> scopes;
     std::unordered_map<const Object*, uint64_t> objectUIDs;
     // Objects are told apart by address, so every archived one stays alive until the archive
@@ -355,10 +376,10 @@ void KeyedArchiver::encodeDouble(double value, const QString& key)
     d->plist.set(d->scopes.back(), key.toUtf8(), d->plist.real(value));
 }
 
-QByteArray KeyedArchiver::finishEncoding(Format format)
+bool KeyedArchiver::finishForWriting()
 {
     if (d->failed || d->finished)
-        return {};
+        return false;
     d->finished = true;
     PlistBuilder& plist = d->plist;
     const PlistBuilder::Ref root = plist.dictionary();
@@ -366,7 +387,22 @@ QByteArray KeyedArchiver::finishEncoding(Format format)
     plist.set(root, "$archiver", plist.string("NSKeyedArchiver"));
     plist.set(root, "$top", d->top);
     plist.set(root, "$objects", d->objects);
-    const QByteArray out = format == Format::Binary ? plist.toBinary(root) : plist.toXml(root);
+    d->root = root;
+    return true;
+}
+
+bool KeyedArchiver::writeArchive(const Sink& sink) const
+{
+    if (d->failed || !d->root)
+        return false;
+    return d->plist.writeBinary(*d->root, sink);
+}
+
+QByteArray KeyedArchiver::finishEncoding(Format format)
+{
+    if (!finishForWriting())
+        return {};
+    const QByteArray out = format == Format::Binary ? d->plist.toBinary(*d->root) : d->plist.toXml(*d->root);
     if (out.isEmpty())
         fail(QStringLiteral("the property list could not be written"));
     return out;
@@ -409,6 +445,8 @@ void KeyedArchiver::prepareImage(const QImage& image)
 struct KeyedUnarchiver::Impl : StickyFailure {
     PlistTree root;
     plist_t objects = nullptr;
+    // Looked up by index all the time: libplist walks its arrays from the start.
+    std::vector<plist_t> objectNodes;
     uint32_t objectCount = 0;
     std::vector<plist_t> scopes;
     std::unordered_map<uint64_t, Value> decoded;
@@ -445,11 +483,11 @@ struct KeyedUnarchiver::Impl : StickyFailure {
     {
         if (!node || plist_get_node_type(node) != PLIST_ARRAY)
             return false;
-        uint32_t n = plist_array_get_size(node);
-        out.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
+        const std::vector<plist_t> items = itemsOf(node);
+        out.reserve(items.size());
+        for (plist_t item : items) {
             uint64_t uid = 0;
-            if (!uidOf(plist_array_get_item(node, i), &uid))
+            if (!uidOf(item, &uid))
                 return false;
             out.push_back(uid);
         }
@@ -490,7 +528,7 @@ Value KeyedUnarchiver::Impl::decodeUID(KeyedUnarchiver& owner, uint64_t uid)
     auto known = decoded.find(uid);
     if (known != decoded.end())
         return known->second;
-    plist_t node = plist_array_get_item(objects, uint32_t(uid));
+    plist_t node = objectNodes[uid];
     if (uid == 0) {
         bool ok = false;
         if (stringOf(node, &ok) == QLatin1String(kNull) && ok)
@@ -534,7 +572,7 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
         owner.fail(QStringLiteral("a class reference points past the archive"));
         return {};
     }
-    plist_t classDict = plist_array_get_item(objects, uint32_t(classUID));
+    plist_t classDict = objectNodes[classUID];
     bool ok = false;
     const QString name = (classDict && plist_get_node_type(classDict) == PLIST_DICT)
         ? stringOf(plist_dict_get_item(classDict, "$classname"), &ok)
@@ -737,7 +775,8 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data) : d(std::make_unique<Im
         fail(QStringLiteral("the keyed archive lacks its objects or its top"));
         return;
     }
-    d->objectCount = plist_array_get_size(d->objects);
+    d->objectNodes = itemsOf(d->objects);
+    d->objectCount = uint32_t(d->objectNodes.size());
     d->scopes.push_back(top);
 }
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace pf {
@@ -34,6 +35,14 @@ public:
 
     // Finishes and answers the archive, or an empty array after a failure.
     QByteArray finishEncoding(Format format = Format::Binary);
+
+    // Finishes the archive without making it; writeArchive then hands its binary form out in
+    // pieces, the same bytes as often as it is asked (to write it, then to check what was
+    // written). A large project needs no copy of its archive in memory. False after a failure.
+    using Sink = std::function<bool(const char* bytes, qsizetype size)>;
+    bool finishForWriting();
+    // False after a failure, before finishing, or when the sink stopped it.
+    bool writeArchive(const Sink& sink) const;
 
     bool failed() const;
     QString errorString() const;

@@ -75,7 +75,11 @@ bool isAscii(const QByteArray& bytes)
 
 PlistBuilder::Ref PlistBuilder::add(Type type, uint64_t bits, QByteArray bytes)
 {
-    m_nodes.push_back(Node {type, bits, std::move(bytes), {}});
+    Node node;
+    node.type = type;
+    node.bits = bits;
+    node.bytes = std::move(bytes);
+    m_nodes.push_back(std::move(node));
     return Ref(m_nodes.size() - 1);
 }
 
@@ -144,23 +148,37 @@ PlistBuilder::Ref PlistBuilder::dictionary()
     return add(Type::Dict, 0);
 }
 
+void PlistBuilder::link(Node& node, Ref ref)
+{
+    const uint32_t index = uint32_t(m_links.size());
+    m_links.push_back(Link {ref, kNone});
+    if (node.tail == kNone)
+        node.head = index;
+    else
+        m_links[node.tail].next = index;
+    node.tail = index;
+}
+
 void PlistBuilder::append(Ref array, Ref item)
 {
-    m_nodes[array].items.push_back(item);
+    Node& node = m_nodes[array];
+    link(node, item);
+    ++node.count;
 }
 
 void PlistBuilder::set(Ref dictionary, const QByteArray& key, Ref value)
 {
     const Ref keyRef = string(key);
-    std::vector<Ref>& items = m_nodes[dictionary].items;
-    for (size_t i = 0; i < items.size(); i += 2) {
-        if (items[i] == keyRef) {
-            items[i + 1] = value;
+    Node& node = m_nodes[dictionary];
+    for (uint32_t entry = node.head; entry != kNone; entry = m_links[m_links[entry].next].next) {
+        if (m_links[entry].ref == keyRef) {
+            m_links[m_links[entry].next].ref = value;
             return;
         }
     }
-    items.push_back(keyRef);
-    items.push_back(value);
+    link(node, keyRef);
+    link(node, value);
+    ++node.count;
 }
 
 void PlistBuilder::set(Ref dictionary, std::string_view key, Ref value)
@@ -168,21 +186,40 @@ void PlistBuilder::set(Ref dictionary, std::string_view key, Ref value)
     set(dictionary, QByteArray::fromRawData(key.data(), qsizetype(key.size())), value);
 }
 
-QByteArray PlistBuilder::toBinary(Ref root) const
+bool PlistBuilder::writeBinary(Ref root, const Sink& sink) const
 {
+    constexpr qsizetype kChunk = 1 << 16;
+    QByteArray out;
+    out.reserve(kChunk + 64);
+    uint64_t flushed = 0;
+    bool stopped = false;
+    auto flush = [&] {
+        if (!stopped && !out.isEmpty() && !sink(out.constData(), out.size()))
+            stopped = true;
+        flushed += uint64_t(out.size());
+        out.resize(0);
+    };
+    // Large blobs go to the sink straight from where they are held.
+    auto putBytes = [&](const QByteArray& bytes) {
+        if (bytes.size() < kChunk / 4) {
+            out.append(bytes);
+            return;
+        }
+        flush();
+        if (!stopped && !sink(bytes.constData(), bytes.size()))
+            stopped = true;
+        flushed += uint64_t(bytes.size());
+    };
+
     const uint64_t count = m_nodes.size();
     const int refSize = byteCountOf(count) > 2 ? 4 : byteCountOf(count);
-    qsizetype estimate = 40;
-    for (const Node& node : m_nodes)
-        estimate += 12 + node.bytes.size() * 2 + qsizetype(node.items.size()) * refSize;
-    QByteArray out;
-    out.reserve(estimate);
     out.append("bplist00", 8);
-
     std::vector<uint64_t> offsets(count);
-    for (uint64_t i = 0; i < count; ++i) {
+    for (uint64_t i = 0; i < count && !stopped; ++i) {
+        if (out.size() >= kChunk)
+            flush();
         const Node& node = m_nodes[i];
-        offsets[i] = uint64_t(out.size());
+        offsets[i] = flushed + uint64_t(out.size());
         switch (node.type) {
         case Type::Bool:
             out.append(char(node.bits ? 0x09 : 0x08));
@@ -210,7 +247,7 @@ QByteArray PlistBuilder::toBinary(Ref root) const
         case Type::String:
             if (isAscii(node.bytes)) {
                 putMarker(out, 0x5, uint64_t(node.bytes.size()));
-                out.append(node.bytes);
+                putBytes(node.bytes);
             } else {
                 const QString text = QString::fromUtf8(node.bytes);
                 putMarker(out, 0x6, uint64_t(text.size()));
@@ -220,7 +257,7 @@ QByteArray PlistBuilder::toBinary(Ref root) const
             break;
         case Type::Data:
             putMarker(out, 0x4, uint64_t(node.bytes.size()));
-            out.append(node.bytes);
+            putBytes(node.bytes);
             break;
         case Type::Uid: {
             const int bytes = byteCountOf(node.bits);
@@ -229,30 +266,45 @@ QByteArray PlistBuilder::toBinary(Ref root) const
             break;
         }
         case Type::Array:
-            putMarker(out, 0xA, node.items.size());
-            for (Ref item : node.items)
-                putBigEndian(out, item, refSize);
+            putMarker(out, 0xA, node.count);
+            for (uint32_t link = node.head; link != kNone; link = m_links[link].next)
+                putBigEndian(out, m_links[link].ref, refSize);
             break;
         case Type::Dict:
-            putMarker(out, 0xD, node.items.size() / 2);
-            for (size_t k = 0; k < node.items.size(); k += 2)
-                putBigEndian(out, node.items[k], refSize);
-            for (size_t k = 1; k < node.items.size(); k += 2)
-                putBigEndian(out, node.items[k], refSize);
+            // Keys and values are linked in turn: every key first, then every value.
+            putMarker(out, 0xD, node.count);
+            for (uint32_t link = node.head; link != kNone; link = m_links[m_links[link].next].next)
+                putBigEndian(out, m_links[link].ref, refSize);
+            for (uint32_t link = node.head; link != kNone; link = m_links[m_links[link].next].next)
+                putBigEndian(out, m_links[m_links[link].next].ref, refSize);
             break;
         }
     }
 
-    const uint64_t table = uint64_t(out.size());
+    const uint64_t table = flushed + uint64_t(out.size());
     const int offsetSize = byteCountOf(table);
-    for (uint64_t offset : offsets)
+    for (uint64_t offset : offsets) {
+        if (out.size() >= kChunk)
+            flush();
         putBigEndian(out, offset, offsetSize);
+    }
     out.append(6, '\0');
     out.append(char(offsetSize));
     out.append(char(refSize));
     putBigEndian(out, count, 8);
     putBigEndian(out, root, 8);
     putBigEndian(out, table, 8);
+    flush();
+    return !stopped;
+}
+
+QByteArray PlistBuilder::toBinary(Ref root) const
+{
+    QByteArray out;
+    writeBinary(root, [&out](const char* bytes, qsizetype size) {
+        out.append(bytes, size);
+        return true;
+    });
     return out;
 }
 
@@ -275,14 +327,16 @@ void* PlistBuilder::toLibplist(Ref ref) const
         return plist_new_uid(node.bits);
     case Type::Array: {
         plist_t array = plist_new_array();
-        for (Ref item : node.items)
-            plist_array_append_item(array, toLibplist(item));
+        for (uint32_t link = node.head; link != kNone; link = m_links[link].next)
+            plist_array_append_item(array, toLibplist(m_links[link].ref));
         return array;
     }
     case Type::Dict: {
         plist_t dict = plist_new_dict();
-        for (size_t k = 0; k < node.items.size(); k += 2)
-            plist_dict_set_item(dict, m_nodes[node.items[k]].bytes.constData(), toLibplist(node.items[k + 1]));
+        for (uint32_t link = node.head; link != kNone; link = m_links[m_links[link].next].next) {
+            const Link& value = m_links[m_links[link].next];
+            plist_dict_set_item(dict, m_nodes[m_links[link].ref].bytes.constData(), toLibplist(value.ref));
+        }
         return dict;
     }
     }

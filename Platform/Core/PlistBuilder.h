@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -39,24 +40,38 @@ public:
 
     size_t size() const { return m_nodes.size(); }
 
+    // Receives the binary form in pieces; answering false stops the writing.
+    using Sink = std::function<bool(const char* bytes, qsizetype size)>;
+    // Hands the binary form to the sink piece by piece, so a large list needs no second copy in
+    // memory; the same bytes each time it is called. False when the sink stopped it.
+    bool writeBinary(Ref root, const Sink& sink) const;
     QByteArray toBinary(Ref root) const;
     QByteArray toXml(Ref root) const;
 
 private:
     enum class Type : uint8_t { Bool, Int, UInt, Real, String, Data, Uid, Array, Dict };
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // Containers fill while others are being filled, so their items are chained through one
+    // shared list rather than each holding a vector: no allocation per container.
+    struct Link {
+        Ref ref;
+        uint32_t next;
+    };
     struct Node {
-        Type type;
+        Type type = Type::Bool;
+        // Arrays: items; dictionaries: key, value, key, value ... pairs counted once.
+        uint32_t head = kNone, tail = kNone, count = 0;
         uint64_t bits = 0;
         QByteArray bytes;
-        // Arrays: the items; dictionaries: key, value, key, value ...
-        std::vector<Ref> items;
     };
 
     Ref add(Type type, uint64_t bits, QByteArray bytes = {});
     Ref interned(QHash<uint64_t, Ref>& table, Type type, uint64_t bits);
+    void link(Node& node, Ref ref);
     void* toLibplist(Ref ref) const;
 
     std::vector<Node> m_nodes;
+    std::vector<Link> m_links;
     QHash<QByteArray, Ref> m_strings;
     QHash<uint64_t, Ref> m_ints;
     QHash<uint64_t, Ref> m_uints;

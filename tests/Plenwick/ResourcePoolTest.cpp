@@ -242,6 +242,36 @@ TEST_F(ResourcePool, DuplicationLinksAcrossSourcesOnly)
     EXPECT_EQ(KZResourcePool::resourceDirOf(persistent), saveDir + QLatin1Char('/') + hash);
 }
 
+// A folder holding more than plain files still arrives whole: its subfolders linked, a link
+// inside it copied as what it points at.
+TEST_F(ResourcePool, DuplicationKeepsSubfoldersAndLinksInside)
+{
+    const QString photo = userFile(QStringLiteral("b.jpg"), "y");
+    ResourcePool::Recorder record;
+    ASSERT_TRUE(m_pool->addResourceFrom(photo, recordingBlock(record)));
+    const QString source = poolDir() + QLatin1Char('/') + record.hashID;
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/sub")));
+    QFile deep(source + QStringLiteral("/sub/Deep"));
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write("deep");
+    deep.close();
+    const QString saveDir = m_dir.filePath(QStringLiteral("save"));
+    KZResourcePool::update(saveDir, KZSourceMedi, KZResourceImage);
+    const auto save = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
+
+    ASSERT_TRUE(KZResourcePool::duplicateResource(record.resourceID, save));
+    const QString copied = saveDir + QLatin1Char('/') + record.hashID;
+    EXPECT_EQ(bytesOf(copied + QStringLiteral("/Kept")), QByteArray("y"));
+    EXPECT_EQ(bytesOf(copied + QStringLiteral("/sub/Deep")), QByteArray("deep"));
+
+    ASSERT_TRUE(QFile::link(source + QStringLiteral("/Kept"), source + QStringLiteral("/Alias")));
+    ASSERT_TRUE(QDir(copied).removeRecursively());
+    ASSERT_TRUE(KZResourcePool::duplicateResource(record.resourceID, save));
+    EXPECT_EQ(bytesOf(copied + QStringLiteral("/Alias")), QByteArray("y"));
+    EXPECT_EQ(bytesOf(copied + QStringLiteral("/sub/Deep")), QByteArray("deep"));
+    EXPECT_FALSE(QFileInfo(copied + QStringLiteral("/Alias")).isSymLink());
+}
+
 TEST_F(ResourcePool, ImportsFromManyThreadsWhilePoolsAreRegistered)
 {
     const QString photo = userFile(QStringLiteral("a.jpg"), "x");

@@ -306,7 +306,8 @@ std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> resourceIDs(con
 }
 
 // Writes the project into the empty folder; the live model is unchanged afterwards.
-std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QStringList& problems, QByteArray& written)
+std::optional<Failure> writeFolder(
+    const QString& folder, const Roots& roots, QStringList& problems, std::unique_ptr<pf::KeyedArchiver>& archived)
 {
     const QString photos = folder + QLatin1Char('/') + kPhotoFolderName;
     if (!QDir().mkpath(photos) || injectedFault(QStringLiteral("folder")))
@@ -379,18 +380,43 @@ std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QS
     pf::ValueDictionary top;
     top[kDataResourceKey] = pf::Value(roots.dateResource);
     top[kDVDKey] = pf::Value(roots.dvd);
-    QString error;
-    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(std::move(top)), &error);
+    // Written as it is made, in pieces: a large project's archive is never copied whole.
+    auto archiver = std::make_unique<pf::KeyedArchiver>();
+    archiver->encodeValue(pf::Value(std::move(top)), QStringLiteral("root"));
     const QString archive = projectFilePath(folder);
-    if (data.isEmpty())
-        return Failure {QStringLiteral("archive"), archive, error};
+    if (!archiver->finishForWriting())
+        return Failure {QStringLiteral("archive"), archive, archiver->errorString()};
     QSaveFile file(archive);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && archiver->writeArchive([&file](const char* bytes, qsizetype size) { return file.write(bytes, size) == size; })
+        && file.commit();
+    if (!written)
         return Failure {QStringLiteral("archive"), archive, file.errorString()};
     if (injectedFault(QStringLiteral("archive")))
         return Failure {QStringLiteral("archive"), archive, QStringLiteral("refused")};
-    written = data;
+    archived = std::move(archiver);
     return std::nullopt;
+}
+
+// Whether the file holds exactly the archive's bytes.
+bool holdsArchive(const QString& path, const pf::KeyedArchiver& archiver)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped)
+        return false;
+    qint64 offset = 0;
+    const bool same = archiver.writeArchive([&](const char* bytes, qsizetype length) {
+        if (length > size - offset || std::memcmp(mapped + offset, bytes, size_t(length)) != 0)
+            return false;
+        offset += length;
+        return true;
+    });
+    file.unmap(const_cast<uchar*>(mapped));
+    return same && offset == size;
 }
 
 // Puts the written folder in place of the item at the path.
@@ -488,19 +514,12 @@ ReplaceResult saveReplacing(const QString& givenPath, const Roots& roots)
 
     if (::mkdir(QFile::encodeName(staging).constData(), 0755) != 0)
         return fail({QStringLiteral("folder"), staging, errnoText(errno)});
-    QByteArray written;
-    if (auto failure = writeFolder(staging, roots, result.problems, written))
+    std::unique_ptr<pf::KeyedArchiver> archived;
+    if (auto failure = writeFolder(staging, roots, result.problems, archived))
         return fail(*failure);
     // What was written must read back as written before it replaces anything. The bytes are
     // compared rather than decoded again: decoding a large project costs more than the save.
-    QFile back(projectFilePath(staging));
-    bool same = back.open(QIODevice::ReadOnly) && back.size() == written.size();
-    if (same && !written.isEmpty()) {
-        uchar* mapped = back.map(0, written.size());
-        same = mapped && std::memcmp(mapped, written.constData(), size_t(written.size())) == 0;
-        if (mapped)
-            back.unmap(mapped);
-    }
+    const bool same = holdsArchive(projectFilePath(staging), *archived);
     if (!same || injectedFault(QStringLiteral("read back")))
         return fail({QStringLiteral("read back"), projectFilePath(staging),
             same ? QStringLiteral("refused") : QStringLiteral("the file does not hold what was written")});

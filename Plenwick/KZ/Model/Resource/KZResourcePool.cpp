@@ -13,7 +13,13 @@
 #include <system_error>
 #include <utility>
 
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -72,14 +78,74 @@ QString fromPath(const fs::path& path)
     return QString::fromStdString(path.string());
 }
 
+enum class Linked { Done, NoSource, Exists, Failed };
+
+// Hard-links a folder of plain files into a new folder, through folder handles: a project's
+// save links hundreds of photo folders, and this keeps each to a handful of system calls.
+// Anything but plain files and folders (a link, say) is left to the general copy.
+Linked linkTree(const fs::path& from, const fs::path& to)
+{
+    const int source = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (source < 0)
+        return Linked::NoSource;
+    if (::mkdir(to.c_str(), 0755) != 0) {
+        const int code = errno;
+        ::close(source);
+        return code == EEXIST ? Linked::Exists : Linked::Failed;
+    }
+    const int destination = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = ::fdopendir(source);
+    if (!listing) {
+        ::close(source);
+        if (destination >= 0)
+            ::close(destination);
+        return Linked::Failed;
+    }
+    bool linked = destination >= 0;
+    while (linked) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            linked = errno == 0;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info { };
+            if (::fstatat(source, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type == DT_REG)
+            linked = ::linkat(source, name, destination, name, 0) == 0;
+        else if (type == DT_DIR)
+            linked = linkTree(from / name, to / name) == Linked::Done;
+        else
+            linked = false;
+    }
+    ::closedir(listing);
+    if (destination >= 0)
+        ::close(destination);
+    return linked ? Linked::Done : Linked::Failed;
+}
+
 // Links the folder's files into a new tree at the destination, else copies it; whatever a
-// failed attempt made is removed.
+// failed attempt made is removed. NO when the source is missing or the destination exists.
 bool linkOrCopyTree(const fs::path& from, const fs::path& to)
 {
     std::error_code error;
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
-    if (!error)
+    switch (linkTree(from, to)) {
+    case Linked::Done:
         return true;
+    case Linked::NoSource:
+    case Linked::Exists:
+        return false;
+    case Linked::Failed:
+        break;
+    }
+    // Another file system, or something that is no plain file: a copy, following links.
     fs::remove_all(to, error);
     fs::copy(from, to, fs::copy_options::recursive, error);
     if (!error)
@@ -241,10 +307,8 @@ bool KZResourcePool::duplicateResource(const QString& resourceID, const std::sha
     const QString destinationRoot = pool->strDir();
     if (sourceDir.isEmpty() || destinationRoot.isEmpty())
         return false;
-    std::error_code error;
+    // A missing source or a destination already there answers NO without touching either.
     const fs::path destination = toPath(destinationRoot) / toPath(p_hashKeyOf(resourceID));
-    if (!fs::is_directory(toPath(sourceDir), error) || fs::exists(fs::symlink_status(destination, error)))
-        return false;
     return linkOrCopyTree(toPath(sourceDir), destination);
 }
 
