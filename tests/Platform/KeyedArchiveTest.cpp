@@ -427,3 +427,19 @@ TEST(KeyedArchive, DamagedGradientEntriesGiveNoValue)
         EXPECT_FALSE(error.isEmpty());
     }
 }
+
+// Pictures' stored bytes are remembered between archives; a picture painted on since, even
+// without a copy being taken, is stored as it is now.
+TEST(KeyedArchive, APictureChangedInPlaceIsStoredAnew)
+{
+    QImage image = sampleImage();
+    pf::KeyedArchiver::prepareImage(image);
+    const QByteArray first = pf::KeyedArchiver::archivedData(pf::Value(image));
+    EXPECT_EQ(pf::KeyedUnarchiver::unarchivedValue(first).toImage().convertToFormat(QImage::Format_ARGB32), image);
+
+    image.setPixel(0, 0, qRgba(1, 2, 3, 255));
+    const QByteArray second = pf::KeyedArchiver::archivedData(pf::Value(image));
+    const QImage back = pf::KeyedUnarchiver::unarchivedValue(second).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(back.pixel(0, 0), qRgba(1, 2, 3, 255));
+    EXPECT_EQ(back, image);
+}
