@@ -13,10 +13,13 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -452,6 +455,14 @@ struct KeyedUnarchiver::Impl : StickyFailure {
     std::unordered_map<uint64_t, Value> decoded;
     std::unordered_set<uint64_t> inProgress;
     int depth = 0;
+    // Pictures decoded ahead, by object UID, with their PNG bytes.
+    struct Picture {
+        QByteArray png;
+        QImage image;
+    };
+    std::unordered_map<uint64_t, Picture> pictures;
+
+    void predecodePictures();
 
     static QString stringOf(plist_t node, bool* ok)
     {
@@ -498,6 +509,55 @@ struct KeyedUnarchiver::Impl : StickyFailure {
     Value decodeUID(KeyedUnarchiver& owner, uint64_t uid);
     Value decodeDictEntry(KeyedUnarchiver& owner, uint64_t uid, plist_t dict);
 };
+
+// Decoding pictures is most of reading a project with many photos, and each decodes on its
+// own: with enough of them, they are decoded on several threads before the objects are read.
+// A picture that does not decode is left to the reading, which reports it.
+void KeyedUnarchiver::Impl::predecodePictures()
+{
+    constexpr size_t kEnough = 16;
+    std::vector<std::pair<uint64_t, Picture>> jobs;
+    std::unordered_map<uint64_t, bool> imageClasses;
+    for (uint64_t uid = 1; uid < objectNodes.size(); ++uid) {
+        plist_t node = objectNodes[uid];
+        uint64_t classUID = 0;
+        if (plist_get_node_type(node) != PLIST_DICT || !uidOf(plist_dict_get_item(node, kClass), &classUID)
+            || classUID >= objectNodes.size())
+            continue;
+        auto known = imageClasses.find(classUID);
+        if (known == imageClasses.end()) {
+            plist_t classDict = objectNodes[classUID];
+            bool ok = false;
+            const bool image = classDict && plist_get_node_type(classDict) == PLIST_DICT
+                && stringOf(plist_dict_get_item(classDict, "$classname"), &ok) == QLatin1String("NSImage") && ok;
+            known = imageClasses.emplace(classUID, image).first;
+        }
+        if (!known->second)
+            continue;
+        bool ok = false;
+        QByteArray png = dataOf(plist_dict_get_item(node, "NS.pngData"), &ok);
+        if (ok)
+            jobs.push_back({uid, Picture {std::move(png), {}}});
+    }
+    if (jobs.size() < kEnough)
+        return;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<size_t> next {0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+            jobs[i].second.image.loadFromData(jobs[i].second.png, "PNG");
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (auto& [uid, picture] : jobs) {
+        if (!picture.image.isNull())
+            pictures.emplace(uid, std::move(picture));
+    }
+}
 
 Value KeyedUnarchiver::Impl::scalar(KeyedUnarchiver& owner, plist_t node)
 {
@@ -644,6 +704,13 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
         return ok ? Value(bytes) : Value();
     }
     if (name == QLatin1String("NSImage")) {
+        auto ahead = pictures.find(uid);
+        if (ahead != pictures.end()) {
+            const Picture picture = std::move(ahead->second);
+            pictures.erase(ahead);
+            PngCache::shared().insert(picture.image.cacheKey(), picture.png);
+            return Value(picture.image);
+        }
         QByteArray png = dataOf(plist_dict_get_item(dict, "NS.pngData"), &ok);
         QImage image;
         if (!ok || !image.loadFromData(png, "PNG")) {
@@ -778,6 +845,7 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data) : d(std::make_unique<Im
     d->objectNodes = itemsOf(d->objects);
     d->objectCount = uint32_t(d->objectNodes.size());
     d->scopes.push_back(top);
+    d->predecodePictures();
 }
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;

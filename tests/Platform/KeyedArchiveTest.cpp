@@ -443,3 +443,32 @@ TEST(KeyedArchive, APictureChangedInPlaceIsStoredAnew)
     EXPECT_EQ(back.pixel(0, 0), qRgba(1, 2, 3, 255));
     EXPECT_EQ(back, image);
 }
+
+// Enough pictures are decoded on several threads ahead of the reading: every one still comes
+// back in its place, and a damaged one still fails the whole read with its reason.
+TEST(KeyedArchive, ManyPicturesReadBackInPlaceAndADamagedOneFails)
+{
+    pf::ValueArray pictures;
+    for (int i = 0; i < 24; ++i) {
+        QImage image(16 + i, 9, QImage::Format_ARGB32);
+        image.fill(qRgba(i * 10, 255 - i * 10, i, 255));
+        pictures.emplace_back(image);
+    }
+    QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(pictures));
+    QString error;
+    const pf::ValueArray back = pf::KeyedUnarchiver::unarchivedValue(data, &error).toArray();
+    ASSERT_EQ(back.size(), pictures.size()) << error.toStdString();
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back[i].toImage().convertToFormat(QImage::Format_ARGB32), pictures[i].toImage()) << i;
+
+    // Spoil the pixel data of one picture (its chunk's checksum no longer matches).
+    qsizetype at = -1;
+    for (int n = 0; n < 10; ++n)
+        at = data.indexOf("IDAT", at + 1);
+    ASSERT_GT(at, 0);
+    for (int k = 4; k < 8; ++k)
+        data[at + k] = char(~data[at + k]);
+    error.clear();
+    EXPECT_TRUE(pf::KeyedUnarchiver::unarchivedValue(data, &error).isNil());
+    EXPECT_TRUE(error.contains(QStringLiteral("image"))) << error.toStdString();
+}
