@@ -172,6 +172,10 @@ void Burn::poll()
                       : QStringLiteral("the drive did not write the image well"));
         return;
     }
+    if (m_status.phase != Phase::TrackWrite && !m_sawClose) {
+        // A small image can be written between two polls: the writing still happened.
+        report(Status { Phase::TrackWrite, 1.0, m_size / 2048, m_size / 2048, {} });
+    }
     if (!m_sawClose) {
         m_sawClose = true;
         report(Status { Phase::SessionClose, -1, m_status.sectors, m_status.sectors, {} });

@@ -146,7 +146,10 @@ TEST_F(BurnDVDCtrlTest, DiscRunFollowsTheWeightsAndBurnsThreeCopies)
         }
     }
     EXPECT_GE(burning[0].progress, encoding.back().second.progress);
-    // It only falls where a further disc starts again.
+    // It only falls where a further disc starts again. A look taken as the run ends may find
+    // the run already gone, which reads 0: that is the window closing, not a fall.
+    while (!sampled.empty() && sampled.back() == 0)
+        sampled.pop_back();
     ASSERT_FALSE(sampled.empty());
     int restarts = 0;
     for (size_t i = 1; i < sampled.size(); ++i) {
