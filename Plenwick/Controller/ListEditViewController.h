@@ -1,56 +1,107 @@
 // The main window's list of menu pages, titles and clips: the list pane's controller. It keeps
-// the list's selection and current page and tells the main window whenever the list changed.
+// the list's selection and current page, moves entries among their siblings, shows the import
+// sheet and tells the main window whenever the list changed.
 #pragma once
+
+#include "Core/Object.h"
 
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class DVDPageData;
 class ListTableView;
+class QDialog;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
 class QWidget;
 
-namespace pf {
-class Object;
-}
+class ListEditViewController : public pf::Object {
+    PF_OBJECT(ListEditViewController, pf::Object)
 
-class ListEditViewController : public std::enable_shared_from_this<ListEditViewController> {
 public:
-    enum SelectedType : int64_t { SelectedNone = 0, SelectedMedia = 1, SelectedTitle = 2, SelectedPage = 3 };
+    enum SelectedType : uint64_t { SelectedNone = 0, SelectedMedia = 1, SelectedTitle = 2, SelectedPage = 3 };
 
     ListEditViewController();
-    virtual ~ListEditViewController();
+    ~ListEditViewController() override;
 
+    QString nibName() const { return QStringLiteral("ListEditViewController"); }
     // The pane, made on first use; the controller deletes it unless a window already has.
     QWidget* view();
     // Call once the controller is held by a shared pointer: selects nothing and, when the
     // project has no page yet, adds the first one (a project opened earlier gets none extra).
     void awakeFromNib();
 
+    // Actions of the pane's controls.
+    void addMenuPageAction();
+    void moveUpButtonAction();
+    void moveDownButtonAction();
+    void editModeChangedAction();
+
     // A new empty page added to the project, made current, with the default menu drawer.
     void addMenuPageToArray();
-    void addMenuPageAction() { addMenuPageToArray(); }
     std::shared_ptr<DVDPageData> currentDVDPage() const { return m_currentDVDPage.lock(); }
     // Not retained; nil clears it.
     void setCurrentDVDPage(const std::shared_ptr<DVDPageData>& page) { m_currentDVDPage = page; }
     ListTableView* listTableView();
+    QScrollArea* listScrollView();
 
-    // The main window resynchronises the disc and the capacity, the last page becomes current
-    // when none is, and the document is marked edited.
+    // The main window resynchronises the disc and the capacity, the move buttons are
+    // re-announced, the last page becomes current when none is, and the document is marked
+    // edited.
     virtual void listSourceHasChanged();
     // Removes the selected clip, title or page from the list, then reloads it.
     virtual void deleteSelectedData();
+    void reloadListTableView();
 
-    virtual int64_t selectedType() const { return m_selectedType; }
-    std::shared_ptr<pf::Object> selectedObject() const { return m_selectedObject.lock(); }
-    // What the list shows selected: a MediaData (1), DVDTitleData (2) or DVDPageData (3).
-    void setSelection(int64_t type, const std::shared_ptr<pf::Object>& object);
+    virtual uint64_t selectedType() const;
+    void setSelectedType(uint64_t type);
+    // The selected MediaData (1), DVDTitleData (2) or DVDPageData (3).
+    std::shared_ptr<pf::Object> selectedData() const;
+    void setSelectedData(const std::shared_ptr<pf::Object>& data);
+    std::shared_ptr<pf::Object> selectedObject() const { return selectedData(); }
+    // Both at once.
+    void setSelection(uint64_t type, const std::shared_ptr<pf::Object>& object);
+    // Sent by the rows after they changed the selection.
+    void selectedTypeDataChanged();
+
+    // Re-announces "moveUpButtonEnable", then "moveDownButtonEnable".
+    void flushMoveUpDownButtonEnable();
+    bool moveUpButtonEnable() const { return isHasPreviousOrNextDataExist(true); }
+    bool moveDownButtonEnable() const { return isHasPreviousOrNextDataExist(false); }
+    // Whether the selected entry has a sibling before it (previous) or after it.
+    bool isHasPreviousOrNextDataExist(bool previous) const;
+
+    // After the slideshow editor finished with the selected photo media: its duration from the
+    // slideshow, and the rows' texts.
+    void flushImageMediaDataWhenImageEditFinished();
+
+    // The import progress sheet.
+    void showImportWindow();
+    void closeImportWindow();
+    void showImportWindowInMainThread();
+    void closeImportWindowInMainThread();
+    // Runs the block on the main thread and waits for it (at once on the main thread).
+    void performBlockOnMainThread(const std::function<void()>& block);
+    QDialog* importWindow() const;
 
 private:
+    void moveSelected(bool up);
+    void updateMoveButtons();
+
     QPointer<QWidget> m_view;
+    QPointer<QScrollArea> m_listScrollView;
     QPointer<ListTableView> m_listTableView;
+    QPointer<QPushButton> m_moveUpButton;
+    QPointer<QPushButton> m_moveDownButton;
+    QPointer<QDialog> m_importWindow;
+    QPointer<QProgressBar> m_importProgress;
     std::weak_ptr<DVDPageData> m_currentDVDPage;
-    int64_t m_selectedType = SelectedNone;
-    std::weak_ptr<pf::Object> m_selectedObject;
+    mutable std::mutex m_selectionLock;
+    uint64_t m_selectedType = SelectedNone;
+    std::shared_ptr<pf::Object> m_selectedData;
+    std::vector<pf::Observation> m_observations;
 };

@@ -5,9 +5,15 @@
 // The project is the application delegate's.
 #pragma once
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
+#include <QSlider>
 #include <QString>
 #include <QStringList>
 
@@ -18,12 +24,6 @@
 
 class CustomCapacityView;
 class MediaData;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSlider;
 class QWidget;
 
 class MainWindowQuality {

@@ -323,7 +323,8 @@ TEST_F(MainWindow, DeleteFollowsTheModeAndTheSelection)
         const bool titleGone = page->titleDataArray().empty();
         const bool textGone = menu->itemArray().size() == 1;
         EXPECT_EQ(pageGone, c.removed && c.selection == Page);
-        EXPECT_EQ(titleGone, c.removed && c.selection == Title);
+        // A deleted page takes its titles with it.
+        EXPECT_EQ(titleGone, c.removed && (c.selection == Title || c.selection == Page));
         EXPECT_EQ(textGone, c.removed && c.selection == TextItem);
         EXPECT_EQ(menu->itemArray().back(), button);
         // Refused in menu mode: the user is told why.

@@ -1,57 +1,607 @@
 #include "View/ListEditView/ListTableView.h"
 
 #include "AppDelegate.h"
+#include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Convert/DVDPageData.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/DataResource.h"
 #include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/MediaSectionItem.h"
+#include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/TQMovie.h"
 #include "Controller/ListEditViewController.h"
+#include "ControllerFunction.h"
+#include "Korrafin/Movie/LMFFMovie.h"
+#include "View/ListEditView/ListRowViews.h"
 
-ListTableView::ListTableView(std::weak_ptr<ListEditViewController> controller, QWidget* parent)
-    : QListWidget(parent)
-    , m_controller(std::move(controller))
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The file name a media's name is made from.
+QString sourceNameOf(const std::shared_ptr<MediaData>& media)
+{
+    auto item = media ? media->sectionItem() : nullptr;
+    auto section = item ? item->superResource() : nullptr;
+    auto source = section ? section->fileSource() : nullptr;
+    return source ? source->originName() : QString();
+}
+
+QScrollArea* enclosingScrollArea(const QWidget* view)
+{
+    for (QWidget* parent = view->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* scroll = dynamic_cast<QScrollArea*>(parent))
+            return scroll;
+    }
+    return nullptr;
+}
+
+// Puts a row's widget into the list when it is not shown there, at the row's creation frame.
+template <class Row> void adoptRow(ListTableView* list, const std::shared_ptr<Row>& row, double height)
+{
+    QWidget* widget = row->widget();
+    if (widget->parentWidget() != list) {
+        widget->setParent(list);
+        row->setFrame(QRectF(0, -height, list->width(), height));
+    }
+    if (widget->isHidden())
+        widget->show();
+}
+
+} // namespace
+
+ListTableView::ListTableView(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("listTableView"));
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 ListTableView::~ListTableView() = default;
 
-void ListTableView::reloadView()
+void ListTableView::awakeFromNib()
 {
-    clear();
-    auto delegate = AppDelegate::shared();
+    reRegisterDraggedTypes();
+    if (!m_lineView) {
+        m_lineView = new QWidget(this);
+        m_lineView->setObjectName(QStringLiteral("insertLineView"));
+    }
+    resetStatus();
+}
+
+void ListTableView::reRegisterDraggedTypes()
+{
+    setAcceptDrops(true);
+}
+
+void ListTableView::unregisterDraggedTypes()
+{
+    setAcceptDrops(false);
+}
+
+void ListTableView::resetStatus()
+{
+    m_dragToType = 0;
+    m_insertOrMerge = 0;
+    if (m_lineView) {
+        m_lineView->setGeometry(QRect());
+        m_lineView->update();
+    }
+}
+
+std::vector<std::shared_ptr<DVDPageData>> ListTableView::pageArray() const
+{
+    auto delegate = ControllerFunction::appDelegate();
     auto data = delegate ? delegate->dateResource() : nullptr;
-    if (data) {
-        int pageNumber = 0;
-        for (const auto& page : data->dvdPageArray()) {
-            if (!page)
+    if (!data)
+        return {};
+    return data->dvdPageArray();
+}
+
+std::shared_ptr<ListEditViewController> ListTableView::controller()
+{
+    return ControllerFunction::listEditController();
+}
+
+double ListTableView::heightOfMediaData(const std::shared_ptr<MediaData>& media) const
+{
+    const double slot = kMediaRowHeight + kSlotGap;
+    if (!media || !media->hasSubMedia())
+        return slot;
+    return slot + slot * double(media->subMediaArray().size());
+}
+
+double ListTableView::heightOfTitleData(const std::shared_ptr<DVDTitleData>& title) const
+{
+    double height = kTitleRowHeight + kSlotGap;
+    if (title) {
+        for (const auto& media : title->mediaDataArray())
+            height += heightOfMediaData(media);
+    }
+    return height;
+}
+
+double ListTableView::heightOfPage(const std::shared_ptr<DVDPageData>& page) const
+{
+    double height = kPageRowHeight + kSlotGap;
+    if (page) {
+        for (const auto& title : page->titleDataArray())
+            height += heightOfTitleData(title);
+    }
+    return height;
+}
+
+void ListTableView::updateTableFrame()
+{
+    float total = float(kTopMargin);
+    for (const auto& page : pageArray())
+        total += float(heightOfPage(page));
+    m_maxHeightOfFrame = total;
+    int width = this->width();
+    int least = 0;
+    if (auto* scroll = enclosingScrollArea(this)) {
+        width = scroll->viewport()->width();
+        least = scroll->height();
+    }
+    resize(width, std::max(int(std::ceil(total)), least));
+}
+
+QString ListTableView::p_nameStringWithIn23Length(const QString& name)
+{
+    if (name.size() <= 23)
+        return name;
+    return QStringLiteral("%1...%2").arg(name.left(9), name.right(10));
+}
+
+void ListTableView::flushAllItemView()
+{
+    const auto pages = pageArray();
+    long pageNumber = 0;
+    for (const auto& page : pages) {
+        ++pageNumber;
+        if (!page)
+            continue;
+        auto pageView = page->dvdPageView();
+        if (!pageView) {
+            pageView = std::make_shared<DVDPageDataView>();
+            page->setDvdPageView(pageView);
+            pageView->setPage(page);
+        }
+        adoptRow(this, pageView, kPageRowHeight);
+        page->setName(QStringLiteral("Menu Page_%1").arg(pageNumber));
+        pageView->initAllPageControls();
+
+        const auto titles = page->titleDataArray();
+        long titleNumber = 0;
+        for (const auto& title : titles) {
+            ++titleNumber;
+            if (!title)
                 continue;
-            addItem(tr("Menu %1").arg(++pageNumber));
-            int titleNumber = 0;
-            for (const auto& title : page->titleDataArray()) {
-                if (!title)
+            auto titleView = title->titleDataView();
+            if (!titleView) {
+                titleView = std::make_shared<TitleDataView>();
+                title->setTitleDataView(titleView);
+                titleView->setTitle(title);
+            }
+            adoptRow(this, titleView, kTitleRowHeight);
+            title->setName(QStringLiteral("Title_%1").arg(titleNumber));
+            titleView->initAllTitleControls();
+
+            const auto medias = title->mediaDataArray();
+            const bool severalMedia = medias.size() >= 2;
+            long mediaNumber = 0;
+            for (const auto& media : medias) {
+                ++mediaNumber;
+                if (!media)
                     continue;
-                addItem(QStringLiteral("    ") + tr("Title %1").arg(++titleNumber));
-                for (const auto& media : title->mediaDataArray()) {
-                    if (media)
-                        addItem(QStringLiteral("        ") + tr("Clip"));
+                auto mediaView = media->mediaDataView();
+                if (!mediaView) {
+                    mediaView = std::make_shared<MediaDataView>();
+                    media->setMediaDataView(mediaView);
+                    mediaView->setMedia(media);
+                }
+                adoptRow(this, mediaView, kMediaRowHeight);
+                QString name;
+                if (media->hasSubMedia()) {
+                    name = severalMedia ? QStringLiteral("Merge_Videos_Submenu_Title_%1").arg(mediaNumber)
+                                        : QStringLiteral("Merge_Videos");
+                } else if (media->isImageData()) {
+                    name = severalMedia ? QStringLiteral("PhotoSlideshow_Submenu_Title_%1").arg(mediaNumber)
+                                        : QStringLiteral("PhotoSlideshow");
+                } else {
+                    const QString source = sourceNameOf(media);
+                    name = severalMedia
+                        ? QStringLiteral("%1_Submenu_Title_%2").arg(p_nameStringWithIn23Length(source)).arg(mediaNumber)
+                        : source;
+                }
+                media->setName(name);
+                mediaView->initAllMediaControls();
+
+                if (!media->hasSubMedia())
+                    continue;
+                const auto chapters = media->subMediaArray();
+                const bool severalChapters = chapters.size() >= 2;
+                long chapterNumber = 0;
+                for (const auto& chapter : chapters) {
+                    ++chapterNumber;
+                    if (!chapter)
+                        continue;
+                    auto chapterView = chapter->mediaDataView();
+                    if (!chapterView) {
+                        chapterView = std::make_shared<MediaDataView>();
+                        chapter->setMediaDataView(chapterView);
+                        chapterView->setMedia(chapter);
+                    }
+                    adoptRow(this, chapterView, kMediaRowHeight);
+                    chapter->setSuperMediaData(media);
+                    QString chapterName;
+                    if (chapter->isImageData()) {
+                        chapterName = severalChapters ? QStringLiteral("PhotoSlideshow_chapter_%1").arg(chapterNumber)
+                                                      : QStringLiteral("PhotoSlideshow");
+                    } else {
+                        const QString source = sourceNameOf(chapter);
+                        chapterName = severalChapters
+                            ? QStringLiteral("%1_chapter_%2").arg(p_nameStringWithIn23Length(source)).arg(chapterNumber)
+                            : source;
+                    }
+                    chapter->setName(chapterName);
+                    chapterView->initAllMediaControls();
                 }
             }
         }
     }
-    if (auto controller = m_controller.lock())
-        controller->listSourceHasChanged();
+}
+
+void ListTableView::flushView(QWidget* view, double originY)
+{
+    if (!view)
+        return;
+    view->move(view->x(), int(std::lround(originY)));
+}
+
+void ListTableView::reloadView()
+{
+    updateTableFrame();
+    flushAllItemView();
+
+    double y = kTopMargin;
+    auto place = [&](const auto& row) {
+        if (!row)
+            return;
+        flushView(row->widget(), y);
+        y += row->frame().height() + kSlotGap;
+    };
+    for (const auto& page : pageArray()) {
+        if (!page)
+            continue;
+        place(page->dvdPageView());
+        for (const auto& title : page->titleDataArray()) {
+            if (!title)
+                continue;
+            place(title->titleDataView());
+            for (const auto& media : title->mediaDataArray()) {
+                if (!media)
+                    continue;
+                place(media->mediaDataView());
+                if (!media->hasSubMedia())
+                    continue;
+                for (const auto& chapter : media->subMediaArray()) {
+                    if (chapter)
+                        place(chapter->mediaDataView());
+                }
+            }
+        }
+    }
+
+    resetStatus();
+    if (auto list = controller())
+        list->listSourceHasChanged();
+    update();
+    if (isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+// A row leaves the list: hidden, still the list's child, so that the next reload can show it
+// again while its entry holds it and Qt deletes it with the list.
+template <class Row> void removeFromSuperview(const std::shared_ptr<Row>& row)
+{
+    if (row && row->hasWidget())
+        row->widget()->hide();
+}
+
+void ListTableView::removeSelectedMedia(const std::shared_ptr<MediaData>& media)
+{
+    if (!media)
+        return;
+    if (!m_isOnlyMove) {
+        if (media->hasSubMedia() && !media->isSubMedia()) {
+            for (const auto& chapter : media->subMediaArray())
+                removeMediaSectionInMedia(chapter);
+        } else {
+            removeMediaSectionInMedia(media);
+        }
+    }
+    removeFromSuperview(media->mediaDataView());
+
+    if (media->isSubMedia()) {
+        if (auto group = media->superMediaData()) {
+            auto chapters = group->subMediaArray();
+            const bool dissolves = chapters.size() == 2;
+            std::erase(chapters, media);
+            group->setSubMediaArray(chapters);
+            if (dissolves && !chapters.empty()) {
+                // Two chapters make a group; the one left becomes a plain clip in its place.
+                const auto remaining = chapters.front();
+                auto title = group->superTitleData();
+                remaining->flushSuperTitleData(title);
+                if (title) {
+                    auto medias = title->mediaDataArray();
+                    auto at = std::find(medias.begin(), medias.end(), group);
+                    if (at != medias.end()) {
+                        removeFromSuperview(group->mediaDataView());
+                        *at = remaining;
+                        title->setMediaDataArray(medias);
+                    }
+                }
+            }
+        }
+    } else {
+        if (media->hasSubMedia()) {
+            for (const auto& chapter : media->subMediaArray()) {
+                removeFromSuperview(chapter->mediaDataView());
+                chapter->setMediaDataView(nullptr);
+            }
+        }
+        if (auto title = media->superTitleData()) {
+            auto medias = title->mediaDataArray();
+            if (medias.size() == 1 && medias.front() == media) {
+                // A title without clips goes.
+                removeFromSuperview(title->titleDataView());
+                if (auto page = title->superPage()) {
+                    auto titles = page->titleDataArray();
+                    std::erase(titles, title);
+                    page->setTitleDataArray(titles);
+                }
+            } else {
+                std::erase(medias, media);
+                title->setMediaDataArray(medias);
+            }
+        }
+    }
+
+    if (auto list = controller()) {
+        list->setSelectedType(ListEditViewController::SelectedNone);
+        list->setSelectedData(nullptr);
+    }
+}
+
+void ListTableView::removeMediaSectionInMedia(const std::shared_ptr<MediaData>& media)
+{
+    auto section = media ? media->sectionItem() : nullptr;
+    auto resource = section ? section->superResource() : nullptr;
+    if (!resource)
+        return;
+    auto sections = resource->mediaSectionArray();
+    if (sections.size() <= 1) {
+        if (auto delegate = ControllerFunction::appDelegate())
+            delegate->removeSectionDataResourceFromArray(resource);
+    }
+    std::erase(sections, section);
+    resource->setMediaSectionArray(sections);
+
+    // The remaining sections cover the source from 0 to its end: each ends where the next
+    // starts, and the last at the source's end.
+    std::vector<std::shared_ptr<MediaData>> medias;
+    for (const auto& item : sections) {
+        if (auto associated = item ? item->associatedMedia() : nullptr)
+            medias.push_back(associated);
+    }
+    std::vector<fftime> marks { 0 };
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (i + 1 == sections.size()) {
+            auto movie = media->ffmovie();
+            marks.push_back(movie ? movie->duration() : sections[i]->endTimeInMedia());
+        } else {
+            marks.push_back(sections[i]->endTimeInMedia());
+        }
+    }
+    for (size_t i = 0; i < medias.size(); ++i) {
+        auto item = medias[i]->sectionItem();
+        if (!item)
+            continue;
+        item->setStartTimeInMedia(marks[std::min(i, marks.size() - 1)]);
+        item->setEndTimeInMedia(marks[std::min(i + 1, marks.size() - 1)]);
+        if (auto movie = medias[i]->tqmovie())
+            movie->setTrimArray({});
+    }
+    media->setSectionItem(nullptr);
+}
+
+void ListTableView::removeSelectedTitle(const std::shared_ptr<DVDTitleData>& title)
+{
+    if (!title)
+        return;
+    removeFromSuperview(title->titleDataView());
+    for (const auto& media : title->mediaDataArray()) {
+        removeSelectedMedia(media);
+        auto medias = title->mediaDataArray();
+        if (std::erase(medias, media))
+            title->setMediaDataArray(medias);
+    }
+    if (auto page = title->superPage()) {
+        auto titles = page->titleDataArray();
+        if (std::erase(titles, title))
+            page->setTitleDataArray(titles);
+    }
+    if (auto list = controller())
+        list->setSelectedType(ListEditViewController::SelectedNone);
+}
+
+void ListTableView::removeRowsOfTitle(const std::shared_ptr<DVDTitleData>& title)
+{
+    removeFromSuperview(title->titleDataView());
+    for (const auto& media : title->mediaDataArray()) {
+        if (!media)
+            continue;
+        removeFromSuperview(media->mediaDataView());
+        if (media->hasSubMedia()) {
+            for (const auto& chapter : media->subMediaArray())
+                removeFromSuperview(chapter ? chapter->mediaDataView() : nullptr);
+        }
+    }
+}
+
+void ListTableView::removeSelectedTitleWhenMovePlace(const std::shared_ptr<DVDTitleData>& title)
+{
+    if (!title)
+        return;
+    removeRowsOfTitle(title);
+    if (auto page = title->superPage()) {
+        auto titles = page->titleDataArray();
+        if (std::erase(titles, title))
+            page->setTitleDataArray(titles);
+    }
+    if (auto list = controller())
+        list->setSelectedType(ListEditViewController::SelectedNone);
+}
+
+void ListTableView::currentPageGone(const std::shared_ptr<DVDPageData>& page)
+{
+    auto list = controller();
+    if (!list)
+        return;
+    if (list->currentDVDPage() == page) {
+        const auto pages = pageArray();
+        list->setCurrentDVDPage(pages.empty() ? nullptr : pages.back());
+    }
+    list->setSelectedType(ListEditViewController::SelectedNone);
+}
+
+void ListTableView::removePage(const std::shared_ptr<DVDPageData>& page)
+{
+    if (!page)
+        return;
+    for (const auto& title : page->titleDataArray())
+        removeSelectedTitle(title);
+    if (auto delegate = ControllerFunction::appDelegate())
+        delegate->removeDvdPageFromArray(page);
+    removeFromSuperview(page->dvdPageView());
+    currentPageGone(page);
+}
+
+void ListTableView::removeSelectedPage(const std::shared_ptr<DVDPageData>& page)
+{
+    removePage(page);
+    if (pageArray().empty()) {
+        if (auto list = controller())
+            list->addMenuPageToArray();
+    }
+}
+
+void ListTableView::removeSelectedPageWhenMovePlace(const std::shared_ptr<DVDPageData>& page)
+{
+    if (!page)
+        return;
+    for (const auto& title : page->titleDataArray()) {
+        if (title)
+            removeRowsOfTitle(title);
+    }
+    if (auto delegate = ControllerFunction::appDelegate())
+        delegate->removeDvdPageFromArray(page);
+    removeFromSuperview(page->dvdPageView());
+    currentPageGone(page);
 }
 
 void ListTableView::removeAllWhenCloseProject()
 {
-    auto delegate = AppDelegate::shared();
-    auto data = delegate ? delegate->dateResource() : nullptr;
-    if (data) {
-        for (const auto& page : data->dvdPageArray())
-            delegate->removeDvdPageFromArray(page);
-    }
-    if (auto controller = m_controller.lock())
-        controller->setCurrentDVDPage(nullptr);
+    for (const auto& page : pageArray())
+        removePage(page);
     reloadView();
+}
+
+void ListTableView::mouseDown(QMouseEvent*)
+{
+    // Rows are picked up by dragging once row dragging is in place; a press only selects.
+}
+
+void ListTableView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawDashed(painter);
+}
+
+void ListTableView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Rows span the list, whatever width the window gives it.
+    for (QObject* child : children()) {
+        auto* widget = dynamic_cast<QWidget*>(child);
+        if (widget && widget != m_lineView && widget->width() != width())
+            widget->resize(width(), widget->height());
+    }
+}
+
+void ListTableView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Files dropped on the list are imported once file drops are in place; until then the
+    // list only says it would take them.
+    if (event->mimeData()->hasUrls())
+        event->ignore();
+}
+
+void ListTableView::drawDashLineWithPoint(QPainter& painter, const QPointF& point, const QPointF& other) const
+{
+    QPen pen(QColor::fromRgbF(0.2f, 1.0f, 0.2f, 1.0f));
+    pen.setWidthF(1.0);
+    pen.setCapStyle(Qt::FlatCap);
+    // One 2-point element: 2 drawn, 2 skipped (Qt counts dashes in pen widths).
+    pen.setDashPattern({ 2.0, 2.0 });
+    pen.setDashOffset(0);
+    painter.setPen(pen);
+    painter.drawLine(point, other);
+}
+
+void ListTableView::drawDashed(QPainter& painter) const
+{
+    auto middleOf = [](const QRectF& frame) { return frame.y() + frame.height() / 2; };
+    auto bottomOf = [](const QRectF& frame) { return frame.y() + frame.height(); };
+    for (const auto& page : pageArray()) {
+        auto pageView = page ? page->dvdPageView() : nullptr;
+        if (!pageView || !pageView->hasWidget())
+            continue;
+        const QRectF pageFrame = pageView->frame();
+        QRectF lastTitleFrame;
+        bool anyTitle = false;
+        for (const auto& title : page->titleDataArray()) {
+            auto titleView = title ? title->titleDataView() : nullptr;
+            if (!titleView || !titleView->hasWidget())
+                continue;
+            const QRectF titleFrame = titleView->frame();
+            drawDashLineWithPoint(painter, { 30, middleOf(titleFrame) }, { 70, middleOf(titleFrame) });
+            QRectF lastMediaFrame;
+            bool anyMedia = false;
+            for (const auto& media : title->mediaDataArray()) {
+                auto mediaView = media ? media->mediaDataView() : nullptr;
+                if (!mediaView || !mediaView->hasWidget())
+                    continue;
+                lastMediaFrame = mediaView->frame();
+                anyMedia = true;
+                drawDashLineWithPoint(painter, { 90, middleOf(lastMediaFrame) }, { 120, middleOf(lastMediaFrame) });
+            }
+            const double titleBottom = bottomOf(titleFrame);
+            drawDashLineWithPoint(
+                painter, { 90, titleBottom }, { 90, anyMedia ? middleOf(lastMediaFrame) : titleBottom });
+            lastTitleFrame = titleFrame;
+            anyTitle = true;
+        }
+        const double pageBottom = bottomOf(pageFrame);
+        drawDashLineWithPoint(painter, { 30, pageBottom }, { 30, anyTitle ? middleOf(lastTitleFrame) : pageBottom });
+    }
 }
