@@ -96,8 +96,12 @@ QWidget* ListEditViewController::view()
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(10, 5, 10, 6);
     auto* addPage = makeBarButton(QStringLiteral("addMenuPageButton"), QWidget::tr("Add Menu Page"), bar);
+    auto* addVideo = makeBarButton(QStringLiteral("addVideoButton"), QWidget::tr("Add Video"), bar);
+    auto* addPicture = makeBarButton(QStringLiteral("addPictureButton"), QWidget::tr("Add Photos"), bar);
     m_moveUpButton = makeBarButton(QStringLiteral("moveUpButton"), QWidget::tr("Move Up"), bar);
     m_moveDownButton = makeBarButton(QStringLiteral("moveDownButton"), QWidget::tr("Move Down"), bar);
+    barLayout->addWidget(addVideo);
+    barLayout->addWidget(addPicture);
     barLayout->addWidget(addPage);
     barLayout->addStretch(1);
     barLayout->addWidget(m_moveUpButton);
@@ -124,6 +128,14 @@ QWidget* ListEditViewController::view()
     QObject::connect(addPage, &QPushButton::clicked, m_view, [self] {
         if (auto controller = self())
             controller->addMenuPageAction();
+    });
+    QObject::connect(addVideo, &QPushButton::clicked, m_view, [self] {
+        if (auto controller = self())
+            controller->addVideoToListAction();
+    });
+    QObject::connect(addPicture, &QPushButton::clicked, m_view, [self] {
+        if (auto controller = self())
+            controller->addPictureToListAction();
     });
     QObject::connect(m_moveUpButton, &QPushButton::clicked, m_view, [self] {
         if (auto controller = self())

@@ -6,13 +6,18 @@
 #include "Core/Object.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DVDPageData;
+class DVDTitleData;
 class ListTableView;
+class MediaData;
+class SectionDataResource;
 class QDialog;
 class QProgressBar;
 class QPushButton;
@@ -40,6 +45,32 @@ public:
     void moveUpButtonAction();
     void moveDownButtonAction();
     void editModeChangedAction();
+
+    // Importing media. The panels let the user choose files; each chosen video becomes a new
+    // title at the end of the current page, all photos chosen together one slideshow title.
+    // The import runs on a thread of its own behind the import sheet.
+    void addVideoToListAction();
+    void addPictureToListAction();
+    void addDVDTitleDataToCurrentPageWithPath(const QStringList& paths);
+    void addDVDTitleDataToCurrentPageWithImagePaths(const QStringList& paths);
+    // One entry per usable file, asking once per batch whether a file's chapters come along.
+    std::vector<std::shared_ptr<MediaData>> createMediaDataAlertApplyChaptersWithPaths(const QStringList& paths);
+    std::vector<std::shared_ptr<MediaData>> createMediaDataChaptersForMediaData(
+        const std::shared_ptr<MediaData>& media);
+    std::shared_ptr<MediaData> createMediaDataWithPath(const QString& path);
+    std::shared_ptr<MediaData> createMediaDataWithImagePaths(const QStringList& paths);
+    std::shared_ptr<MediaData> createMediaDataWithResource(const std::shared_ptr<SectionDataResource>& resource);
+    static std::shared_ptr<DVDTitleData> createDVDTitleDataWithMedia(const std::shared_ptr<MediaData>& media);
+    // "Do you want to apply the chapter markers of the video to the DVD video ?": NO only when
+    // the user says "NO". Main thread.
+    bool alertApplyChapterMarkers();
+
+    // What the open panel and the chapter question answer; tests replace them. The panel gets
+    // the window and whether photos are chosen, and answers the chosen paths (none on Cancel).
+    using OpenPanel = std::function<QStringList(QWidget* window, bool photos)>;
+    using ChapterQuestion = std::function<bool(QWidget* window)>;
+    static void setOpenPanel(OpenPanel panel);
+    static void setChapterQuestion(ChapterQuestion question);
 
     // A new empty page added to the project, made current, with the default menu drawer.
     void addMenuPageToArray();
@@ -90,6 +121,8 @@ public:
 
 private:
     void moveSelected(bool up);
+    void startImport(const QStringList& paths, bool photos);
+    void addTitlesToCurrentPage(const std::vector<std::shared_ptr<MediaData>>& medias);
     void updateMoveButtons();
 
     QPointer<QWidget> m_view;

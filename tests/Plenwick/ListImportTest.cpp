@@ -1,0 +1,231 @@
+// Importing through the list pane of the real main window: generated clips and photos chosen in
+// a scripted open panel arrive as new titles of the current page, behind the import sheet,
+// with the chapter question asked at most once per batch.
+#include "Controller/ListEditViewController.h"
+
+#include "AppExtention/Convert/DVDPageData.h"
+#include "AppExtention/Convert/DVDTitleData.h"
+#include "AppExtention/Convert/DataResource.h"
+#include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/MediaSectionItem.h"
+#include "AppExtention/Convert/SectionDataResource.h"
+#include "Controller/MainWindowWidgetController.h"
+#include "Core/Application.h"
+#include "Core/MainThread.h"
+#include "KZ/Model/Render/KZQuartzPool.h"
+#include "KZ/Model/Resource/KZResourceItem.h"
+#include "KZ/Model/Resource/KZResourcePool.h"
+#include "View/ListEditView/ListRowViews.h"
+#include "View/ListEditView/ListTableView.h"
+
+#include "ProjectModelFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+
+using namespace modelfixtures;
+
+namespace {
+
+class ListImport : public ProjectModelTest {
+protected:
+    void SetUp() override
+    {
+        ProjectModelTest::SetUp();
+        KZResourceItem::configureForImage();
+        KZResourcePool::update(m_dir.filePath(QStringLiteral("temp/slideshow-photo")), KZSourceTemp, KZResourceImage);
+        const QString resources = pf::Application::resourcesPath() + QLatin1Char('/');
+        KZQuartzPool::setupOf(resources + QStringLiteral("Slideshows.plugin"), KZQuartzPool::kTypeSlideshow);
+        KZQuartzPool::setupOf(resources + QStringLiteral("TransQuartzs.bundle"), KZQuartzPool::kTypeTransition);
+        MainWindowWidgetController::setTerminateHandler([] {});
+        m_controller = MainWindowWidgetController::make();
+        m_delegate->setMainController(m_controller);
+        m_list = m_controller->listEditController();
+        ListEditViewController::setOpenPanel([this](QWidget*, bool photos) {
+            m_panelAskedForPhotos = photos;
+            return m_chosen;
+        });
+        ListEditViewController::setChapterQuestion([this](QWidget*) {
+            ++m_questions;
+            // The sheet stays up while the question is asked.
+            m_sheetUpDuringQuestion = m_list->importWindow()->isVisible();
+            return m_answer;
+        });
+        m_controller->window()->show();
+        ASSERT_TRUE(testsupport::processEventsUntil([this] { return m_controller->window()->isVisible(); }));
+        m_page = m_delegate->dateResource()->dvdPageArray().front();
+    }
+
+    void TearDown() override
+    {
+        ListEditViewController::setOpenPanel(nullptr);
+        ListEditViewController::setChapterQuestion(nullptr);
+        m_delegate->setMainController(nullptr);
+        m_list.reset();
+        m_controller.reset();
+        MainWindowWidgetController::setTerminateHandler(nullptr);
+        KZResourcePool::update({}, KZSourceTemp, KZResourceImage);
+        ProjectModelTest::TearDown();
+    }
+
+    // Chooses the files in the panel behind the button and waits until the sheet has closed.
+    void import(const char* button, const QStringList& paths)
+    {
+        m_chosen = paths;
+        const auto titlesBefore = m_page->titleDataArray().size();
+        std::atomic<bool> sheetSeen = false;
+        QMetaObject::Connection watch;
+        auto* pushButton = m_list->view()->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(pushButton);
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::processEventsUntil(
+            [&] {
+                if (m_list->importWindow()->isVisible())
+                    sheetSeen = true;
+                return sheetSeen && !m_list->importWindow()->isVisible();
+            },
+            std::chrono::seconds(60)))
+            << "the import sheet came and went";
+        pf::MainThread::processEvents();
+        const auto titles = m_page->titleDataArray();
+        m_added.assign(titles.begin() + long(std::min(titlesBefore, titles.size())), titles.end());
+    }
+
+    QString photo(int index)
+    {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(index * 60, 200, 220));
+        QPainter(&picture).fillRect(0, 0, 80, 60, Qt::white);
+        const QString path = m_dir.filePath(QStringLiteral("photo-%1.png").arg(index));
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+
+    std::shared_ptr<MainWindowWidgetController> m_controller;
+    std::shared_ptr<ListEditViewController> m_list;
+    std::shared_ptr<DVDPageData> m_page;
+    QStringList m_chosen;
+    bool m_answer = true;
+    int m_questions = 0;
+    bool m_sheetUpDuringQuestion = false;
+    bool m_panelAskedForPhotos = false;
+    std::vector<std::shared_ptr<DVDTitleData>> m_added;
+};
+
+} // namespace
+
+TEST_F(ListImport, VideosBecomeTitlesInOrderAndAnAcceptedFilesChaptersAGroup)
+{
+    // A title already on the page stays first.
+    const QString first = copyOf(framesClip(15), QStringLiteral("first.mkv"));
+    const QString chaptered = copyOf(chapterClip(), QStringLiteral("chaptered.mkv"));
+    const QString last = copyOf(framesClip(20), QStringLiteral("last.mkv"));
+    import("addVideoButton", { first });
+    ASSERT_EQ(m_added.size(), 1u);
+    const auto earlier = m_added.front();
+
+    import("addVideoButton", { first, chaptered, last });
+    EXPECT_FALSE(m_panelAskedForPhotos);
+    EXPECT_EQ(m_questions, 1);
+    EXPECT_TRUE(m_sheetUpDuringQuestion);
+    ASSERT_EQ(m_added.size(), 3u);
+    EXPECT_EQ(m_page->titleDataArray().front(), earlier);
+
+    const auto plain = m_added[0]->mediaDataArray();
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->name(), "first.mkv");
+    EXPECT_FALSE(plain[0]->hasSubMedia());
+    EXPECT_EQ(m_added[0]->superPage(), m_page);
+    EXPECT_EQ(m_added[2]->mediaDataArray().front()->name(), "last.mkv");
+
+    // The chaptered file: a group of its three 2 s chapters, sections of its own source, the
+    // whole-file section gone.
+    ASSERT_EQ(m_added[1]->mediaDataArray().size(), 1u);
+    const auto group = m_added[1]->mediaDataArray().front();
+    EXPECT_TRUE(group->hasSubMedia());
+    EXPECT_FALSE(group->sectionItem());
+    const auto chapters = group->subMediaArray();
+    ASSERT_EQ(chapters.size(), 3u);
+    const auto resource = chapters[0]->sectionItem()->superResource();
+    EXPECT_EQ(resource->mediaSectionArray().size(), 3u);
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(chapters[i]->isSubMedia());
+        EXPECT_EQ(chapters[i]->superMediaData(), group);
+        EXPECT_FALSE(chapters[i]->superTitleData());
+        EXPECT_EQ(chapters[i]->sectionItem()->superResource(), resource);
+        EXPECT_NEAR(double(chapters[i]->sectionItem()->startTimeInMedia()), double(i) * 2 * kSecond, 0.05 * kSecond);
+        EXPECT_EQ(chapters[i]->name(), QStringLiteral("chaptered.mkv_chapter_%1").arg(i + 1));
+        // Right under the group row, in order.
+        const double below = group->mediaDataView()->frame().y() + 75 * double(i + 1);
+        EXPECT_EQ(chapters[i]->mediaDataView()->frame().y(), below);
+    }
+    // Every imported file is one of the project's sources.
+    EXPECT_EQ(m_delegate->dateResource()->sectionDataResourceArray().size(), 4u);
+}
+
+TEST_F(ListImport, TheChapterQuestionComesOncePerBatchAndNoKeepsPlainClips)
+{
+    m_answer = false;
+    import("addVideoButton",
+        { copyOf(chapterClip(), QStringLiteral("one.mkv")), copyOf(chapterClip(), QStringLiteral("two.mkv")) });
+    EXPECT_EQ(m_questions, 1);
+    ASSERT_EQ(m_added.size(), 2u);
+    for (const auto& title : m_added) {
+        ASSERT_EQ(title->mediaDataArray().size(), 1u);
+        EXPECT_FALSE(title->mediaDataArray().front()->hasSubMedia());
+    }
+    // A batch without chapters asks nothing; the next batch with them asks again.
+    import("addVideoButton", { copyOf(framesClip(15), QStringLiteral("plain.mkv")) });
+    EXPECT_EQ(m_questions, 1);
+    import("addVideoButton", { copyOf(chapterClip(), QStringLiteral("three.mkv")) });
+    EXPECT_EQ(m_questions, 2);
+}
+
+TEST_F(ListImport, PhotosChosenTogetherBecomeOneSlideshowTitle)
+{
+    QStringList photos;
+    for (int i = 0; i < 5; ++i)
+        photos << photo(i);
+    import("addPictureButton", photos);
+    EXPECT_TRUE(m_panelAskedForPhotos);
+    EXPECT_EQ(m_questions, 0);
+    ASSERT_EQ(m_added.size(), 1u);
+    ASSERT_EQ(m_added[0]->mediaDataArray().size(), 1u);
+    const auto slideshow = m_added[0]->mediaDataArray().front();
+    EXPECT_TRUE(slideshow->isImageData());
+    EXPECT_EQ(slideshow->name(), "PhotoSlideshow");
+    EXPECT_GT(slideshow->imageDataDuration(), 1);
+    // Its row offers only the video edit button.
+    EXPECT_TRUE(slideshow->mediaDataView()->clipMarkEditView()->isHidden());
+    EXPECT_FALSE(slideshow->mediaDataView()->videoEditBtnView()->isHidden());
+}
+
+TEST_F(ListImport, FilesThatGiveNoClipAreSkippedQuietlyAndLeaveNoSource)
+{
+    const QString tooShort = copyOf(framesClip(5), QStringLiteral("half-second.mkv"));
+    const QString soundOnly = copyOf(toneOnly(), QStringLiteral("sound.m4a"));
+    const QString good = copyOf(framesClip(20), QStringLiteral("good.mkv"));
+    import("addVideoButton", { tooShort, soundOnly, good });
+    ASSERT_EQ(m_added.size(), 1u);
+    EXPECT_EQ(m_added[0]->mediaDataArray().front()->name(), "good.mkv");
+    EXPECT_TRUE(m_controller->window()->findChildren<QMessageBox*>().isEmpty());
+    EXPECT_EQ(m_delegate->dateResource()->sectionDataResourceArray().size(), 1u);
+
+    // Nothing usable at all: the sheet still comes and goes, and the page is unchanged.
+    import("addVideoButton", { tooShort });
+    EXPECT_TRUE(m_added.empty());
+
+    // A cancelled panel starts nothing.
+    m_chosen.clear();
+    QTest::mouseClick(m_list->view()->findChild<QPushButton*>(QStringLiteral("addVideoButton")), Qt::LeftButton);
+    pf::MainThread::processEvents();
+    EXPECT_FALSE(m_list->importWindow()->isVisible());
+}
