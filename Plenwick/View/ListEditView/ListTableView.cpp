@@ -12,10 +12,9 @@
 #include "Controller/ListEditViewController.h"
 #include "ControllerFunction.h"
 #include "Korrafin/Movie/LMFFMovie.h"
+#include "View/ListEditView/InsertLineView.h"
 #include "View/ListEditView/ListRowViews.h"
 
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -70,8 +69,7 @@ void ListTableView::awakeFromNib()
 {
     reRegisterDraggedTypes();
     if (!m_lineView) {
-        m_lineView = new QWidget(this);
-        m_lineView->setObjectName(QStringLiteral("insertLineView"));
+        m_lineView = new InsertLineView(this);
     }
     resetStatus();
 }
@@ -90,10 +88,7 @@ void ListTableView::resetStatus()
 {
     m_dragToType = 0;
     m_insertOrMerge = 0;
-    if (m_lineView) {
-        m_lineView->setGeometry(QRect());
-        m_lineView->update();
-    }
+    setInsertLineFrame(QRectF());
 }
 
 std::vector<std::shared_ptr<DVDPageData>> ListTableView::pageArray() const
@@ -103,6 +98,11 @@ std::vector<std::shared_ptr<DVDPageData>> ListTableView::pageArray() const
     if (!data)
         return {};
     return data->dvdPageArray();
+}
+
+InsertLineView* ListTableView::lineView() const
+{
+    return static_cast<InsertLineView*>(m_lineView.data());
 }
 
 std::shared_ptr<ListEditViewController> ListTableView::controller()
@@ -526,11 +526,6 @@ void ListTableView::removeAllWhenCloseProject()
     reloadView();
 }
 
-void ListTableView::mouseDown(QMouseEvent*)
-{
-    // Rows are picked up by dragging once row dragging is in place; a press only selects.
-}
-
 void ListTableView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -543,17 +538,9 @@ void ListTableView::resizeEvent(QResizeEvent* event)
     // Rows span the list, whatever width the window gives it.
     for (QObject* child : children()) {
         auto* widget = dynamic_cast<QWidget*>(child);
-        if (widget && widget != m_lineView && widget->width() != width())
+        if (widget && widget != m_lineView.data() && widget->width() != width())
             widget->resize(width(), widget->height());
     }
-}
-
-void ListTableView::dragEnterEvent(QDragEnterEvent* event)
-{
-    // Files dropped on the list are imported once file drops are in place; until then the
-    // list only says it would take them.
-    if (event->mimeData()->hasUrls())
-        event->ignore();
 }
 
 void ListTableView::drawDashLineWithPoint(QPainter& painter, const QPointF& point, const QPointF& other) const

@@ -1,0 +1,402 @@
+// Files dropped on the list, and placing new media where the drop target says: new titles,
+// media of a title, chapters of a group, or a merge into a clip. The chapter-marker sheet places
+// its segments through the same step.
+#include "View/ListEditView/ListTableView.h"
+
+#include "AppExtention/Convert/DVDPageData.h"
+#include "AppExtention/Convert/DVDTitleData.h"
+#include "AppExtention/Convert/MediaData.h"
+#include "Controller/ListEditViewController.h"
+#include "Core/MainThread.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+const char* const kRowDragType = "private.ListDragNoneItemType";
+
+using MediaList = std::vector<std::shared_ptr<MediaData>>;
+
+bool isRowDrag(const QDropEvent* event, const QWidget* list)
+{
+    return event->source() == list && event->mimeData()->hasFormat(QString::fromLatin1(kRowDragType));
+}
+
+QStringList droppedPaths(const QMimeData* mime)
+{
+    QStringList paths;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+bool isImageFile(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix();
+    if (extension.isEmpty())
+        return false;
+    const auto formats = QImageReader::supportedImageFormats();
+    return std::any_of(formats.begin(), formats.end(), [&](const QByteArray& format) {
+        return extension.compare(QString::fromLatin1(format), Qt::CaseInsensitive) == 0;
+    });
+}
+
+template <class T> long indexOf(const std::vector<std::shared_ptr<T>>& array, const std::shared_ptr<T>& object)
+{
+    auto at = std::find(array.begin(), array.end(), object);
+    return at == array.end() ? -1 : long(at - array.begin());
+}
+
+template <class T> long afterIndex(const std::vector<std::shared_ptr<T>>& array, long index)
+{
+    return std::min(index + 1, long(array.size()));
+}
+
+std::shared_ptr<DVDTitleData> titleHolding(const std::shared_ptr<MediaData>& media)
+{
+    if (!media)
+        return nullptr;
+    if (media->isSubMedia()) {
+        auto group = media->superMediaData();
+        return group ? group->superTitleData() : nullptr;
+    }
+    return media->superTitleData();
+}
+
+// Groups do not nest: where media become chapters, a group arrives as its chapters.
+MediaList chaptersOfGroups(const MediaList& medias)
+{
+    MediaList flat;
+    for (const auto& media : medias) {
+        if (!media)
+            continue;
+        if (media->hasSubMedia()) {
+            const auto chapters = media->subMediaArray();
+            flat.insert(flat.end(), chapters.begin(), chapters.end());
+        } else {
+            flat.push_back(media);
+        }
+    }
+    return flat;
+}
+
+// A sheet on the list's window, or any modal window, refuses file drags.
+bool sheetAttached(const QWidget* list)
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    const QWidget* window = list->window();
+    for (const QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isWindow() && dialog->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ListTableView::performBlockOnMainThread(const std::function<void()>& block)
+{
+    pf::MainThread::perform(block, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag events: files from outside, and the list's own row drags passing over it
+
+void ListTableView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (isRowDrag(event, this)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else if (event->mimeData()->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ListTableView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (isRowDrag(event, this)) {
+        draggingMovedToPoint(event->position());
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    if (!event->mimeData()->hasUrls() || sheetAttached(this)) {
+        event->ignore();
+        return;
+    }
+    // Files go where a dragged clip would.
+    const QPointF point = event->position();
+    resetStatus();
+    m_isFileDragging = true;
+    flushDragToTypeForMediaWithPoint(point);
+    updateDragMediaInformationWithPoint(point);
+    flushInsertLineViewForDragMedia();
+    m_isFileDragging = false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ListTableView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    resetStatus();
+    update();
+}
+
+void ListTableView::dropEvent(QDropEvent* event)
+{
+    if (isRowDrag(event, this)) {
+        // The session's end completes a row drag.
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (paths.isEmpty() || sheetAttached(this)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The controller, which owns the list, stays alive until the import is over.
+    auto list = controller();
+    std::thread([this, list, paths]() mutable {
+        addFilesToSource(paths);
+        pf::MainThread::perform([held = std::move(list)] {}, false);
+    }).detach();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import of dropped files (import thread)
+
+void ListTableView::addFilesToSource(const QStringList& paths)
+{
+    QPointer<ListTableView> self;
+    std::shared_ptr<ListEditViewController> list;
+    // The target as the drop left it: anything that reloads the list meanwhile resets it.
+    int insertOrMerge = 0;
+    int insertedType = 0;
+    ListInsertAnchor anchor;
+    std::shared_ptr<MediaData> merge;
+    performBlockOnMainThread([&] {
+        self = this;
+        list = controller();
+        insertOrMerge = self->m_insertOrMerge;
+        insertedType = self->m_insertedType;
+        anchor = self->m_insertUnderData;
+        merge = self->m_mergeMedia;
+    });
+    if (!list)
+        return;
+    list->showImportWindowInMainThread();
+
+    MediaList medias = list->createMediaDataAlertApplyChaptersWithPaths(paths);
+    if (insertOrMerge == 2 || insertedType == 4)
+        medias = chaptersOfGroups(medias);
+    if (medias.empty()) {
+        QStringList photos;
+        for (const QString& path : paths) {
+            if (isImageFile(path))
+                photos << path;
+        }
+        if (!photos.isEmpty()) {
+            if (auto slideshow = list->createMediaDataWithImagePaths(photos))
+                medias.push_back(slideshow);
+        }
+    }
+    if (!medias.empty()) {
+        performBlockOnMainThread([&] {
+            if (!self)
+                return;
+            self->m_insertOrMerge = insertOrMerge;
+            self->m_insertedType = insertedType;
+            self->m_insertUnderData = anchor;
+            self->m_mergeMedia = merge;
+            if (self->placeMediaArray(medias))
+                return;
+            // Nothing placed: the new sources must not stay in the project unseen.
+            for (const auto& media : medias) {
+                if (media->hasSubMedia()) {
+                    for (const auto& chapter : media->subMediaArray())
+                        self->removeMediaSectionInMedia(chapter);
+                } else {
+                    self->removeMediaSectionInMedia(media);
+                }
+            }
+        });
+    }
+    list->closeImportWindowInMainThread();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placing
+
+void ListTableView::addMediaArrayToList(const std::vector<std::shared_ptr<MediaData>>& medias)
+{
+    QPointer<ListTableView> self(this);
+    performBlockOnMainThread([&] {
+        if (self)
+            self->placeMediaArray(medias);
+    });
+    std::shared_ptr<ListEditViewController> list;
+    performBlockOnMainThread([&] { list = controller(); });
+    if (list)
+        list->closeImportWindowInMainThread();
+}
+
+bool ListTableView::placeMediaArray(const std::vector<std::shared_ptr<MediaData>>& given)
+{
+    MediaList medias;
+    if (m_insertOrMerge == 2 || m_insertedType == 4) {
+        medias = chaptersOfGroups(given);
+    } else {
+        for (const auto& media : given) {
+            if (media)
+                medias.push_back(media);
+        }
+    }
+    if (medias.empty())
+        return false;
+
+    if (m_insertOrMerge == 2) {
+        const auto target = m_mergeMedia;
+        if (!target || target->isSubMedia())
+            return false;
+        for (const auto& media : medias)
+            media->flushSuperMediaData(target);
+        auto chapters = target->subMediaArray();
+        if (!target->hasSubMedia()) {
+            // The clip's own content becomes its first chapter, keeping its section.
+            auto former = MediaData::copyMediaFromMedia(target);
+            target->setSectionItem(nullptr);
+            former->flushSuperMediaData(target);
+            chapters = { former };
+        }
+        chapters.insert(chapters.end(), medias.begin(), medias.end());
+        target->setSubMediaArray(chapters);
+        target->setHasSubMedia(true);
+        return true;
+    }
+    if (m_insertOrMerge != 1)
+        return false;
+
+    auto* anchorPage = std::get_if<std::shared_ptr<DVDPageData>>(&m_insertUnderData);
+    auto* anchorTitle = std::get_if<std::shared_ptr<DVDTitleData>>(&m_insertUnderData);
+    auto* anchorMediaPtr = std::get_if<std::shared_ptr<MediaData>>(&m_insertUnderData);
+    const auto anchorMedia = anchorMediaPtr ? *anchorMediaPtr : nullptr;
+
+    switch (m_insertedType) {
+    case 2: {
+        std::shared_ptr<DVDPageData> page;
+        long at = -1;
+        if (anchorPage && *anchorPage) {
+            page = *anchorPage;
+            at = 0;
+        } else if (anchorMedia) {
+            auto title = titleHolding(anchorMedia);
+            page = title ? title->superPage() : nullptr;
+            const long index = page ? indexOf(page->titleDataArray(), title) : -1;
+            if (index >= 0)
+                at = afterIndex(page->titleDataArray(), index);
+        }
+        if (!page || at < 0)
+            return false;
+        std::vector<std::shared_ptr<DVDTitleData>> added;
+        for (const auto& media : medias) {
+            auto title = ListEditViewController::createDVDTitleDataWithMedia(media);
+            title->setSuperPage(page);
+            added.push_back(title);
+        }
+        auto titles = page->titleDataArray();
+        titles.insert(titles.begin() + at, added.begin(), added.end());
+        page->setTitleDataArray(titles);
+        return true;
+    }
+    case 3: {
+        std::shared_ptr<DVDTitleData> title;
+        long at = -1;
+        if (anchorTitle && *anchorTitle) {
+            title = *anchorTitle;
+            at = 0;
+        } else if (anchorMedia) {
+            auto after = anchorMedia->isSubMedia() ? anchorMedia->superMediaData() : anchorMedia;
+            title = titleHolding(anchorMedia);
+            const long index = title ? indexOf(title->mediaDataArray(), after) : -1;
+            if (index >= 0)
+                at = afterIndex(title->mediaDataArray(), index);
+        }
+        if (!title || at < 0)
+            return false;
+        for (const auto& media : medias)
+            media->flushSuperTitleData(title);
+        auto list = title->mediaDataArray();
+        list.insert(list.begin() + at, medias.begin(), medias.end());
+        title->setMediaDataArray(list);
+        return true;
+    }
+    case 4: {
+        if (!anchorMedia)
+            return false;
+        std::shared_ptr<MediaData> group;
+        long at = -1;
+        if (anchorMedia->isSubMedia()) {
+            group = anchorMedia->superMediaData();
+            const long index = group ? indexOf(group->subMediaArray(), anchorMedia) : -1;
+            if (index >= 0)
+                at = afterIndex(group->subMediaArray(), index);
+        } else if (anchorMedia->hasSubMedia()) {
+            group = anchorMedia;
+            at = 0;
+        }
+        if (!group || at < 0)
+            return false;
+        for (const auto& media : medias)
+            media->flushSuperMediaData(group);
+        auto chapters = group->subMediaArray();
+        chapters.insert(chapters.begin() + at, medias.begin(), medias.end());
+        group->setSubMediaArray(chapters);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ListTableView::clipEditControllerMergeMediaArrayToList(const std::vector<std::shared_ptr<MediaData>>& medias)
+{
+    QPointer<ListTableView> self(this);
+    performBlockOnMainThread([&] {
+        if (!self)
+            return;
+        const auto target = self->m_mergeMedia;
+        if (!target)
+            return;
+        auto chapters = target->subMediaArray();
+        for (const auto& media : medias) {
+            if (!media)
+                continue;
+            media->flushSuperMediaData(target);
+            chapters.push_back(media);
+        }
+        target->setSubMediaArray(chapters);
+        target->setHasSubMedia(true);
+        self->reloadView();
+    });
+}
