@@ -11,8 +11,13 @@
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/TQMovie.h"
+#include "Controller/ClipEditWindowController.h"
 #include "Controller/MainWindowWidgetController.h"
+#include "Controller/VideoEditWindowController.h"
+#include "KZ/Control/KZRenderEditWCtrl.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
+#include "View/ListEditView/ListHoverButtons.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
@@ -27,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <thread>
 
@@ -483,4 +489,60 @@ TEST_F(ListPane, DeletingPagesKeepsOneAndMovesTheCurrentPage)
     m_table->removeAllWhenCloseProject();
     EXPECT_TRUE(m_delegate->dateResource()->dvdPageArray().empty());
     EXPECT_FALSE(m_list->currentDVDPage());
+}
+
+TEST_F(ListPane, ARowsEditButtonsOpenTheVideoSheetOrTheSlideshowEditor)
+{
+    auto resource = SectionDataResource::resourceWithPath(framesClip(30));
+    ASSERT_TRUE(resource);
+    auto clip = importEntry(resource);
+    ASSERT_TRUE(clip);
+    clip->sectionItem()->setStartTimeInMedia(kSecond);
+    auto photos = mediaNamed(QStringLiteral("photos"), true);
+    photos->sectionItem()->superResource()->setImageSource(std::make_shared<StandInSection>(7.5f));
+    show({ pageOf({ titleOf({ clip }), titleOf({ photos }) }) });
+    m_controller->setDocumentEdited(false);
+
+    // A press that leaves the button before the release only selects.
+    auto* videoButton = static_cast<QWidget*>(clip->mediaDataView()->videoEditBtnView());
+    auto video = m_controller->videoEditController();
+    QTest::mousePress(videoButton, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(videoButton, Qt::LeftButton, {}, QPoint(-30, 20));
+    EXPECT_EQ(m_list->selectedData(), clip);
+    EXPECT_FALSE(video->window()->isVisible());
+
+    // A click opens the video sheet on the main window, the edit record trimmed to the clip's
+    // section; closing it refreshes the clip's row and marks the project edited.
+    QTest::mouseClick(videoButton, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(video->window()->isVisible());
+    EXPECT_EQ(video->window()->parentWidget(), m_controller->window());
+    EXPECT_EQ(video->media(), clip);
+    EXPECT_EQ(clip->tqmovie()->trimStart(), kSecond);
+    EXPECT_EQ(clip->tqmovie()->trimStop(), clip->sectionItem()->endTimeInMedia());
+    video->window()->accept();
+    EXPECT_EQ(clip->mediaDataView()->mediaTime()->text(), "00:00:02");
+    EXPECT_TRUE(m_controller->window()->isWindowModified());
+
+    // A slideshow's button runs the slideshow editor until it is closed, then the clip takes
+    // the slideshow's length.
+    auto editor = m_controller->imageEditController();
+    QTimer::singleShot(0, editor->window(), [editor] { editor->window()->accept(); });
+    QTest::mouseClick(
+        static_cast<QWidget*>(photos->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(editor->section(), photos->sectionItem()->superResource()->imageSource());
+    EXPECT_EQ(photos->imageDataDuration(), 7.5);
+    EXPECT_EQ(photos->mediaDataView()->mediaTime()->text(), "00:00:07");
+}
+
+TEST_F(ListPane, AClipsChapterButtonOpensTheChapterSheetOnTheWindow)
+{
+    auto clip = importEntry(SectionDataResource::resourceWithPath(framesClip(30)));
+    ASSERT_TRUE(clip);
+    show({ pageOf({ titleOf({ clip }) }) });
+    QTest::mouseClick(
+        static_cast<QWidget*>(clip->mediaDataView()->clipMarkEditView()), Qt::LeftButton, {}, QPoint(20, 20));
+    auto sheet = m_controller->clipEditController();
+    EXPECT_TRUE(sheet->window()->isVisible());
+    EXPECT_EQ(m_list->selectedData(), clip);
+    sheet->window()->reject();
 }

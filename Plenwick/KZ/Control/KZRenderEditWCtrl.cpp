@@ -1,6 +1,7 @@
 #include "KZ/Control/KZRenderEditWCtrl.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QVBoxLayout>
 
 KZRenderEditWCtrl::KZRenderEditWCtrl(const QString& windowNibName)
@@ -37,6 +38,18 @@ QDialog* KZRenderEditWCtrl::window()
         rebuildPreview();
     }
     return m_window;
+}
+
+void KZRenderEditWCtrl::startEditting(const std::shared_ptr<KZSectionRenderItem>& section)
+{
+    m_section = section;
+    QDialog* editor = window();
+    if (!editor->findChild<QDialogButtonBox*>()) {
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, editor);
+        editor->layout()->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, editor, &QDialog::accept);
+    }
+    editor->exec();
 }
 
 void KZRenderEditWCtrl::setWndSheetedWindow(QWidget* window)

@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class KZSectionRenderItem;
 class QDialog;
 class QWidget;
 
@@ -30,6 +33,11 @@ public:
     QWidget* wndSheetedWindow() const { return m_wndSheetedWindow; }
     void setWndSheetedWindow(QWidget* window);
 
+    // Edits the slideshow section in place: the editor runs as a sheet on its window and the
+    // call returns once the user has closed it.
+    void startEditting(const std::shared_ptr<KZSectionRenderItem>& section);
+    std::shared_ptr<KZSectionRenderItem> section() const { return m_section; }
+
 private:
     void rebuildPreview();
 
@@ -38,4 +46,5 @@ private:
     QPointer<QDialog> m_window;
     QPointer<QWidget> m_preview;
     QPointer<QWidget> m_wndSheetedWindow;
+    std::shared_ptr<KZSectionRenderItem> m_section;
 };

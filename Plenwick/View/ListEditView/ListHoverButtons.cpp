@@ -1,6 +1,13 @@
 #include "View/ListEditView/ListHoverButtons.h"
 
 #include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/MediaSectionItem.h"
+#include "AppExtention/Convert/SectionDataResource.h"
+#include "Controller/ClipEditWindowController.h"
+#include "Controller/ListEditViewController.h"
+#include "Controller/VideoEditWindowController.h"
+#include "ControllerFunction.h"
+#include "KZ/Control/KZRenderEditWCtrl.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
@@ -70,8 +77,12 @@ void ListHoverButton::mousePressEvent(QMouseEvent* event)
 
 void ListHoverButton::mouseReleaseEvent(QMouseEvent* event)
 {
+    // A press that leaves the button before the release only selects.
+    const bool clicked = m_selfMouseDown && rect().contains(event->position().toPoint());
     m_selfMouseDown = false;
     event->accept();
+    if (clicked)
+        openEditor();
 }
 
 ClipMarkEditView::ClipMarkEditView(QWidget* parent)
@@ -91,6 +102,33 @@ void ClipMarkEditView::drawGlyph(QPainter& painter, const QRectF& face) const
         painter.drawLine(
             QPointF(x, face.top() + face.height() * 0.25), QPointF(x, face.bottom() - face.height() * 0.25));
     }
+}
+
+void ClipMarkEditView::openEditor()
+{
+    if (auto controller = ControllerFunction::clipEditController())
+        controller->showWindowWithMediaData(media());
+}
+
+void VideoEditBtnView::openEditor()
+{
+    auto media = this->media();
+    if (!media)
+        return;
+    if (media->isImageData()) {
+        // The slideshow editor returns once closed; the list then refreshes the selected
+        // clip, which the press has just made this one.
+        auto item = media->sectionItem();
+        auto resource = item ? item->superResource() : nullptr;
+        auto editor = ControllerFunction::imageEditController();
+        if (editor && resource)
+            editor->startEditting(resource->imageSource());
+        if (auto list = ControllerFunction::listEditController())
+            list->flushImageMediaDataWhenImageEditFinished();
+        return;
+    }
+    if (auto controller = ControllerFunction::videoEditController())
+        controller->updateWindowWithMedia(media);
 }
 
 VideoEditBtnView::VideoEditBtnView(QWidget* parent)

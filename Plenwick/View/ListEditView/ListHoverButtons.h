@@ -1,6 +1,6 @@
 // The two small buttons of a clip row: "Chapter edit" and "Video edit". They grow under the
-// pointer and a press on one selects its clip's row without starting a row drag. What a
-// completed click opens comes later.
+// pointer and a press on one selects its clip's row without starting a row drag; a click
+// opens the clip's chapter-marker sheet or its editor.
 #pragma once
 
 #include <QWidget>
@@ -23,6 +23,8 @@ protected:
 
     // The glyph inside the button's face (top-down widget coordinates).
     virtual void drawGlyph(QPainter& painter, const QRectF& face) const = 0;
+    // What a completed click opens for the button's clip.
+    virtual void openEditor() = 0;
 
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -42,6 +44,8 @@ public:
 
 protected:
     void drawGlyph(QPainter& painter, const QRectF& face) const override;
+    // The chapter-marker sheet, attached to the main window; returns at once.
+    void openEditor() override;
 };
 
 class VideoEditBtnView : public ListHoverButton {
@@ -50,4 +54,6 @@ public:
 
 protected:
     void drawGlyph(QPainter& painter, const QRectF& face) const override;
+    // The slideshow editor for photos, else the video editing sheet.
+    void openEditor() override;
 };
