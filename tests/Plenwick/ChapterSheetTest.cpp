@@ -22,6 +22,7 @@
 #include "Core/MainThread.h"
 #include "Korrafin/Base/LMFunctions.h"
 
+#include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -41,23 +42,18 @@ fftime seconds(double value)
     return fftime(std::llround(value * kSecond));
 }
 
-class ChapterSheet : public ProjectModelTest {
+class ChapterSheet : public listfixtures::ListWindowTest {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        MainWindowWidgetController::setTerminateHandler([] {});
-        m_controller = MainWindowWidgetController::make();
-        m_delegate->setMainController(m_controller);
-        m_list = m_controller->listEditController();
-        m_sheet = m_controller->clipEditController();
+        ListWindowTest::SetUp();
         ListEditViewController::setChapterQuestion([](QWidget*) { return true; });
         ClipEditWindowController::setApplyQuestion([this](QWidget*, const QString& message) {
             m_questions << message;
             return m_apply;
         });
-        m_controller->window()->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([this] { return m_controller->window()->isVisible(); }));
+        showWindow();
+        m_sheet = m_controller->clipEditController();
         m_page = m_delegate->dateResource()->dvdPageArray().front();
     }
 
@@ -67,12 +63,8 @@ protected:
             m_sheet->cancelButtonAction();
         ClipEditWindowController::setApplyQuestion(nullptr);
         ListEditViewController::setChapterQuestion(nullptr);
-        m_delegate->setMainController(nullptr);
         m_sheet.reset();
-        m_list.reset();
-        m_controller.reset();
-        MainWindowWidgetController::setTerminateHandler(nullptr);
-        ProjectModelTest::TearDown();
+        ListWindowTest::TearDown();
     }
 
     // A new title at the end of the page holding the file: a plain clip, or a group of its
@@ -178,8 +170,6 @@ protected:
         return titles.join(QStringLiteral("; "));
     }
 
-    std::shared_ptr<MainWindowWidgetController> m_controller;
-    std::shared_ptr<ListEditViewController> m_list;
     std::shared_ptr<ClipEditWindowController> m_sheet;
     std::shared_ptr<DVDPageData> m_page;
     ClipEditPlayerProgressView* m_timeline = nullptr;

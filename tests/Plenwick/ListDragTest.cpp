@@ -17,6 +17,7 @@
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
+#include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -37,82 +38,49 @@ namespace {
 
 using Kind = ListEditViewController::SelectedType;
 
-class ListDrag : public ProjectModelTest {
+class ListDrag : public listfixtures::ListWindowTest {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        MainWindowWidgetController::setTerminateHandler([] {});
-        m_controller = MainWindowWidgetController::make();
-        m_delegate->setMainController(m_controller);
-        m_list = m_controller->listEditController();
-        ASSERT_TRUE(m_list);
-        m_table = m_list->listTableView();
+        ListWindowTest::SetUp();
         ListEditViewController::setChapterQuestion([](QWidget*) { return true; });
         // Tall enough for every sample row and the gap below the last, all inside the scroll view.
-        m_controller->window()->resize(1100, 1000);
-        m_controller->window()->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([this] { return m_table->isVisible(); }));
+        showWindow(QSize(1100, 1000));
     }
 
     void TearDown() override
     {
         ListTableView::setDragRunner(nullptr);
         ListEditViewController::setChapterQuestion(nullptr);
-        m_delegate->setMainController(nullptr);
-        m_list.reset();
-        m_controller.reset();
-        MainWindowWidgetController::setTerminateHandler(nullptr);
-        ProjectModelTest::TearDown();
+        ListWindowTest::TearDown();
     }
 
     // A clip entry whose source is called `name`; the project holds the source.
     std::shared_ptr<MediaData> clip(const QString& name)
     {
-        auto source = std::make_shared<DVDFileSource>();
-        source->setName(name);
-        auto section = std::make_shared<SectionDataResource>();
-        section->setFileSource(source);
-        auto item = std::make_shared<MediaSectionItem>();
-        item->setSuperResource(section);
-        section->appendMediaSectionItem(item);
-        AppDelegate::shared()->addSectionDataResourceToArray(section);
-        auto media = std::make_shared<MediaData>();
-        media->setSectionItem(item);
-        item->setAssociatedMedia(media);
+        auto media = listfixtures::mediaNamed(name);
         label(media, name);
         return media;
     }
-
     std::shared_ptr<MediaData> clip(const char* name) { return clip(QString::fromLatin1(name)); }
 
     std::shared_ptr<MediaData> group(const std::vector<std::shared_ptr<MediaData>>& chapters, const char* name)
     {
-        auto group = std::make_shared<MediaData>();
-        group->setHasSubMedia(true);
-        for (const auto& chapter : chapters)
-            chapter->setIsSubMedia(true);
-        group->setSubMediaArray(chapters);
+        auto group = listfixtures::groupOf(chapters);
         label(group, QString::fromLatin1(name));
         return group;
     }
 
     std::shared_ptr<DVDTitleData> title(const std::vector<std::shared_ptr<MediaData>>& medias, const char* name)
     {
-        auto title = std::make_shared<DVDTitleData>();
-        for (const auto& media : medias)
-            media->setSuperTitleData(title);
-        title->setMediaDataArray(medias);
+        auto title = listfixtures::titleOf(medias);
         label(title, QString::fromLatin1(name));
         return title;
     }
 
     std::shared_ptr<DVDPageData> page(const std::vector<std::shared_ptr<DVDTitleData>>& titles, const char* name)
     {
-        auto page = std::make_shared<DVDPageData>();
-        for (const auto& title : titles)
-            title->setSuperPage(page);
-        page->setTitleDataArray(titles);
+        auto page = listfixtures::pageOf(titles);
         label(page, QString::fromLatin1(name));
         return page;
     }
@@ -126,14 +94,6 @@ protected:
                 return kept->second;
         }
         return nullptr;
-    }
-
-    void show(const std::vector<std::shared_ptr<DVDPageData>>& pages)
-    {
-        m_delegate->dateResource()->setDvdPageArray(pages);
-        m_list->setCurrentDVDPage(nullptr);
-        m_list->reloadListTableView();
-        pf::MainThread::processEvents();
     }
 
     // P1 [T1 (a b), T2 ({c1 c2} as g)], P2 [] — rows, in list coordinates:
@@ -248,9 +208,6 @@ protected:
         pf::MainThread::processEvents();
     }
 
-    std::shared_ptr<MainWindowWidgetController> m_controller;
-    std::shared_ptr<ListEditViewController> m_list;
-    ListTableView* m_table = nullptr;
     std::map<const void*, QString> m_labels;
     std::map<const void*, std::shared_ptr<pf::Object>> m_objects;
 };

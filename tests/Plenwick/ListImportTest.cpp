@@ -18,6 +18,7 @@
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
+#include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -34,20 +35,16 @@ using namespace modelfixtures;
 
 namespace {
 
-class ListImport : public ProjectModelTest {
+class ListImport : public listfixtures::ListWindowTest {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
+        ListWindowTest::SetUp();
         KZResourceItem::configureForImage();
         KZResourcePool::update(m_dir.filePath(QStringLiteral("temp/slideshow-photo")), KZSourceTemp, KZResourceImage);
         const QString resources = pf::Application::resourcesPath() + QLatin1Char('/');
         KZQuartzPool::setupOf(resources + QStringLiteral("Slideshows.plugin"), KZQuartzPool::kTypeSlideshow);
         KZQuartzPool::setupOf(resources + QStringLiteral("TransQuartzs.bundle"), KZQuartzPool::kTypeTransition);
-        MainWindowWidgetController::setTerminateHandler([] {});
-        m_controller = MainWindowWidgetController::make();
-        m_delegate->setMainController(m_controller);
-        m_list = m_controller->listEditController();
         ListEditViewController::setOpenPanel([this](QWidget*, bool photos) {
             m_panelAskedForPhotos = photos;
             return m_chosen;
@@ -58,8 +55,7 @@ protected:
             m_sheetUpDuringQuestion = m_list->importWindow()->isVisible();
             return m_answer;
         });
-        m_controller->window()->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([this] { return m_controller->window()->isVisible(); }));
+        showWindow();
         m_page = m_delegate->dateResource()->dvdPageArray().front();
     }
 
@@ -67,12 +63,8 @@ protected:
     {
         ListEditViewController::setOpenPanel(nullptr);
         ListEditViewController::setChapterQuestion(nullptr);
-        m_delegate->setMainController(nullptr);
-        m_list.reset();
-        m_controller.reset();
-        MainWindowWidgetController::setTerminateHandler(nullptr);
+        ListWindowTest::TearDown();
         KZResourcePool::update({}, KZSourceTemp, KZResourceImage);
-        ProjectModelTest::TearDown();
     }
 
     // Chooses the files in the panel behind the button and waits until the sheet has closed.
@@ -108,8 +100,6 @@ protected:
         return path;
     }
 
-    std::shared_ptr<MainWindowWidgetController> m_controller;
-    std::shared_ptr<ListEditViewController> m_list;
     std::shared_ptr<DVDPageData> m_page;
     QStringList m_chosen;
     bool m_answer = true;

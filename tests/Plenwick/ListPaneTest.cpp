@@ -21,6 +21,7 @@
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
+#include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -36,95 +37,20 @@
 
 #include <thread>
 
+using namespace listfixtures;
 using namespace modelfixtures;
 
 namespace {
 
-// A media entry whose source file is called `sourceName`; no file is behind it. The project
-// holds the source, as it holds every imported one.
-std::shared_ptr<MediaData> mediaNamed(const QString& sourceName, bool photos = false)
-{
-    auto source = std::make_shared<DVDFileSource>();
-    source->setName(sourceName);
-    auto section = std::make_shared<SectionDataResource>();
-    section->setFileSource(source);
-    auto item = std::make_shared<MediaSectionItem>();
-    item->setSuperResource(section);
-    section->appendMediaSectionItem(item);
-    AppDelegate::shared()->addSectionDataResourceToArray(section);
-    auto media = std::make_shared<MediaData>();
-    media->setSectionItem(item);
-    media->setIsImageData(photos);
-    return media;
-}
-
-std::shared_ptr<MediaData> groupOf(const std::vector<std::shared_ptr<MediaData>>& chapters)
-{
-    auto group = std::make_shared<MediaData>();
-    group->setHasSubMedia(true);
-    for (const auto& chapter : chapters)
-        chapter->setIsSubMedia(true);
-    group->setSubMediaArray(chapters);
-    return group;
-}
-
-std::shared_ptr<DVDTitleData> titleOf(const std::vector<std::shared_ptr<MediaData>>& medias)
-{
-    auto title = std::make_shared<DVDTitleData>();
-    for (const auto& media : medias)
-        media->setSuperTitleData(title);
-    title->setMediaDataArray(medias);
-    return title;
-}
-
-std::shared_ptr<DVDPageData> pageOf(const std::vector<std::shared_ptr<DVDTitleData>>& titles)
-{
-    auto page = std::make_shared<DVDPageData>();
-    for (const auto& title : titles)
-        title->setSuperPage(page);
-    page->setTitleDataArray(titles);
-    return page;
-}
-
-class ListPane : public ProjectModelTest {
+class ListPane : public listfixtures::ListWindowTest {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        MainWindowWidgetController::setTerminateHandler([] {});
-        m_controller = MainWindowWidgetController::make();
-        m_delegate->setMainController(m_controller);
-        m_list = m_controller->listEditController();
-        ASSERT_TRUE(m_list);
-        m_table = m_list->listTableView();
-        m_controller->window()->resize(1100, 720);
-        m_controller->window()->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([this] { return m_table->isVisible(); }));
-    }
-
-    void TearDown() override
-    {
-        m_delegate->setMainController(nullptr);
-        m_list.reset();
-        m_controller.reset();
-        MainWindowWidgetController::setTerminateHandler(nullptr);
-        ProjectModelTest::TearDown();
-    }
-
-    // The project shows these pages, freshly reloaded.
-    void show(const std::vector<std::shared_ptr<DVDPageData>>& pages)
-    {
-        m_delegate->dateResource()->setDvdPageArray(pages);
-        m_list->setCurrentDVDPage(nullptr);
-        m_list->reloadListTableView();
-        pf::MainThread::processEvents();
+        ListWindowTest::SetUp();
+        showWindow();
     }
 
     static double rowY(const std::shared_ptr<ListRowViewBase>& row) { return row->frame().y(); }
-
-    std::shared_ptr<MainWindowWidgetController> m_controller;
-    std::shared_ptr<ListEditViewController> m_list;
-    ListTableView* m_table = nullptr;
 };
 
 } // namespace

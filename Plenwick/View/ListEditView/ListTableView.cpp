@@ -54,6 +54,22 @@ template <class Row> void adoptRow(ListTableView* list, const std::shared_ptr<Ro
         widget->show();
 }
 
+// The entry's row, made and pointed back at the entry when it has none, shown in the list.
+template <class Row, class Model>
+std::shared_ptr<Row> shownRow(ListTableView* list, const std::shared_ptr<Model>& model,
+    std::shared_ptr<Row> (Model::*rowOf)() const, void (Model::*setRow)(std::shared_ptr<Row>),
+    void (Row::*pointAt)(const std::shared_ptr<Model>&), double height)
+{
+    auto row = (model.get()->*rowOf)();
+    if (!row) {
+        row = std::make_shared<Row>();
+        (model.get()->*setRow)(row);
+        (row.get()->*pointAt)(model);
+    }
+    adoptRow(list, row, height);
+    return row;
+}
+
 } // namespace
 
 ListTableView::ListTableView(QWidget* parent)
@@ -168,13 +184,8 @@ void ListTableView::flushAllItemView()
         ++pageNumber;
         if (!page)
             continue;
-        auto pageView = page->dvdPageView();
-        if (!pageView) {
-            pageView = std::make_shared<DVDPageDataView>();
-            page->setDvdPageView(pageView);
-            pageView->setPage(page);
-        }
-        adoptRow(this, pageView, kPageRowHeight);
+        auto pageView = shownRow(this, page, &DVDPageData::dvdPageView, &DVDPageData::setDvdPageView,
+            &DVDPageDataView::setPage, kPageRowHeight);
         page->setName(QStringLiteral("Menu Page_%1").arg(pageNumber));
         pageView->initAllPageControls();
 
@@ -184,13 +195,8 @@ void ListTableView::flushAllItemView()
             ++titleNumber;
             if (!title)
                 continue;
-            auto titleView = title->titleDataView();
-            if (!titleView) {
-                titleView = std::make_shared<TitleDataView>();
-                title->setTitleDataView(titleView);
-                titleView->setTitle(title);
-            }
-            adoptRow(this, titleView, kTitleRowHeight);
+            auto titleView = shownRow(this, title, &DVDTitleData::titleDataView, &DVDTitleData::setTitleDataView,
+                &TitleDataView::setTitle, kTitleRowHeight);
             title->setName(QStringLiteral("Title_%1").arg(titleNumber));
             titleView->initAllTitleControls();
 
@@ -201,13 +207,8 @@ void ListTableView::flushAllItemView()
                 ++mediaNumber;
                 if (!media)
                     continue;
-                auto mediaView = media->mediaDataView();
-                if (!mediaView) {
-                    mediaView = std::make_shared<MediaDataView>();
-                    media->setMediaDataView(mediaView);
-                    mediaView->setMedia(media);
-                }
-                adoptRow(this, mediaView, kMediaRowHeight);
+                auto mediaView = shownRow(this, media, &MediaData::mediaDataView, &MediaData::setMediaDataView,
+                    &MediaDataView::setMedia, kMediaRowHeight);
                 QString name;
                 if (media->hasSubMedia()) {
                     name = severalMedia ? QStringLiteral("Merge_Videos_Submenu_Title_%1").arg(mediaNumber)
@@ -233,13 +234,8 @@ void ListTableView::flushAllItemView()
                     ++chapterNumber;
                     if (!chapter)
                         continue;
-                    auto chapterView = chapter->mediaDataView();
-                    if (!chapterView) {
-                        chapterView = std::make_shared<MediaDataView>();
-                        chapter->setMediaDataView(chapterView);
-                        chapterView->setMedia(chapter);
-                    }
-                    adoptRow(this, chapterView, kMediaRowHeight);
+                    auto chapterView = shownRow(this, chapter, &MediaData::mediaDataView, &MediaData::setMediaDataView,
+                        &MediaDataView::setMedia, kMediaRowHeight);
                     chapter->setSuperMediaData(media);
                     QString chapterName;
                     if (chapter->isImageData()) {

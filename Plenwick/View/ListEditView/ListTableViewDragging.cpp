@@ -2,6 +2,7 @@
 // completion of the drop (move, merge, or delete when dropped outside the list's scroll view).
 // The drag session only feeds these steps with positions; each runs on its own as well.
 #include "View/ListEditView/ListTableView.h"
+#include "View/ListEditView/ListTableViewHelpers.h"
 
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDPageData.h"
@@ -25,6 +26,10 @@
 
 #include <algorithm>
 #include <mutex>
+
+using listtable::afterIndex;
+using listtable::indexOf;
+using listtable::titleHolding;
 
 namespace {
 
@@ -78,29 +83,6 @@ double markerX(int insertedType)
     }
 }
 
-template <class T> long indexOf(const std::vector<std::shared_ptr<T>>& array, const std::shared_ptr<T>& object)
-{
-    auto at = std::find(array.begin(), array.end(), object);
-    return at == array.end() ? -1 : long(at - array.begin());
-}
-
-template <class T> long afterIndex(const std::vector<std::shared_ptr<T>>& array, long index)
-{
-    return std::min(index + 1, long(array.size()));
-}
-
-// The title that holds a top-level media, or a chapter's group.
-std::shared_ptr<DVDTitleData> titleHolding(const std::shared_ptr<MediaData>& media)
-{
-    if (!media)
-        return nullptr;
-    if (media->isSubMedia()) {
-        auto group = media->superMediaData();
-        return group ? group->superTitleData() : nullptr;
-    }
-    return media->superTitleData();
-}
-
 template <class Row> void showRow(ListTableView* list, const std::shared_ptr<Row>& row)
 {
     if (!row)
@@ -109,6 +91,20 @@ template <class Row> void showRow(ListTableView* list, const std::shared_ptr<Row
     if (widget->parentWidget() != list)
         widget->setParent(list);
     widget->show();
+}
+
+// Above the first row is zone 1, below the last one zone 8.
+bool zoneBeyondTheRows(const QPointF& point, double maxHeightOfFrame, uint64_t& zone)
+{
+    if (point.y() < ListTableView::kTopMargin) {
+        zone = 1;
+        return true;
+    }
+    if (point.y() > maxHeightOfFrame) {
+        zone = 8;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -361,14 +357,8 @@ QRectF ListTableView::virtualContentFrameForMergePage(const std::shared_ptr<DVDP
 
 void ListTableView::flushDragToTypeForMediaWithPoint(const QPointF& point)
 {
-    if (point.y() < kTopMargin) {
-        m_dragToType = 1;
+    if (zoneBeyondTheRows(point, m_maxHeightOfFrame, m_dragToType))
         return;
-    }
-    if (point.y() > m_maxHeightOfFrame) {
-        m_dragToType = 8;
-        return;
-    }
     for (const auto& page : pageArray()) {
         if (!page)
             continue;
@@ -405,14 +395,8 @@ void ListTableView::flushDragToTypeForMediaWithPoint(const QPointF& point)
 
 void ListTableView::flushDragToTypeForTitleWithPoint(const QPointF& point)
 {
-    if (point.y() < kTopMargin) {
-        m_dragToType = 1;
+    if (zoneBeyondTheRows(point, m_maxHeightOfFrame, m_dragToType))
         return;
-    }
-    if (point.y() > m_maxHeightOfFrame) {
-        m_dragToType = 8;
-        return;
-    }
     for (const auto& page : pageArray()) {
         if (!page)
             continue;
@@ -431,14 +415,8 @@ void ListTableView::flushDragToTypeForTitleWithPoint(const QPointF& point)
 
 void ListTableView::flushDragToTypeForPageWithPoint(const QPointF& point)
 {
-    if (point.y() < kTopMargin) {
-        m_dragToType = 1;
+    if (zoneBeyondTheRows(point, m_maxHeightOfFrame, m_dragToType))
         return;
-    }
-    if (point.y() > m_maxHeightOfFrame) {
-        m_dragToType = 8;
-        return;
-    }
     for (const auto& page : pageArray()) {
         if (page && pointInRect(point, virtualContentFrameForMergePage(page))) {
             m_dragToType = 7;

@@ -2,6 +2,7 @@
 // media of a title, chapters of a group, or a merge into a clip. The chapter-marker sheet places
 // its segments through the same step.
 #include "View/ListEditView/ListTableView.h"
+#include "View/ListEditView/ListTableViewHelpers.h"
 
 #include "AppExtention/Convert/DVDPageData.h"
 #include "AppExtention/Convert/DVDTitleData.h"
@@ -22,6 +23,10 @@
 
 #include <algorithm>
 #include <thread>
+
+using listtable::afterIndex;
+using listtable::indexOf;
+using listtable::titleHolding;
 
 namespace {
 
@@ -53,28 +58,6 @@ bool isImageFile(const QString& path)
     return std::any_of(formats.begin(), formats.end(), [&](const QByteArray& format) {
         return extension.compare(QString::fromLatin1(format), Qt::CaseInsensitive) == 0;
     });
-}
-
-template <class T> long indexOf(const std::vector<std::shared_ptr<T>>& array, const std::shared_ptr<T>& object)
-{
-    auto at = std::find(array.begin(), array.end(), object);
-    return at == array.end() ? -1 : long(at - array.begin());
-}
-
-template <class T> long afterIndex(const std::vector<std::shared_ptr<T>>& array, long index)
-{
-    return std::min(index + 1, long(array.size()));
-}
-
-std::shared_ptr<DVDTitleData> titleHolding(const std::shared_ptr<MediaData>& media)
-{
-    if (!media)
-        return nullptr;
-    if (media->isSubMedia()) {
-        auto group = media->superMediaData();
-        return group ? group->superTitleData() : nullptr;
-    }
-    return media->superTitleData();
 }
 
 // Groups do not nest: where media become chapters, a group arrives as its chapters.
