@@ -14,14 +14,6 @@ namespace {
 
 const QColor kGround = QColor::fromRgbF(35 / 255.0, 35 / 255.0, 35 / 255.0, 1.0);
 
-QRectF sourceRect(const pf::image::Image& image, const QSizeF& size)
-{
-    const QRectF extent = image.extent();
-    if (extent.isEmpty() || extent.width() > 1e7 || extent.height() > 1e7)
-        return QRectF(QPointF(0, 0), size);
-    return extent;
-}
-
 } // namespace
 
 PreviewDisplayView::PreviewDisplayView(QWidget* parent)
@@ -73,7 +65,7 @@ void PreviewDisplayView::paintEvent(QPaintEvent* event)
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF source = sourceRect(image, size);
+    const QRectF source = ImageExtention::drawableExtent(image, size);
     painter.drawImage(target, image.render(source));
     // Mask and menu picture share menu coordinates, so the picture's source serves both.
     const pf::image::Image highlight = getDVDHighlightImage();

@@ -35,20 +35,7 @@ public:
 // A movie-less video entry whose kept trims last the given seconds.
 std::shared_ptr<MediaData> videoEntry(std::vector<double> kept)
 {
-    auto movie = TQMovie::movieWithEmptyFFMovie();
-    TQMovie::TrimList trims;
-    double start = 0;
-    for (double seconds : kept) {
-        auto trim = std::make_shared<MovieTrimItem>();
-        trim->setStart(start);
-        trim->setDuration(seconds);
-        start += seconds + 1;
-        trims.push_back(trim);
-    }
-    movie->setTrimArray(trims);
-    auto media = std::make_shared<MediaData>();
-    media->setTqmovie(movie);
-    return media;
+    return modelfixtures::entryKeeping(kept);
 }
 
 std::shared_ptr<MediaData> slideshowEntry(double seconds)

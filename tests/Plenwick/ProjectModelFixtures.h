@@ -8,7 +8,9 @@
 #include "AppExtention/Convert/DataResource.h"
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
+#include "AppExtention/Convert/MovieTrimItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/TQMovie.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
 
 #include "support/TestSupport.h"
@@ -30,9 +32,9 @@ constexpr int64_t kSecond = 1000000;
 inline QString twoToneClip()
 {
     return testsupport::ffmpegFixture(QStringLiteral("model_two_tones.mkv"),
-        {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4", "-f",
+        { "-f", "lavfi", "-i", "testsrc2=s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4", "-f",
             "lavfi", "-i", "sine=f=1200:r=44100:d=4", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264",
-            "-g", "5", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+            "-g", "5", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
 }
 
 // 6 s of 64x48 video with chapters at 0, 2 and 4 s.
@@ -47,37 +49,37 @@ inline QString chapterClip()
         return {};
     file.close();
     return testsupport::ffmpegFixture(QStringLiteral("model_chapters.mkv"),
-        {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=6", "-i", meta, "-map", "0:v", "-map_chapters", "1", "-c:v",
-            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+        { "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=6", "-i", meta, "-map", "0:v", "-map_chapters", "1", "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" });
 }
 
 // A 64x48 clip of the given number of frames at 10 fps (0.1 s each).
 inline QString framesClip(int frames)
 {
     return testsupport::ffmpegFixture(QStringLiteral("model_frames_%1.mkv").arg(frames),
-        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=64x48:r=10"), "-frames:v", QString::number(frames), "-c:v",
-            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+        { "-f", "lavfi", "-i", QStringLiteral("testsrc2=s=64x48:r=10"), "-frames:v", QString::number(frames), "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" });
 }
 
 // 2 s of 1920x1080 at 1 fps.
 inline QString largeClip()
 {
     return testsupport::ffmpegFixture(QStringLiteral("model_large.mkv"),
-        {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=1:d=2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-            "yuv420p"});
+        { "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=1:d=2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+            "yuv420p" });
 }
 
 // 3 s of a 660 Hz tone only.
 inline QString toneOnly()
 {
     return testsupport::ffmpegFixture(
-        QStringLiteral("model_tone_only.m4a"), {"-f", "lavfi", "-i", "sine=f=660:r=44100:d=3", "-c:a", "aac"});
+        QStringLiteral("model_tone_only.m4a"), { "-f", "lavfi", "-i", "sine=f=660:r=44100:d=3", "-c:a", "aac" });
 }
 
 inline QString subtitleFile(const QTemporaryDir& dir)
 {
-    return testsupport::writeFile(dir, QStringLiteral("words.srt"),
-        "1\n00:00:01,000 --> 00:00:02,500\nHello from the subtitle\n\n");
+    return testsupport::writeFile(
+        dir, QStringLiteral("words.srt"), "1\n00:00:01,000 --> 00:00:02,500\nHello from the subtitle\n\n");
 }
 
 // The power of one frequency in the left channel of interleaved stereo at 44100 Hz
@@ -91,7 +93,8 @@ inline double tonePower(const std::vector<float>& stereo, double frequency)
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power
+        = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return power / double(stereo.size() / 2);
 }
 
@@ -107,10 +110,32 @@ inline std::shared_ptr<MediaData> importEntry(const std::shared_ptr<SectionDataR
     return item->createMediaData();
 }
 
+// A movie-less entry whose kept trims last the given seconds, a second apart.
+inline std::shared_ptr<MediaData> entryKeeping(const std::vector<double>& kept)
+{
+    auto movie = TQMovie::movieWithEmptyFFMovie();
+    TQMovie::TrimList trims;
+    double start = 0;
+    for (double seconds : kept) {
+        auto trim = std::make_shared<MovieTrimItem>();
+        trim->setStart(start);
+        trim->setDuration(seconds);
+        start += seconds + 1;
+        trims.push_back(trim);
+    }
+    movie->setTrimArray(trims);
+    auto media = std::make_shared<MediaData>();
+    media->setTqmovie(movie);
+    return media;
+}
+
 // A slideshow section of a fixed length.
 class StandInSection : public KZSectionRenderItem {
 public:
-    explicit StandInSection(float seconds = 12) : m_seconds(seconds) { }
+    explicit StandInSection(float seconds = 12)
+        : m_seconds(seconds)
+    {
+    }
     float duration() const override { return m_seconds; }
 
 private:

@@ -44,19 +44,7 @@ std::shared_ptr<DVDPage> menuPage(double seconds)
 // (none when not a number).
 std::shared_ptr<MediaData> keptEntry(std::vector<double> kept, double section)
 {
-    auto movie = TQMovie::movieWithEmptyFFMovie();
-    TQMovie::TrimList trims;
-    double start = 0;
-    for (double seconds : kept) {
-        auto trim = std::make_shared<MovieTrimItem>();
-        trim->setStart(start);
-        trim->setDuration(seconds);
-        start += seconds + 1;
-        trims.push_back(trim);
-    }
-    movie->setTrimArray(trims);
-    auto media = std::make_shared<MediaData>();
-    media->setTqmovie(movie);
+    auto media = modelfixtures::entryKeeping(kept);
     if (!std::isnan(section)) {
         auto range = std::make_shared<MediaSectionItem>();
         range->setStartTimeInMedia(5 * kSecond);

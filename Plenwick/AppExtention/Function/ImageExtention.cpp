@@ -44,6 +44,14 @@ pf::image::Image sourceInImage(const pf::image::Image& image, const pf::image::I
     return composition(QStringLiteral("SourceInCompositing"), image, background);
 }
 
+QRectF drawableExtent(const pf::image::Image& image, const QSizeF& size)
+{
+    const QRectF extent = image.extent();
+    if (extent.isEmpty() || extent.width() > 1e7 || extent.height() > 1e7)
+        return QRectF(QPointF(0, 0), size);
+    return extent;
+}
+
 pf::image::Image imagewithColor(const QColor& color)
 {
     return pf::image::Image::withColor(ColorHelper::cicolor(color));

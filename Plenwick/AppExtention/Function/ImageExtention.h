@@ -5,6 +5,7 @@
 #include "ImageFilter/Image.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -23,6 +24,10 @@ pf::image::Image composition(
     const QString& filterName, const pf::image::Image& image, const pf::image::Image& background);
 pf::image::Image sourceOverImage(const pf::image::Image& image, const pf::image::Image& background);
 pf::image::Image sourceInImage(const pf::image::Image& image, const pf::image::Image& background);
+
+// The part of a frame's image to draw: its extent, or the frame's size where the extent is
+// empty or unbounded (a filter's output can be infinite).
+QRectF drawableExtent(const pf::image::Image& image, const QSizeF& size);
 
 // The colour over the whole plane.
 pf::image::Image imagewithColor(const QColor& color);

@@ -13,14 +13,6 @@ namespace {
 
 const QColor kGround = QColor::fromRgbF(0.12f, 0.12f, 0.12f, 1.0f);
 
-QRectF sourceRect(const pf::image::Image& image, const QSizeF& size)
-{
-    const QRectF extent = image.extent();
-    if (extent.isEmpty() || extent.width() > 1e7 || extent.height() > 1e7)
-        return QRectF(QPointF(0, 0), size);
-    return extent;
-}
-
 } // namespace
 
 ClipEditMovieDisplayView::ClipEditMovieDisplayView(QWidget* parent)
@@ -67,5 +59,5 @@ void ClipEditMovieDisplayView::paintEvent(QPaintEvent* event)
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image.render(sourceRect(image, size)));
+    painter.drawImage(target, image.render(ImageExtention::drawableExtent(image, size)));
 }
