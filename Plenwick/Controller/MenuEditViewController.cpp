@@ -12,9 +12,13 @@
 #include "Controller/TitleTextEditWindowController.h"
 #include "ControllerFunction.h"
 #include "Core/MainThread.h"
+#include "View/MenuEditView/MenuCanvasBgView.h"
+#include "View/MenuEditView/MenuEditCanvasView.h"
+#include "View/MenuEditView/MenuEditShapeView.h"
+#include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
-#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -42,9 +46,12 @@ QWidget* MenuEditViewController::view()
         m_view->setObjectName(QStringLiteral("menuEditView"));
         auto* layout = new QVBoxLayout(m_view);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_canvas = new QLabel(m_view);
-        m_canvas->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_canvas, 1);
+        m_canvasBackground = new MenuCanvasBgView(m_view);
+        auto* panelLayout = new QVBoxLayout(m_canvasBackground);
+        panelLayout->setContentsMargins(0, 0, 0, 0);
+        m_canvas = new MenuEditCanvasView(m_canvasBackground);
+        panelLayout->addWidget(m_canvas);
+        layout->addWidget(m_canvasBackground, 1);
     }
     return m_view;
 }
@@ -67,19 +74,205 @@ std::shared_ptr<DVDPage> MenuEditViewController::currentMenu() const
 void MenuEditViewController::setCurrentMenu(const std::shared_ptr<DVDPage>& page)
 {
     m_currentMenu = page;
-    m_selectedItems.clear();
-    displayCanvasView();
+    flushCanvasViewWhenWindowFrameChanged();
+    clearShapeViewSelection();
+}
+
+void MenuEditViewController::updateMenuPage(const std::shared_ptr<DVDPage>& page)
+{
+    if (!page)
+        return;
+    m_currentMenu = page;
+    if (auto delegate = ControllerFunction::appDelegate())
+        delegate->b_initMenuDrawerInDvd();
+    flushCanvasViewWhenWindowFrameChanged();
+    clearShapeViewSelection();
 }
 
 void MenuEditViewController::displayCanvasView()
 {
-    if (!m_canvas)
-        return;
-    if (!m_currentMenu) {
-        m_canvas->clear();
-        return;
+    if (m_canvas)
+        m_canvas->update();
+}
+
+MenuEditCanvasView* MenuEditViewController::canvasView()
+{
+    view();
+    return m_canvas;
+}
+
+MenuEditShapeView* MenuEditViewController::shapeView()
+{
+    view();
+    return m_canvas ? m_canvas->shapeView() : nullptr;
+}
+
+MenuCanvasBgView* MenuEditViewController::canvasBackgroundView()
+{
+    view();
+    return m_canvasBackground;
+}
+
+QRectF MenuEditViewController::menuCanvasRect() const
+{
+    auto delegate = ControllerFunction::appDelegate();
+    auto disc = delegate ? delegate->dvd() : nullptr;
+    if (!disc)
+        return QRectF();
+    return QRectF(0, 0, disc->aspectType() == 0 ? 640 : 854, 480);
+}
+
+MenuEditViewController::ItemList MenuEditViewController::textItemArray() const
+{
+    ItemList texts;
+    if (!m_currentMenu)
+        return texts;
+    for (const auto& item : m_currentMenu->itemArray()) {
+        if (!item || item->type() != DVDPageItem::StaticText)
+            continue;
+        if (auto text = item->textSource())
+            text->setMedia(item);
+        texts.push_back(item);
     }
-    m_canvas->setText(QLabel::tr("%n item(s)", nullptr, int(m_currentMenu->itemArray().size())));
+    return texts;
+}
+
+MenuEditViewController::ItemList MenuEditViewController::pageItemArray() const
+{
+    ItemList others;
+    if (!m_currentMenu)
+        return others;
+    for (const auto& item : m_currentMenu->itemArray()) {
+        if (!item || item->type() == DVDPageItem::StaticText)
+            continue;
+        if (item->type() == DVDPageItem::TextTitle) {
+            if (auto text = item->textSource())
+                text->setMedia(item);
+        }
+        others.push_back(item);
+    }
+    return others;
+}
+
+MenuEditViewController::ItemList MenuEditViewController::sourceArray() const
+{
+    ItemList items = textItemArray();
+    const ItemList others = pageItemArray();
+    items.insert(items.end(), others.begin(), others.end());
+    return items;
+}
+
+MenuEditViewController::ItemList MenuEditViewController::sourceArrayForDraw() const
+{
+    ItemList items = pageItemArray();
+    const ItemList texts = textItemArray();
+    items.insert(items.end(), texts.begin(), texts.end());
+    return items;
+}
+
+std::shared_ptr<DVDPageItem> MenuEditViewController::currentItem() const
+{
+    return m_currentItem;
+}
+
+void MenuEditViewController::updateCurrentItem(const std::shared_ptr<DVDPageItem>& item)
+{
+    m_currentItem = item;
+    displayCanvasView();
+}
+
+void MenuEditViewController::shapeViewSelectionUpdate()
+{
+    const ItemList selected = selectedItems();
+    updateCurrentItem(selected.size() == 1 ? selected.front() : nullptr);
+}
+
+void MenuEditViewController::clearShapeViewSelection()
+{
+    if (m_canvas)
+        m_canvas->shapeView()->setSelectedItemArray({});
+    displayCanvasView();
+    shapeViewSelectionUpdate();
+}
+
+bool MenuEditViewController::hasSelectedOneItem() const
+{
+    return m_canvas && m_canvas->shapeView()->isSelectedOne();
+}
+
+bool MenuEditViewController::hasSelectAndSelectedAllPageItemText() const
+{
+    const ItemList selected = selectedItems();
+    return !selected.empty() && std::all_of(selected.begin(), selected.end(), [](const auto& item) {
+        return item->type() == DVDPageItem::StaticText;
+    });
+}
+
+bool MenuEditViewController::p_hasSelectAndSelectedContainPlayButton() const
+{
+    const ItemList selected = selectedItems();
+    return std::any_of(
+        selected.begin(), selected.end(), [](const auto& item) { return item->type() == DVDPageItem::PlayButton; });
+}
+
+bool MenuEditViewController::p_hasSelectAndSelectedContainOtherButtonNoPlay() const
+{
+    const ItemList selected = selectedItems();
+    return std::any_of(selected.begin(), selected.end(), [](const auto& item) {
+        return item->type() == DVDPageItem::PreviousButton || item->type() == DVDPageItem::NextButton;
+    });
+}
+
+void MenuEditViewController::b_showAlertMenuEditCanNotDeleteOrDragIn()
+{
+    QString message;
+    QString go;
+    bool toPlaySetting = false;
+    if (p_hasSelectAndSelectedContainPlayButton()) {
+        message = QStringLiteral("You need click \"Play Setting\" button to add/remove play button .");
+        go = QStringLiteral("Goto Play Setting");
+        toPlaySetting = true;
+    } else if (p_hasSelectAndSelectedContainOtherButtonNoPlay()) {
+        return;
+    } else {
+        message = QStringLiteral("You need go to \"Video List\" then add or delete DVD video?");
+        go = QStringLiteral("Goto Video List");
+    }
+    auto* alert = new QMessageBox(m_view ? m_view->window() : nullptr);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setText(message);
+    QPushButton* lead = alert->addButton(go, QMessageBox::AcceptRole);
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(lead);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    // Window-modal rather than a nested loop, so a drop or a Delete returns first.
+    QObject::connect(alert, &QMessageBox::finished, alert, [alert, lead, toPlaySetting] {
+        if (alert->clickedButton() != lead)
+            return;
+        auto controller = ControllerFunction::menuEditController();
+        if (!controller)
+            return;
+        if (toPlaySetting)
+            controller->showPlayModeWindowAction();
+        else
+            controller->editModeChangedAction();
+    });
+    alert->open();
+}
+
+void MenuEditViewController::flushCanvasViewWhenWindowFrameChanged()
+{
+    if (m_canvas)
+        m_canvas->updateViewBoundsWhenMenuPageChanged();
+}
+
+void MenuEditViewController::showPlayModeWindowAction() { }
+
+void MenuEditViewController::editModeChangedAction()
+{
+    if (auto main = ControllerFunction::mainController())
+        main->editModeChangedAction();
 }
 
 void MenuEditViewController::flushDVDPageEditWhenOpen()
@@ -99,40 +292,33 @@ void MenuEditViewController::deleteCurrentTextItem()
     const ItemList selected = selectedItems();
     if (!m_currentMenu || selected.empty())
         return;
-    const bool allTexts
-        = std::all_of(selected.begin(), selected.end(), [](const auto& item) { return item->isTextItem(); });
-    if (!allTexts) {
-        auto* alert = new QMessageBox(QMessageBox::Warning, QString(),
-            QMessageBox::tr("Only text items can be deleted from a menu page."), QMessageBox::Ok,
-            m_view ? m_view->window() : nullptr);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setWindowModality(Qt::WindowModal);
-        alert->open();
+    // Only static texts belong to the page alone; titles follow the video list and the
+    // buttons the play setting.
+    if (!hasSelectAndSelectedAllPageItemText()) {
+        b_showAlertMenuEditCanNotDeleteOrDragIn();
         return;
     }
     auto items = m_currentMenu->itemArray();
     std::erase_if(
         items, [&](const auto& item) { return std::find(selected.begin(), selected.end(), item) != selected.end(); });
     m_currentMenu->setItemArray(items);
-    m_selectedItems.clear();
     displayCanvasView();
+    clearShapeViewSelection();
+    updateCurrentItem(nullptr);
     if (auto main = ControllerFunction::mainController())
         main->setDocumentEdited(true);
 }
 
 MenuEditViewController::ItemList MenuEditViewController::selectedItems() const
 {
-    ItemList items;
-    for (const auto& weak : m_selectedItems) {
-        if (auto item = weak.lock())
-            items.push_back(item);
-    }
-    return items;
+    return m_canvas ? m_canvas->shapeView()->selectedItemArray() : ItemList();
 }
 
 void MenuEditViewController::setSelectedItems(ItemList items)
 {
-    m_selectedItems.assign(items.begin(), items.end());
+    if (MenuEditShapeView* overlay = shapeView())
+        overlay->setSelectedItemArray(std::move(items));
+    shapeViewSelectionUpdate();
 }
 
 std::shared_ptr<BackgroundMusicWindowController> MenuEditViewController::bgMusicController() const

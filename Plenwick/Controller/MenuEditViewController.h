@@ -1,9 +1,10 @@
-// The menu pane's controller: the page it shows, the items selected on it, the redraw of its
-// canvas, and its five sheets. The project model reaches the installed one through shared();
-// without one, those calls do nothing.
+// The menu pane's controller: the page it shows on its canvas, the items selected on it (the
+// canvas overlay keeps the selection), the redraw of the canvas, and its five sheets. The
+// project model reaches the installed one through shared(); without one, those calls do nothing.
 #pragma once
 
 #include <QPointer>
+#include <QRectF>
 
 #include <memory>
 #include <vector>
@@ -13,7 +14,9 @@ class BackgroundPictureWindowController;
 class ButtonEditWindowController;
 class DVDPage;
 class DVDPageItem;
-class QLabel;
+class MenuCanvasBgView;
+class MenuEditCanvasView;
+class MenuEditShapeView;
 class QWidget;
 class PlayModeWindowController;
 class TitleTextEditWindowController;
@@ -32,10 +35,48 @@ public:
 
     // The page shown in the editor; nil when none is.
     virtual std::shared_ptr<DVDPage> currentMenu() const;
-    // Retained; nil shows none. Clears the selection.
+    // Retained; nil shows none. Refits the canvas and clears the selection.
     virtual void setCurrentMenu(const std::shared_ptr<DVDPage>& page);
+    // Shows the page (nil is ignored): every page gets its default background drawer, the
+    // canvas is refitted and the selection emptied.
+    void updateMenuPage(const std::shared_ptr<DVDPage>& page);
     // Marks the canvas as needing display. Always called on the main thread.
     virtual void displayCanvasView();
+
+    // The page surface and its selection overlay; made with the pane.
+    MenuEditCanvasView* canvasView();
+    MenuEditShapeView* shapeView();
+    MenuCanvasBgView* canvasBackgroundView();
+    // The page rectangle: 640 x 480 on a 4:3 disc, 854 x 480 otherwise; empty without a disc.
+    QRectF menuCanvasRect() const;
+    // The current page's static texts in page order, each text pointed back at its item.
+    ItemList textItemArray() const;
+    // The page's other items in page order (text titles pointed back at their items).
+    ItemList pageItemArray() const;
+    // Hit-test order: static texts first, then the other items.
+    ItemList sourceArray() const;
+    // Drawing order: static texts last, on top.
+    ItemList sourceArrayForDraw() const;
+
+    // The single selected item; nil when none or several are.
+    std::shared_ptr<DVDPageItem> currentItem() const;
+    void updateCurrentItem(const std::shared_ptr<DVDPageItem>& item);
+    // After the overlay changed the selection: the current item follows it, the canvas redraws.
+    void shapeViewSelectionUpdate();
+    void clearShapeViewSelection();
+    bool hasSelectedOneItem() const;
+    bool hasSelectAndSelectedAllPageItemText() const;
+    bool p_hasSelectAndSelectedContainPlayButton() const;
+    bool p_hasSelectAndSelectedContainOtherButtonNoPlay() const;
+    // Why the selection cannot be deleted, or why dropped files are not taken: a window-modal
+    // alert leading to the play setting or to the video list; nothing for previous/next buttons.
+    void b_showAlertMenuEditCanNotDeleteOrDragIn();
+    // Refits the page when the canvas changes size.
+    void flushCanvasViewWhenWindowFrameChanged();
+    // Opens the play-mode sheet; does nothing until that sheet can be shown.
+    virtual void showPlayModeWindowAction();
+    // Back to the list pane.
+    void editModeChangedAction();
 
     // Takes the disc's aspect and no-menu setting and shows its first root page.
     virtual void flushDVDPageEditWhenOpen();
@@ -43,6 +84,7 @@ public:
     // the document edited; otherwise tells the user why nothing was removed.
     virtual void deleteCurrentTextItem();
 
+    // The overlay's selection, in the order the items were added.
     ItemList selectedItems() const;
     void setSelectedItems(ItemList items);
 
@@ -65,9 +107,10 @@ public:
 
 private:
     QPointer<QWidget> m_view;
-    QPointer<QLabel> m_canvas;
+    QPointer<MenuCanvasBgView> m_canvasBackground;
+    QPointer<MenuEditCanvasView> m_canvas;
     std::shared_ptr<DVDPage> m_currentMenu;
-    std::vector<std::weak_ptr<DVDPageItem>> m_selectedItems;
+    std::shared_ptr<DVDPageItem> m_currentItem;
     std::shared_ptr<BackgroundMusicWindowController> m_bgMusicController;
     std::shared_ptr<BackgroundPictureWindowController> m_bgPictureController;
     std::shared_ptr<PlayModeWindowController> m_playModeController;
