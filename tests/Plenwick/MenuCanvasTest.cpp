@@ -223,8 +223,12 @@ TEST_F(MenuCanvas, PressesSelectItemsAndChooseWhatTheyDrag)
     };
     const Items items;
     m_menu->updateMenuPage(items.page());
+    const auto all = items.pick("TO12FAX");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<QRectF> frames;
+        for (const auto& one : all)
+            frames.push_back(one->frame());
         m_menu->setSelectedItems(items.pick(c.before));
         mouse(QEvent::MouseButtonPress, c.at, c.ctrl ? Qt::ControlModifier : Qt::NoModifier);
         EXPECT_EQ(m_menu->selectedItems(), items.pick(c.after));
@@ -236,10 +240,14 @@ TEST_F(MenuCanvas, PressesSelectItemsAndChooseWhatTheyDrag)
         EXPECT_EQ(!m_overlay->selectionRect().isEmpty(), c.band);
         mouse(QEvent::MouseButtonRelease, c.at - QPointF(1, 1));
         EXPECT_TRUE(m_overlay->selectionRect().isNull());
+        // Only a drag moves or resizes; put back what one did.
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (c.kind == 0) {
+                EXPECT_EQ(all[i]->frame(), frames[i]);
+            }
+            all[i]->setFrame(frames[i]);
+        }
     }
-    // Nothing was moved or resized.
-    EXPECT_EQ(items.A->frame(), QRectF(460, 200, 100, 60));
-    EXPECT_EQ(items.T->frame(), QRectF(100, 300, 120, 40));
 }
 
 TEST_F(MenuCanvas, RubberBandSelectsWhatItTouchesAndLetsGoOnTheWayBack)

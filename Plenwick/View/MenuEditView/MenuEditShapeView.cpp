@@ -53,6 +53,9 @@ MenuEditShapeView::MenuEditShapeView(MenuEditCanvasView* canvas)
     setObjectName(QStringLiteral("menuShapeView"));
     setFocusPolicy(Qt::ClickFocus);
     m_dragD = handlePicture();
+    m_clearLineTimer.setSingleShot(true);
+    m_clearLineTimer.setInterval(100);
+    connect(&m_clearLineTimer, &QTimer::timeout, this, &MenuEditShapeView::clearKeyForDrawLine);
 }
 
 void MenuEditShapeView::setSelectionRect(const QRectF& rect)
@@ -239,6 +242,8 @@ void MenuEditShapeView::mouseDownWithNoCommand(const QPointF& point)
         // A press in an item's slack only selects it; anything else starts a drag.
         m_dragKind = kind;
         m_pressPoint = point;
+        if (m_dragKind != None)
+            beginDrag();
         return;
     }
     // Empty space: the selection was just emptied; a rubber band follows the mouse.
@@ -263,6 +268,10 @@ void MenuEditShapeView::mouseDownWithCommand(const QPointF& point)
 
 void MenuEditShapeView::mouseMoveEvent(QMouseEvent* event)
 {
+    if ((event->buttons() & Qt::LeftButton) && m_dragKind != None) {
+        dragTo(pagePointFromView(event->position()));
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || !m_rubberBand) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -285,9 +294,12 @@ void MenuEditShapeView::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    const bool dragged = m_dragKind != None;
     m_rubberBand = false;
     m_dragKind = None;
     m_selectionRect = QRectF();
+    if (dragged)
+        endDrag();
     update();
 }
 
@@ -309,6 +321,9 @@ void MenuEditShapeView::paintEvent(QPaintEvent*)
         if (type != DVDPageItem::StaticText && type != DVDPageItem::TextTitle)
             drawDragPoint(painter, frame, item->useFrame());
     }
+    drawYellowAuxiliaryLines(painter);
+    if (m_keyForDrawLine && !m_clearLineTimer.isActive())
+        m_clearLineTimer.start();
 }
 
 void MenuEditShapeView::drawDragRect(QPainter& painter, const QRectF& frame)

@@ -1,5 +1,6 @@
 // The selection overlay laid over the menu page canvas: it draws the outlines and handles of
-// the selected items and the rubber band, and turns presses into selections. It works in page
+// the selected items, the rubber band and the alignment guides, turns presses into selections,
+// moves and resizes, and nudges the selection with the arrow keys. It works in page
 // units (y up), mapped to the widget by its canvas's fit; it keeps the selection, the menu pane
 // reads it.
 #pragma once
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -60,11 +62,46 @@ public:
     QPointF pagePointFromView(const QPointF& point) const;
     QPointF viewPointFromPage(const QPointF& point) const;
 
+    // The union of the selected frames; empty when nothing is selected.
+    QRectF getValidSelectedItemLargeRect() const;
+    // One drag step from the press point to the current point, with the union at the press:
+    // a move, or a resize of the single item about its centre keeping its proportions...
+    QRectF doDragAction(unsigned kind, const QPointF& from, const QPointF& to, const QRectF& rect) const;
+    // ...or a move, or a resize of the dragged corner or edge with the opposite one fixed.
+    QRectF doDragActionNotKeep(unsigned kind, const QPointF& from, const QPointF& to, const QRectF& rect) const;
+    // Snaps a moving single item to the nearest line of the first other item within 10 points
+    // on each axis and sets the guides that show the match.
+    QRectF checkForDrawAuxiliaryLine(QRectF rect);
+    // Guides for a nudged item, without snapping.
+    void checkForDrawAuxiliaryLineForKeyEvent(const QRectF& rect);
+    // Arrow-key nudges of the selection by one point, kept on the page.
+    void moveUp();
+    void moveDown();
+    void moveLeft();
+    void moveRight();
+    // Hides the nudge guides once they have shown for a second.
+    void clearKeyForDrawLine();
+
+    // The alignment guides, in page units.
+    bool drawMediaLine() const { return m_drawMediaLine; }
+    QPointF mediaPoint1() const { return m_mediaPoint1; }
+    QPointF mediaPoint2() const { return m_mediaPoint2; }
+    bool drawMediaHLine() const { return m_drawMediaHLine; }
+    QPointF mediaHPoint1() const { return m_mediaHPoint1; }
+    QPointF mediaHPoint2() const { return m_mediaHPoint2; }
+    // The guides came from a nudge and go after a pause; jiangeTime() is when, in seconds of a
+    // steady clock (nowSeconds()).
+    bool keyForDrawLine() const { return m_keyForDrawLine; }
+    double jiangeTime() const { return m_jiangeTime; }
+    void setJiangeTime(double seconds) { m_jiangeTime = seconds; }
+    static double nowSeconds();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void mouseDownWithNoCommand(const QPointF& point);
@@ -75,6 +112,19 @@ private:
     void selectOnly(const std::shared_ptr<DVDPageItem>& item);
     static ItemList itemsArray();
     static void selectionUpdate();
+    static void markDocumentEdited();
+
+    struct OldItemRect {
+        QRectF oldFrame;
+        std::shared_ptr<DVDPageItem> menuItem;
+    };
+    void takeSnapshot();
+    void beginDrag();
+    void dragTo(const QPointF& point);
+    void endDrag();
+    void nudge(const QPointF& by);
+    void drawYellowAuxiliaryLines(QPainter& painter);
+    void drawLineWithPoints(QPainter& painter, const QPointF& point1, const QPointF& point2);
 
     MenuEditCanvasView* m_canvas;
     QRectF m_selectionRect;
@@ -83,4 +133,20 @@ private:
     unsigned m_dragKind = None;
     bool m_rubberBand = false;
     QPointF m_pressPoint;
+
+    // Taken when a drag or nudge starts: every step is computed from it.
+    std::vector<OldItemRect> m_oldSelectedItemRects;
+    QRectF m_dragStartRect;
+    bool m_isKeepPorportion = false;
+    float m_oldMinScale = 0;
+    float m_oldMaxScale = 0;
+
+    bool m_drawMediaLine = false;
+    QPointF m_mediaPoint1, m_mediaPoint2;
+    bool m_drawMediaHLine = false;
+    QPointF m_mediaHPoint1, m_mediaHPoint2;
+    bool m_keyForDrawLine = false;
+    double m_jiangeTime = 0;
+    // One pending check at a time, however often the overlay redraws.
+    QTimer m_clearLineTimer;
 };
