@@ -1,9 +1,20 @@
 // The menu editor's background-music panel.
-// Only what the controller registry needs is declared so far; the controller itself adds its
-// operations as it is built.
+// For now a stand-in window: the pane loads it at start and opens it over the main window.
 #pragma once
+
+#include <QPointer>
+
+class QDialog;
 
 class BackgroundMusicWindowController {
 public:
     virtual ~BackgroundMusicWindowController();
+
+    // Made, named after the controller and centred on first use.
+    QDialog* window();
+    // Opens the window window-modally over the main window.
+    void showWindowInModel();
+
+private:
+    QPointer<QDialog> m_window;
 };

@@ -1,3 +1,17 @@
 #include "Controller/ButtonEditWindowController.h"
 
-ButtonEditWindowController::~ButtonEditWindowController() = default;
+#include "Controller/MenuSheetWindow.h"
+
+#include <QDialog>
+
+ButtonEditWindowController::~ButtonEditWindowController()
+{
+    delete m_window.data();
+}
+
+QDialog* ButtonEditWindowController::window()
+{
+    if (!m_window)
+        m_window = MenuSheetWindow::make(QStringLiteral("ButtonEditWindowController"), QDialog::tr("Button Edit"));
+    return m_window;
+}

@@ -69,6 +69,7 @@ std::shared_ptr<KZRenderEditWCtrl> MainWindowController::imageEditController() c
 
 void MainWindowController::initDvdResource() { }
 void MainWindowController::changeCapacityValue() { }
+void MainWindowController::b_updateDVDMenuMenuRender() { }
 void MainWindowController::editModeChangedAction() { }
 bool MainWindowController::isEditSource() const
 {

@@ -35,6 +35,8 @@ public:
     virtual void initDvdResource();
     // Recomputes the projected disc size shown by the capacity bar.
     virtual void changeCapacityValue();
+    // Brings every page's background drawer up to date with its name and the page size.
+    virtual void b_updateDVDMenuMenuRender();
     // Switches between the source and the menu mode.
     virtual void editModeChangedAction();
     // YES in source mode.

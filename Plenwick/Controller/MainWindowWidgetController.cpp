@@ -551,6 +551,11 @@ void MainWindowWidgetController::initDvdResource()
         m_menuEditController->flushDVDPageEditWhenOpen();
 }
 
+void MainWindowWidgetController::b_updateDVDMenuMenuRender()
+{
+    m_disc.b_updateDVDMenuMenuRender();
+}
+
 void MainWindowWidgetController::changeCapacityValue()
 {
     if (m_quality)

@@ -109,6 +109,7 @@ public:
     void tabViewWillSelectTabViewItem();
     void initDvdResource() override;
     void changeCapacityValue() override;
+    void b_updateDVDMenuMenuRender() override;
 
     // The Delete command: the list's selection in source mode, the menu's text items in menu
     // mode; disabled in source mode with nothing selected.

@@ -4,6 +4,8 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/Convert/DVDTitleData.h"
+#include "AppExtention/Function/ArrayViewExtention.h"
 #include "Controller/BackgroundMusicWindowController.h"
 #include "Controller/BackgroundPictureWindowController.h"
 #include "Controller/ButtonEditWindowController.h"
@@ -17,8 +19,14 @@
 #include "View/MenuEditView/MenuEditShapeView.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -29,6 +37,49 @@ namespace {
 
 std::mutex g_lock;
 std::weak_ptr<MenuEditViewController> g_shared;
+
+// A page arrow: light while it leads somewhere, dim otherwise.
+QImage pageArrow(bool next, bool lit)
+{
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    const double tip = next ? 18 : 6;
+    const double back = next ? 7 : 17;
+    arrow.moveTo(back, 4);
+    arrow.lineTo(tip, 12);
+    arrow.lineTo(back, 20);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, lit ? QColor(225, 225, 225) : QColor(80, 80, 80));
+    return image;
+}
+
+QPushButton* barButton(const char* name, const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QToolButton* pageButton(const char* name, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+std::shared_ptr<DVDResource> currentDisc()
+{
+    auto delegate = ControllerFunction::appDelegate();
+    return delegate ? delegate->dvd() : nullptr;
+}
 
 } // namespace
 
@@ -41,18 +92,76 @@ MenuEditViewController::~MenuEditViewController()
 
 QWidget* MenuEditViewController::view()
 {
-    if (!m_view) {
-        m_view = new QWidget;
-        m_view->setObjectName(QStringLiteral("menuEditView"));
-        auto* layout = new QVBoxLayout(m_view);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_canvasBackground = new MenuCanvasBgView(m_view);
-        auto* panelLayout = new QVBoxLayout(m_canvasBackground);
-        panelLayout->setContentsMargins(0, 0, 0, 0);
-        m_canvas = new MenuEditCanvasView(m_canvasBackground);
-        panelLayout->addWidget(m_canvas);
-        layout->addWidget(m_canvasBackground, 1);
-    }
+    if (m_view)
+        return m_view;
+    m_view = new QWidget;
+    m_view->setObjectName(QStringLiteral("menuEditView"));
+    auto* layout = new QVBoxLayout(m_view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The sheets of the page and the disc above the canvas.
+    auto* bar = new QWidget(m_view);
+    bar->setObjectName(QStringLiteral("menuUpBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(10, 5, 10, 6);
+    auto* picture = barButton("showMenuPictureWindowAction", QWidget::tr("Background"), bar);
+    auto* music = barButton("showMenuMusicWindowAction", QWidget::tr("Music"), bar);
+    auto* addText = barButton("addTextButtonAction", QWidget::tr("Add Text"), bar);
+    // Named as the alerts that send the user here name them.
+    auto* playMode = barButton("showPlayModeWindowAction", QStringLiteral("Play Setting"), bar);
+    auto* videoList = barButton("editModeChangedAction", QStringLiteral("Video List"), bar);
+    // The title editor cannot add a static text yet.
+    addText->setEnabled(false);
+    barLayout->addWidget(videoList);
+    barLayout->addStretch(1);
+    barLayout->addWidget(picture);
+    barLayout->addWidget(music);
+    barLayout->addWidget(addText);
+    barLayout->addWidget(playMode);
+    layout->addWidget(bar);
+
+    m_canvasBackground = new MenuCanvasBgView(m_view);
+    auto* panelLayout = new QVBoxLayout(m_canvasBackground);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_canvas = new MenuEditCanvasView(m_canvasBackground);
+    panelLayout->addWidget(m_canvas);
+    layout->addWidget(m_canvasBackground, 1);
+
+    // Page stepping under the canvas.
+    auto* pages = new QWidget(m_view);
+    pages->setObjectName(QStringLiteral("menuPageBar"));
+    auto* pagesLayout = new QHBoxLayout(pages);
+    pagesLayout->setContentsMargins(10, 2, 10, 2);
+    // On the canvas panel's dark ground, so the arrows read as lit or dim.
+    QPalette dark = pages->palette();
+    dark.setColor(QPalette::Window, QColor(26, 26, 26));
+    dark.setColor(QPalette::WindowText, QColor(210, 210, 210));
+    dark.setColor(QPalette::Button, QColor(26, 26, 26));
+    pages->setPalette(dark);
+    pages->setAutoFillBackground(true);
+    m_previousButton = pageButton("previousPageButton", QWidget::tr("Previous Page"), pages);
+    m_nextButton = pageButton("nextPageButton", QWidget::tr("Next Page"), pages);
+    m_pageLabel = new QLabel(pages);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_pageLabel->setMinimumWidth(180);
+    pagesLayout->addStretch(1);
+    pagesLayout->addWidget(m_previousButton);
+    pagesLayout->addWidget(m_pageLabel);
+    pagesLayout->addWidget(m_nextButton);
+    pagesLayout->addStretch(1);
+    layout->addWidget(pages);
+
+    // The view dies with the controller or before it, taking these connections along.
+    QObject::connect(m_previousButton, &QToolButton::clicked, m_view, [this] { previousPageAction(); });
+    QObject::connect(m_nextButton, &QToolButton::clicked, m_view, [this] { nextPageAction(); });
+    QObject::connect(picture, &QPushButton::clicked, m_view, [this] { showMenuPictureWindowAction(); });
+    QObject::connect(music, &QPushButton::clicked, m_view, [this] { showMenuMusicWindowAction(); });
+    QObject::connect(addText, &QPushButton::clicked, m_view, [this] { addTextButtonAction(); });
+    QObject::connect(playMode, &QPushButton::clicked, m_view, [this] { showPlayModeWindowAction(); });
+    QObject::connect(videoList, &QPushButton::clicked, m_view, [this] { editModeChangedAction(); });
+    updateLastNextPageButton();
     return m_view;
 }
 
@@ -64,6 +173,11 @@ void MenuEditViewController::awakeFromNib()
     m_playModeController = std::make_shared<PlayModeWindowController>();
     m_titleTextEditController = std::make_shared<TitleTextEditWindowController>();
     m_buttonEditController = std::make_shared<ButtonEditWindowController>();
+    // Loaded (and centred) now, so each sheet is set up before any project is edited.
+    m_bgMusicController->window();
+    m_bgPictureController->window();
+    m_playModeController->window();
+    m_buttonEditController->window();
 }
 
 std::shared_ptr<DVDPage> MenuEditViewController::currentMenu() const
@@ -75,6 +189,7 @@ void MenuEditViewController::setCurrentMenu(const std::shared_ptr<DVDPage>& page
 {
     m_currentMenu = page;
     flushCanvasViewWhenWindowFrameChanged();
+    updateLastNextPageButton();
     clearShapeViewSelection();
 }
 
@@ -86,7 +201,110 @@ void MenuEditViewController::updateMenuPage(const std::shared_ptr<DVDPage>& page
     if (auto delegate = ControllerFunction::appDelegate())
         delegate->b_initMenuDrawerInDvd();
     flushCanvasViewWhenWindowFrameChanged();
+    updateLastNextPageButton();
+    if (auto main = ControllerFunction::mainController())
+        main->b_updateDVDMenuMenuRender();
     clearShapeViewSelection();
+}
+
+std::shared_ptr<DVDPage> MenuEditViewController::previousMenu() const
+{
+    if (!m_currentMenu)
+        return nullptr;
+    if (m_currentMenu->isSubPage())
+        return m_currentMenu->superPage();
+    auto disc = currentDisc();
+    return disc ? ArrayViewExtention::previousObject(disc->noSubMenuArray(), m_currentMenu).value_or(nullptr) : nullptr;
+}
+
+std::shared_ptr<DVDPage> MenuEditViewController::nextMenu() const
+{
+    auto disc = currentDisc();
+    if (!m_currentMenu || !disc)
+        return nullptr;
+    return ArrayViewExtention::nextObject(disc->noSubMenuArray(), m_currentMenu).value_or(nullptr);
+}
+
+void MenuEditViewController::previousPageAction()
+{
+    updateMenuPage(previousMenu());
+}
+
+void MenuEditViewController::nextPageAction()
+{
+    updateMenuPage(nextMenu());
+}
+
+bool MenuEditViewController::hasLastMenu() const
+{
+    // A sub-menu page always leads up, even when its parent has gone from the disc.
+    return (m_currentMenu && m_currentMenu->isSubPage()) || previousMenu();
+}
+
+bool MenuEditViewController::hasNextMenu() const
+{
+    return nextMenu() != nullptr;
+}
+
+QImage MenuEditViewController::previousMenuImage() const
+{
+    return namedImage(hasLastMenu() ? QStringLiteral("PrePage") : QStringLiteral("PrePage2"));
+}
+
+QImage MenuEditViewController::nextMenuImage() const
+{
+    return namedImage(hasNextMenu() ? QStringLiteral("NextPage") : QStringLiteral("NextPage2"));
+}
+
+QImage MenuEditViewController::namedImage(const QString& name)
+{
+    // Drawn once; the pane is a main-thread view.
+    static const QHash<QString, QImage> images {
+        { QStringLiteral("PrePage"), pageArrow(false, true) },
+        { QStringLiteral("PrePage2"), pageArrow(false, false) },
+        { QStringLiteral("NextPage"), pageArrow(true, true) },
+        { QStringLiteral("NextPage2"), pageArrow(true, false) },
+    };
+    return images.value(name);
+}
+
+QString MenuEditViewController::pageLabelText() const
+{
+    auto disc = currentDisc();
+    if (!m_currentMenu || !disc)
+        return QString();
+    const bool sub = m_currentMenu->isSubPage();
+    const auto top = sub ? m_currentMenu->superPage() : m_currentMenu;
+    const auto roots = disc->noSubMenuArray();
+    const int64_t index = ArrayViewExtention::indexOfObject(roots, top);
+    if (index < 0)
+        return QString();
+    QString text = QWidget::tr("Page %1 of %2").arg(index + 1).arg(roots.size());
+    if (sub) {
+        const auto title = std::dynamic_pointer_cast<DVDTitleData>(m_currentMenu->media());
+        const QString name = title ? title->name() : QString();
+        text += QStringLiteral(" \u203a ") + (name.isEmpty() ? QWidget::tr("Sub-menu") : name);
+    }
+    return text;
+}
+
+void MenuEditViewController::updateLastNextPageButton()
+{
+    if (m_canvas) {
+        m_canvas->removeOtherSubViewsExceptShpaeViewAndControlView();
+        m_canvas->shapeView()->raise();
+    }
+    if (m_previousButton) {
+        m_previousButton->setEnabled(hasLastMenu());
+        m_previousButton->setIcon(QIcon(QPixmap::fromImage(previousMenuImage())));
+    }
+    if (m_nextButton) {
+        m_nextButton->setEnabled(hasNextMenu());
+        m_nextButton->setIcon(QIcon(QPixmap::fromImage(nextMenuImage())));
+    }
+    if (m_pageLabel)
+        m_pageLabel->setText(pageLabelText());
+    displayCanvasView();
 }
 
 void MenuEditViewController::displayCanvasView()
@@ -178,6 +396,7 @@ std::shared_ptr<DVDPageItem> MenuEditViewController::currentItem() const
 void MenuEditViewController::updateCurrentItem(const std::shared_ptr<DVDPageItem>& item)
 {
     m_currentItem = item;
+    // The item control bar is shown beside a current item, and hidden without one, here.
     displayCanvasView();
 }
 
@@ -267,7 +486,25 @@ void MenuEditViewController::flushCanvasViewWhenWindowFrameChanged()
         m_canvas->updateViewBoundsWhenMenuPageChanged();
 }
 
-void MenuEditViewController::showPlayModeWindowAction() { }
+void MenuEditViewController::showPlayModeWindowAction()
+{
+    if (auto sheet = ControllerFunction::playModeController())
+        sheet->showWindowInModel();
+}
+
+void MenuEditViewController::showMenuPictureWindowAction()
+{
+    if (auto sheet = ControllerFunction::bgPictureController())
+        sheet->showWindowInModel();
+}
+
+void MenuEditViewController::showMenuMusicWindowAction()
+{
+    if (auto sheet = ControllerFunction::bgMusicController())
+        sheet->showWindowInModel();
+}
+
+void MenuEditViewController::addTextButtonAction() { }
 
 void MenuEditViewController::editModeChangedAction()
 {
@@ -277,14 +514,13 @@ void MenuEditViewController::editModeChangedAction()
 
 void MenuEditViewController::flushDVDPageEditWhenOpen()
 {
-    auto delegate = ControllerFunction::appDelegate();
-    auto disc = delegate ? delegate->dvd() : nullptr;
-    if (!disc) {
+    auto disc = currentDisc();
+    const auto roots = disc ? disc->noSubMenuArray() : DVDResource::PageList();
+    // With no page left, keep none rather than one the disc no longer has.
+    if (roots.empty())
         setCurrentMenu(nullptr);
-        return;
-    }
-    const auto roots = disc->noSubMenuArray();
-    setCurrentMenu(disc->useNoMenu() || roots.empty() ? nullptr : roots.front());
+    else
+        updateMenuPage(roots.front());
 }
 
 void MenuEditViewController::deleteCurrentTextItem()

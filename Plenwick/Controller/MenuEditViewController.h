@@ -1,8 +1,10 @@
-// The menu pane's controller: the page it shows on its canvas, the items selected on it (the
-// canvas overlay keeps the selection), the redraw of the canvas, and its five sheets. The
-// project model reaches the installed one through shared(); without one, those calls do nothing.
+// The menu pane's controller: the page it shows on its canvas, stepping between the top-level
+// pages and into and out of sub-menu pages, the items selected on it (the canvas overlay keeps
+// the selection), the redraw of the canvas, and its five sheets. The project model reaches the
+// installed one through shared(); without one, those calls do nothing.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 
@@ -17,6 +19,8 @@ class DVDPageItem;
 class MenuCanvasBgView;
 class MenuEditCanvasView;
 class MenuEditShapeView;
+class QLabel;
+class QToolButton;
 class QWidget;
 class PlayModeWindowController;
 class TitleTextEditWindowController;
@@ -38,8 +42,27 @@ public:
     // Retained; nil shows none. Refits the canvas and clears the selection.
     virtual void setCurrentMenu(const std::shared_ptr<DVDPage>& page);
     // Shows the page (nil is ignored): every page gets its default background drawer, the
-    // canvas is refitted and the selection emptied.
+    // canvas is refitted, the page controls follow, the menus are re-rendered and the selection
+    // emptied.
     void updateMenuPage(const std::shared_ptr<DVDPage>& page);
+
+    // Page navigation. Previous goes up from a sub-menu page to the page of the title that leads
+    // to it, else to the top-level page before; next goes to the top-level page after (none from
+    // a sub-menu page). Without a target nothing changes.
+    void previousPageAction();
+    void nextPageAction();
+    bool hasLastMenu() const;
+    bool hasNextMenu() const;
+    // "PrePage" / "NextPage" while there is somewhere to go, "PrePage2" / "NextPage2" otherwise.
+    QImage previousMenuImage() const;
+    QImage nextMenuImage() const;
+    // The pane's drawn pictures by name; a null image for an unknown one.
+    static QImage namedImage(const QString& name);
+    // "Page 2 of 3", or on a sub-menu page "Page 2 of 3 › " and the name of its title; empty
+    // without a page or for a page that is not among the top-level ones.
+    QString pageLabelText() const;
+    // Clears the canvas of everything but the overlay and brings the page controls up to date.
+    void updateLastNextPageButton();
     // Marks the canvas as needing display. Always called on the main thread.
     virtual void displayCanvasView();
 
@@ -73,12 +96,16 @@ public:
     void b_showAlertMenuEditCanNotDeleteOrDragIn();
     // Refits the page when the canvas changes size.
     void flushCanvasViewWhenWindowFrameChanged();
-    // Opens the play-mode sheet; does nothing until that sheet can be shown.
+    // The sheets of the current page and of the disc, each opened window-modally.
     virtual void showPlayModeWindowAction();
+    void showMenuPictureWindowAction();
+    void showMenuMusicWindowAction();
+    // Adds a static text through the title editor; not offered until that editor can.
+    void addTextButtonAction();
     // Back to the list pane.
     void editModeChangedAction();
 
-    // Takes the disc's aspect and no-menu setting and shows its first root page.
+    // Shows the disc's first top-level page; with none, no page at all.
     virtual void flushDVDPageEditWhenOpen();
     // Removes the selected items from the current page when all of them are texts and marks
     // the document edited; otherwise tells the user why nothing was removed.
@@ -106,7 +133,13 @@ public:
     static void redrawEditorCanvas();
 
 private:
+    std::shared_ptr<DVDPage> previousMenu() const;
+    std::shared_ptr<DVDPage> nextMenu() const;
+
     QPointer<QWidget> m_view;
+    QPointer<QToolButton> m_previousButton;
+    QPointer<QToolButton> m_nextButton;
+    QPointer<QLabel> m_pageLabel;
     QPointer<MenuCanvasBgView> m_canvasBackground;
     QPointer<MenuEditCanvasView> m_canvas;
     std::shared_ptr<DVDPage> m_currentMenu;
