@@ -11,6 +11,7 @@
 #include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
 
+#include "MenuCanvasFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -64,30 +65,8 @@ struct Guide {
     QPointF to;
 };
 
-class MenuCanvasMove : public ProjectModelTest {
+class MenuCanvasMove : public menufixtures::MenuWindowTest {
 protected:
-    void SetUp() override
-    {
-        ProjectModelTest::SetUp();
-        m_delegate->dvd()->setAspectType(0);
-        m_controller = MainWindowWidgetController::make();
-        m_delegate->setMainController(m_controller);
-        m_controller->editModeChangedAction();
-        QWidget* window = m_controller->window();
-        window->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([window] { return window->isVisible(); }));
-        m_menu = m_controller->menuEditController();
-        m_overlay = m_menu->shapeView();
-        ASSERT_TRUE(m_overlay);
-    }
-
-    void TearDown() override
-    {
-        m_delegate->setMainController(nullptr);
-        m_controller.reset();
-        ProjectModelTest::TearDown();
-    }
-
     // A page of the given items, shown with the chosen ones selected and the edited mark off.
     std::vector<std::shared_ptr<DVDPageItem>> show(const std::vector<Placed>& layout, const std::vector<int>& selected)
     {
@@ -151,10 +130,6 @@ protected:
         }
         return { yellow, other };
     }
-
-    std::shared_ptr<MainWindowWidgetController> m_controller;
-    std::shared_ptr<MenuEditViewController> m_menu;
-    MenuEditShapeView* m_overlay = nullptr;
 };
 
 struct Step {

@@ -11,6 +11,7 @@
 #include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
 
+#include "MenuCanvasFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -69,32 +70,8 @@ bool isPanel(QRgb p)
     return std::abs(qRed(p) - 26) <= 1 && std::abs(qGreen(p) - 26) <= 1 && std::abs(qBlue(p) - 26) <= 1;
 }
 
-class MenuCanvas : public ProjectModelTest {
+class MenuCanvas : public menufixtures::MenuWindowTest {
 protected:
-    void SetUp() override
-    {
-        ProjectModelTest::SetUp();
-        m_delegate->dvd()->setAspectType(0);
-        m_controller = MainWindowWidgetController::make();
-        m_delegate->setMainController(m_controller);
-        m_controller->editModeChangedAction();
-        QWidget* window = m_controller->window();
-        window->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([window] { return window->isVisible(); }));
-        m_menu = m_controller->menuEditController();
-        m_overlay = m_menu->shapeView();
-        ASSERT_TRUE(m_overlay);
-    }
-
-    void TearDown() override
-    {
-        for (QMessageBox* alert : m_controller->window()->findChildren<QMessageBox*>())
-            delete alert;
-        m_delegate->setMainController(nullptr);
-        m_controller.reset();
-        ProjectModelTest::TearDown();
-    }
-
     void mouse(QEvent::Type type, QPointF page, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const QPointF local = m_overlay->viewPointFromPage(page);
@@ -105,10 +82,6 @@ protected:
     }
 
     QList<QMessageBox*> alerts() const { return m_controller->window()->findChildren<QMessageBox*>(); }
-
-    std::shared_ptr<MainWindowWidgetController> m_controller;
-    std::shared_ptr<MenuEditViewController> m_menu;
-    MenuEditShapeView* m_overlay = nullptr;
 };
 
 // One page of every kind of item, on a 4:3 page.

@@ -771,76 +771,37 @@ void ListTableView::doOwnDragEndedAt(const QPointF& point)
 bool ListTableView::insertMediaDrop(const std::shared_ptr<MediaData>& dragged)
 {
     const ListInsertAnchor anchor = m_insertUnderData;
-    auto* anchorPage = std::get_if<std::shared_ptr<DVDPageData>>(&anchor);
-    auto* anchorTitle = std::get_if<std::shared_ptr<DVDTitleData>>(&anchor);
-    auto* anchorMediaPtr = std::get_if<std::shared_ptr<MediaData>>(&anchor);
-    const auto anchorMedia = anchorMediaPtr ? *anchorMediaPtr : nullptr;
-
     switch (m_insertedType) {
     case 2: {
-        std::shared_ptr<DVDPageData> page;
-        long at = -1;
-        if (anchorPage && *anchorPage) {
-            page = *anchorPage;
-            at = 0;
-        } else if (anchorMedia) {
-            auto title = titleHolding(anchorMedia);
-            page = title ? title->superPage() : nullptr;
-            const long index = page ? indexOf(page->titleDataArray(), title) : -1;
-            if (index >= 0)
-                at = afterIndex(page->titleDataArray(), index);
-        }
-        if (!page || at < 0)
+        const auto place = listtable::titlePlace(anchor);
+        if (!place)
             return false;
         auto copy = MediaData::copyMediaFromMedia(dragged);
         auto title = ListEditViewController::createDVDTitleDataWithMedia(copy);
-        auto titles = page->titleDataArray();
-        titles.insert(titles.begin() + at, title);
-        page->setTitleDataArray(titles);
-        title->setSuperPage(page);
+        auto titles = place.parent->titleDataArray();
+        titles.insert(titles.begin() + place.at, title);
+        place.parent->setTitleDataArray(titles);
+        title->setSuperPage(place.parent);
         MediaData::copyMediaEditEndWithMedia(copy);
         return true;
     }
     case 3: {
-        std::shared_ptr<DVDTitleData> title;
-        long at = -1;
-        if (anchorTitle && *anchorTitle) {
-            title = *anchorTitle;
-            at = 0;
-        } else if (anchorMedia) {
-            // After the media, or after the group that holds the chapter.
-            auto after = anchorMedia->isSubMedia() ? anchorMedia->superMediaData() : anchorMedia;
-            title = titleHolding(anchorMedia);
-            const long index = title ? indexOf(title->mediaDataArray(), after) : -1;
-            if (index >= 0)
-                at = afterIndex(title->mediaDataArray(), index);
-        }
-        if (!title || at < 0)
+        const auto place = listtable::mediaPlace(anchor);
+        if (!place)
             return false;
         auto copy = MediaData::copyMediaFromMedia(dragged);
-        copy->flushSuperTitleData(title);
-        auto medias = title->mediaDataArray();
-        medias.insert(medias.begin() + at, copy);
-        title->setMediaDataArray(medias);
+        copy->flushSuperTitleData(place.parent);
+        auto medias = place.parent->mediaDataArray();
+        medias.insert(medias.begin() + place.at, copy);
+        place.parent->setMediaDataArray(medias);
         MediaData::copyMediaEditEndWithMedia(copy);
         return true;
     }
     case 4: {
-        if (!anchorMedia)
+        const auto place = listtable::chapterPlace(anchor);
+        if (!place)
             return false;
-        std::shared_ptr<MediaData> group;
-        long at = -1;
-        if (anchorMedia->isSubMedia()) {
-            group = anchorMedia->superMediaData();
-            const long index = group ? indexOf(group->subMediaArray(), anchorMedia) : -1;
-            if (index >= 0)
-                at = afterIndex(group->subMediaArray(), index);
-        } else if (anchorMedia->hasSubMedia()) {
-            group = anchorMedia;
-            at = 0;
-        }
-        if (!group || at < 0)
-            return false;
+        const auto& group = place.parent;
         if (group == dragged) {
             // A group dropped among its own chapters stays where it is.
             m_donotRemoveOld = true;
@@ -856,7 +817,7 @@ bool ListTableView::insertMediaDrop(const std::shared_ptr<MediaData>& dragged)
         for (const auto& chapter : incoming)
             chapter->flushSuperMediaData(group);
         auto chapters = group->subMediaArray();
-        chapters.insert(chapters.begin() + std::min(at, long(chapters.size())), incoming.begin(), incoming.end());
+        chapters.insert(chapters.begin() + std::min(place.at, long(chapters.size())), incoming.begin(), incoming.end());
         group->setSubMediaArray(chapters);
         return true;
     }

@@ -280,81 +280,42 @@ bool ListTableView::placeMediaArray(const std::vector<std::shared_ptr<MediaData>
     if (m_insertOrMerge != 1)
         return false;
 
-    auto* anchorPage = std::get_if<std::shared_ptr<DVDPageData>>(&m_insertUnderData);
-    auto* anchorTitle = std::get_if<std::shared_ptr<DVDTitleData>>(&m_insertUnderData);
-    auto* anchorMediaPtr = std::get_if<std::shared_ptr<MediaData>>(&m_insertUnderData);
-    const auto anchorMedia = anchorMediaPtr ? *anchorMediaPtr : nullptr;
-
     switch (m_insertedType) {
     case 2: {
-        std::shared_ptr<DVDPageData> page;
-        long at = -1;
-        if (anchorPage && *anchorPage) {
-            page = *anchorPage;
-            at = 0;
-        } else if (anchorMedia) {
-            auto title = titleHolding(anchorMedia);
-            page = title ? title->superPage() : nullptr;
-            const long index = page ? indexOf(page->titleDataArray(), title) : -1;
-            if (index >= 0)
-                at = afterIndex(page->titleDataArray(), index);
-        }
-        if (!page || at < 0)
+        const auto place = listtable::titlePlace(m_insertUnderData);
+        if (!place)
             return false;
         std::vector<std::shared_ptr<DVDTitleData>> added;
         for (const auto& media : medias) {
             auto title = ListEditViewController::createDVDTitleDataWithMedia(media);
-            title->setSuperPage(page);
+            title->setSuperPage(place.parent);
             added.push_back(title);
         }
-        auto titles = page->titleDataArray();
-        titles.insert(titles.begin() + at, added.begin(), added.end());
-        page->setTitleDataArray(titles);
+        auto titles = place.parent->titleDataArray();
+        titles.insert(titles.begin() + place.at, added.begin(), added.end());
+        place.parent->setTitleDataArray(titles);
         return true;
     }
     case 3: {
-        std::shared_ptr<DVDTitleData> title;
-        long at = -1;
-        if (anchorTitle && *anchorTitle) {
-            title = *anchorTitle;
-            at = 0;
-        } else if (anchorMedia) {
-            auto after = anchorMedia->isSubMedia() ? anchorMedia->superMediaData() : anchorMedia;
-            title = titleHolding(anchorMedia);
-            const long index = title ? indexOf(title->mediaDataArray(), after) : -1;
-            if (index >= 0)
-                at = afterIndex(title->mediaDataArray(), index);
-        }
-        if (!title || at < 0)
+        const auto place = listtable::mediaPlace(m_insertUnderData);
+        if (!place)
             return false;
         for (const auto& media : medias)
-            media->flushSuperTitleData(title);
-        auto list = title->mediaDataArray();
-        list.insert(list.begin() + at, medias.begin(), medias.end());
-        title->setMediaDataArray(list);
+            media->flushSuperTitleData(place.parent);
+        auto list = place.parent->mediaDataArray();
+        list.insert(list.begin() + place.at, medias.begin(), medias.end());
+        place.parent->setMediaDataArray(list);
         return true;
     }
     case 4: {
-        if (!anchorMedia)
-            return false;
-        std::shared_ptr<MediaData> group;
-        long at = -1;
-        if (anchorMedia->isSubMedia()) {
-            group = anchorMedia->superMediaData();
-            const long index = group ? indexOf(group->subMediaArray(), anchorMedia) : -1;
-            if (index >= 0)
-                at = afterIndex(group->subMediaArray(), index);
-        } else if (anchorMedia->hasSubMedia()) {
-            group = anchorMedia;
-            at = 0;
-        }
-        if (!group || at < 0)
+        const auto place = listtable::chapterPlace(m_insertUnderData);
+        if (!place)
             return false;
         for (const auto& media : medias)
-            media->flushSuperMediaData(group);
-        auto chapters = group->subMediaArray();
-        chapters.insert(chapters.begin() + at, medias.begin(), medias.end());
-        group->setSubMediaArray(chapters);
+            media->flushSuperMediaData(place.parent);
+        auto chapters = place.parent->subMediaArray();
+        chapters.insert(chapters.begin() + place.at, medias.begin(), medias.end());
+        place.parent->setSubMediaArray(chapters);
         return true;
     }
     default:
