@@ -15,3 +15,8 @@ QDialog* ButtonEditWindowController::window()
         m_window = MenuSheetWindow::make(QStringLiteral("ButtonEditWindowController"), QDialog::tr("Button Edit"));
     return m_window;
 }
+
+void ButtonEditWindowController::updateButtonAttributes()
+{
+    window();
+}

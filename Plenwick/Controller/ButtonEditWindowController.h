@@ -12,6 +12,8 @@ public:
 
     // Made, named after the controller and centred on first use.
     QDialog* window();
+    // Loads the pane's current button item; the stand-in window has nothing to load yet.
+    void updateButtonAttributes();
 
 private:
     QPointer<QDialog> m_window;

@@ -14,6 +14,7 @@
 #include "Controller/TitleTextEditWindowController.h"
 #include "ControllerFunction.h"
 #include "Core/MainThread.h"
+#include "View/MenuEditView/ItemControlView.h"
 #include "View/MenuEditView/MenuCanvasBgView.h"
 #include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
@@ -88,6 +89,8 @@ MenuEditViewController::MenuEditViewController() = default;
 MenuEditViewController::~MenuEditViewController()
 {
     delete m_view.data();
+    // Off the canvas after a refit, the bar is the pane's alone.
+    delete m_itemControlView.data();
 }
 
 QWidget* MenuEditViewController::view()
@@ -126,6 +129,9 @@ QWidget* MenuEditViewController::view()
     panelLayout->setContentsMargins(0, 0, 0, 0);
     m_canvas = new MenuEditCanvasView(m_canvasBackground);
     panelLayout->addWidget(m_canvas);
+    m_itemControlView = new ItemControlView(m_canvas);
+    m_itemControlView->hide();
+    m_itemControlView->raise();
     layout->addWidget(m_canvasBackground, 1);
 
     // Page stepping under the canvas.
@@ -177,6 +183,8 @@ void MenuEditViewController::awakeFromNib()
     m_bgMusicController->window();
     m_bgPictureController->window();
     m_playModeController->window();
+    m_titleTextEditController->window();
+    m_titleTextEditController->staticTextEditWindow();
     m_buttonEditController->window();
 }
 
@@ -396,8 +404,61 @@ std::shared_ptr<DVDPageItem> MenuEditViewController::currentItem() const
 void MenuEditViewController::updateCurrentItem(const std::shared_ptr<DVDPageItem>& item)
 {
     m_currentItem = item;
-    // The item control bar is shown beside a current item, and hidden without one, here.
+    if (ItemControlView* bar = itemControlView()) {
+        bar->flushControlViewButtonEnable();
+        if (item && m_canvas) {
+            if (bar->parentWidget() != m_canvas)
+                bar->setParent(m_canvas);
+            bar->raise();
+            updateItemControlViewFrame();
+            bar->show();
+        } else {
+            bar->hide();
+        }
+    }
     displayCanvasView();
+}
+
+void MenuEditViewController::updateItemControlViewFrame()
+{
+    ItemControlView* bar = itemControlView();
+    MenuEditShapeView* overlay = shapeView();
+    if (!bar || !overlay || !m_currentItem)
+        return;
+    const QRectF item = m_currentItem->frame();
+    const double barHeight = 40;
+    const QSizeF size = bar->controlGotoSubMenuEnable() ? QSizeF(257, barHeight) : QSizeF(257 - 140, barHeight);
+    const auto centredAt = [&size](double x, double y) {
+        return QRectF(x - size.width() / 2, y - size.height() / 2, size.width(), size.height());
+    };
+    // Page units, y up: below means a smaller y.
+    const QPointF centre = item.center();
+    const QRectF below = centredAt(centre.x(), centre.y() - item.height() / 2 - barHeight / 2 - 5);
+    const QRectF above = centredAt(centre.x(), centre.y() + item.height() / 2 + barHeight / 2 + 5);
+    // Only the left and right are loosened; the clamp below keeps the bar on the page.
+    const QRectF limit = menuCanvasRect().adjusted(-200, 0, 200, 0);
+    QRectF chosen = below;
+    if (limit.intersected(below) != below && limit.intersected(above) == above)
+        chosen = above;
+    bar->setPageFrame(overlay->boundInCanvasLimit(chosen));
+}
+
+ItemControlView* MenuEditViewController::itemControlView()
+{
+    view();
+    return m_itemControlView;
+}
+
+QPushButton* MenuEditViewController::controlEditBtn()
+{
+    ItemControlView* bar = itemControlView();
+    return bar ? bar->editButton() : nullptr;
+}
+
+QPushButton* MenuEditViewController::controlMenuBtn()
+{
+    ItemControlView* bar = itemControlView();
+    return bar ? bar->menuButton() : nullptr;
 }
 
 void MenuEditViewController::shapeViewSelectionUpdate()

@@ -16,10 +16,12 @@ class BackgroundPictureWindowController;
 class ButtonEditWindowController;
 class DVDPage;
 class DVDPageItem;
+class ItemControlView;
 class MenuCanvasBgView;
 class MenuEditCanvasView;
 class MenuEditShapeView;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QWidget;
 class PlayModeWindowController;
@@ -83,7 +85,16 @@ public:
 
     // The single selected item; nil when none or several are.
     std::shared_ptr<DVDPageItem> currentItem() const;
+    // Makes the item current; the item control bar is shown beside it, or hidden without one.
     void updateCurrentItem(const std::shared_ptr<DVDPageItem>& item);
+    // Places the bar under the current item, above it when there is no room below, kept on
+    // the page.
+    void updateItemControlViewFrame();
+    // The bar over the canvas (off it after a refit until an item becomes current) and its
+    // Edit and go-to-sub-menu buttons.
+    ItemControlView* itemControlView();
+    QPushButton* controlEditBtn();
+    QPushButton* controlMenuBtn();
     // After the overlay changed the selection: the current item follows it, the canvas redraws.
     void shapeViewSelectionUpdate();
     void clearShapeViewSelection();
@@ -142,6 +153,7 @@ private:
     QPointer<QLabel> m_pageLabel;
     QPointer<MenuCanvasBgView> m_canvasBackground;
     QPointer<MenuEditCanvasView> m_canvas;
+    QPointer<ItemControlView> m_itemControlView;
     std::shared_ptr<DVDPage> m_currentMenu;
     std::shared_ptr<DVDPageItem> m_currentItem;
     std::shared_ptr<BackgroundMusicWindowController> m_bgMusicController;

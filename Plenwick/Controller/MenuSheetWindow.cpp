@@ -39,4 +39,12 @@ void open(QDialog* sheet)
     sheet->open();
 }
 
+void runModal(QDialog* window)
+{
+    if (!window || window->isVisible())
+        return;
+    window->setWindowModality(Qt::ApplicationModal);
+    window->exec();
+}
+
 } // namespace MenuSheetWindow

@@ -10,5 +10,7 @@ namespace MenuSheetWindow {
 QDialog* make(const QString& name, const QString& title);
 // Opens the window as a sheet of the main window (without one, on its own); an open one stays.
 void open(QDialog* sheet);
+// Runs the window application-modally and returns once it is closed; an open one is left be.
+void runModal(QDialog* window);
 
 } // namespace MenuSheetWindow

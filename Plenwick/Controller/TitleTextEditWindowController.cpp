@@ -2,12 +2,43 @@
 
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "Controller/MenuEditViewController.h"
+#include "Controller/MenuSheetWindow.h"
 #include "ControllerFunction.h"
+
+#include <QDialog>
 
 #include <cmath>
 #include <limits>
 
-TitleTextEditWindowController::~TitleTextEditWindowController() = default;
+TitleTextEditWindowController::~TitleTextEditWindowController()
+{
+    delete m_window.data();
+    delete m_textEditWindow.data();
+}
+
+QDialog* TitleTextEditWindowController::window()
+{
+    if (!m_window)
+        m_window = MenuSheetWindow::make(QStringLiteral("TitleTextEditWindowController"), QDialog::tr("Frame Edit"));
+    return m_window;
+}
+
+QDialog* TitleTextEditWindowController::staticTextEditWindow()
+{
+    if (!m_textEditWindow)
+        m_textEditWindow = MenuSheetWindow::make(QStringLiteral("textEditWindow"), QDialog::tr("Text Edit"));
+    return m_textEditWindow;
+}
+
+void TitleTextEditWindowController::updateWndSettingWhenEditTitleMedia()
+{
+    window()->setWindowTitle(QDialog::tr("Frame Edit"));
+}
+
+void TitleTextEditWindowController::showStaticTextEditWindow()
+{
+    MenuSheetWindow::runModal(staticTextEditWindow());
+}
 
 float TitleTextEditWindowController::getMinZoomWithMedia(const std::shared_ptr<DVDPageItem>& item) const
 {
