@@ -108,9 +108,9 @@ public:
     void openExistProject();
     void resetWindowWhenOpenNewProject();
     void reloadProject();
-    // The save prompt; runs one of the three blocks (each may be empty) when answered.
     // The prompt before leaving an edited project, then one of the two steps.
     void proceedAfterSavePrompt(void (AppDelegate::*saveThenProceed)(), void (AppDelegate::*proceed)());
+    // The save prompt; runs one of the three blocks (each may be empty) when answered.
     void alertSavePanelWithAction(
         std::function<void()> save, std::function<void()> dontSave, std::function<void()> cancel);
     void saveProjectAndCloseWindow();

@@ -39,6 +39,12 @@ QString withExtension(const QString& path)
     return path.endsWith(suffix) ? path : path + suffix;
 }
 
+// Work posted for later or run on the worker holds the delegate only weakly.
+std::weak_ptr<AppDelegate> weakOf(AppDelegate& delegate)
+{
+    return std::static_pointer_cast<AppDelegate>(delegate.shared_from_this());
+}
+
 // A copy of the folder, made beside the destination and then moved into place.
 bool copyFolder(const QString& from, const QString& to, QString* reason)
 {
@@ -165,7 +171,7 @@ void AppDelegate::proceedAfterSavePrompt(void (AppDelegate::*saveThenProceed)(),
         (this->*proceed)();
         return;
     }
-    auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+    auto weak = weakOf(*this);
     const auto later = [weak](void (AppDelegate::*step)()) {
         return [weak, step] {
             pf::MainThread::post([weak, step] {
@@ -238,7 +244,7 @@ void AppDelegate::openExistProject()
     const QString folder = projectFolderOf(chosen);
     if (folder.isEmpty())
         return;
-    auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+    auto weak = weakOf(*this);
     // The current project stays shown, and whole, until the new one has been read.
     startProjectWork([weak, folder] {
         auto prepared = std::make_shared<ProjectFolder::PreparedProject>(ProjectFolder::prepare(folder));
@@ -306,7 +312,7 @@ void AppDelegate::saveProjectAction()
 {
     if (auto controller = mainController())
         controller->closePreviewWindow();
-    auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+    auto weak = weakOf(*this);
     if (isExistedProject()) {
         const QString path = existedProjectPath();
         if (path.isEmpty() || !QFileInfo::exists(path)) {
@@ -357,7 +363,7 @@ bool AppDelegate::saveAndLoadDocumentAtPath(const QString& path)
     if (controller)
         controller->showSaveWindowInMainThread();
     const ProjectFolder::ReplaceResult result = ProjectFolder::saveReplacing(path, { dateResource(), dvd() });
-    auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+    auto weak = weakOf(*this);
     if (!result.saved) {
         pf::MainThread::post([weak, controller, text = ProjectFolder::failureText(result)] {
             if (controller)
@@ -456,7 +462,7 @@ bool AppDelegate::applicationOpenFile(const QString& path)
     if (!controller || !controller->isDocumentEdited()) {
         opened = p_openFileWithDoubleClickProject(path);
     } else {
-        auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+        auto weak = weakOf(*this);
         alertSavePanelWithAction(
             [&opened, weak] {
                 opened = true;
@@ -491,7 +497,7 @@ void AppDelegate::openSaveAsPanelWindow()
     if (chosen.isEmpty())
         return;
     const QString path = withExtension(QFileInfo(chosen).absoluteFilePath());
-    auto weak = std::weak_ptr<AppDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+    auto weak = weakOf(*this);
     startProjectWork([weak, path] {
         if (auto self = weak.lock())
             self->copyCurrentProjectToPathAndLoad(path);

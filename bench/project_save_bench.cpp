@@ -2,7 +2,7 @@
 // new folder, beside `cp -al` of the same files (media are linked, not copied, in both). Prints
 // the best of three runs of each, wall and CPU, and the ratio (target: at most 2); cp's start-up
 // (linking an empty folder) is printed apart. The photos are imported first, as a user's are,
-// so the first save counts like the others. PROJECT_SAVE_BENCH_PARTS=1 also prints how long
+// so the first save counts like the others. PROJECT_SAVE_BENCH_ARCHIVE=1 also prints how long
 // the archive alone takes to write and to read.
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDFileSource.h"
@@ -86,12 +86,12 @@ int main(int argc, char** argv)
         data->addSectionDataResourceToArray(resource);
     }
 
-    if (qEnvironmentVariableIsSet("PROJECT_SAVE_BENCH_PARTS")) {
+    if (qEnvironmentVariableIsSet("PROJECT_SAVE_BENCH_ARCHIVE")) {
         auto t0 = bench::Clock::now();
         QString error;
         pf::ValueDictionary top;
-        top[QStringLiteral("DataResourceData")] = pf::Value(data);
-        top[QStringLiteral("DVDData")] = pf::Value(delegate->dvd());
+        top[ProjectFolder::kDataResourceKey] = pf::Value(data);
+        top[ProjectFolder::kDVDKey] = pf::Value(delegate->dvd());
         const QByteArray archived = pf::KeyedArchiver::archivedData(pf::Value(std::move(top)), &error);
         auto t1 = bench::Clock::now();
         pf::KeyedUnarchiver::unarchivedValue(archived, &error);
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     QDir().mkpath(empty);
     for (int run = 0; run < kRuns; ++run) {
         const std::string bare = work.filePath(QStringLiteral("bare%1").arg(run)).toStdString();
-        const bench::Usage started = bench::measure({"cp", "-al", empty.toStdString(), bare});
+        const bench::Usage started = bench::measure({ "cp", "-al", empty.toStdString(), bare });
         if (!started.ok)
             return 1;
         startup = std::min(startup, started.wall);
@@ -132,8 +132,8 @@ int main(int argc, char** argv)
         ours = std::min(ours, wall);
     }
     std::printf("project save (%d clips, %d photos): %.3f s wall, %.3f s CPU\n", kClips, kPhotos, ours, oursCpu);
-    std::printf("cp -al of the same files:            %.3f s wall, %.3f s CPU (start-up %.3f s)\n", peer, peerCpu,
-        startup);
+    std::printf(
+        "cp -al of the same files:            %.3f s wall, %.3f s CPU (start-up %.3f s)\n", peer, peerCpu, startup);
     std::printf("ratio: %.2f, %.2f against cp without its start-up (target <= 2)\n", ours / peer,
         ours / std::max(peer - startup, 1e-6));
     AppDelegate::setShared(nullptr);

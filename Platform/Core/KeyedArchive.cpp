@@ -36,7 +36,8 @@ const char* const kClass = "$class";
 QString colorText(const QColor& c)
 {
     return QStringLiteral("%1 %2 %3 %4")
-        .arg(shortestNumber(c.redF()), shortestNumber(c.greenF()), shortestNumber(c.blueF()), shortestNumber(c.alphaF()));
+        .arg(shortestNumber(c.redF()), shortestNumber(c.greenF()), shortestNumber(c.blueF()),
+            shortestNumber(c.alphaF()));
 }
 
 // PNG bytes by the picture's content key (which changes whenever the picture does): a project's
@@ -68,7 +69,7 @@ public:
 private:
     static constexpr qsizetype kMaxBytes = 128 << 20;
     std::mutex m_lock;
-    QCache<qint64, QByteArray> m_cache {kMaxBytes};
+    QCache<qint64, QByteArray> m_cache { kMaxBytes };
 };
 
 std::optional<QByteArray> pngOf(const QImage& image)
@@ -178,7 +179,7 @@ struct KeyedArchiver::Impl : StickyFailure {
         if (it != classUIDs.constEnd())
             return it.value();
         if (chain.isEmpty())
-            chain = {name, QStringLiteral("NSObject")};
+            chain = { name, QStringLiteral("NSObject") };
         const PlistBuilder::Ref dict = plist.dictionary();
         plist.set(dict, "$classname", text(name));
         const PlistBuilder::Ref classes = plist.array();
@@ -210,7 +211,11 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
     }
     struct DepthGuard {
         int& d;
-        explicit DepthGuard(int& depth) : d(depth) { ++d; }
+        explicit DepthGuard(int& depth)
+            : d(depth)
+        {
+            ++d;
+        }
         ~DepthGuard() { --d; }
     } guard(depth);
 
@@ -344,7 +349,10 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
     return 0;
 }
 
-KeyedArchiver::KeyedArchiver() : d(std::make_unique<Impl>()) {}
+KeyedArchiver::KeyedArchiver()
+    : d(std::make_unique<Impl>())
+{
+}
 KeyedArchiver::~KeyedArchiver() = default;
 
 void KeyedArchiver::encodeValue(const Value& value, const QString& key)
@@ -447,10 +455,8 @@ void KeyedArchiver::prepareImage(const QImage& image)
 
 struct KeyedUnarchiver::Impl : StickyFailure {
     PlistTree root;
-    plist_t objects = nullptr;
     // Looked up by index all the time: libplist walks its arrays from the start.
     std::vector<plist_t> objectNodes;
-    uint32_t objectCount = 0;
     std::vector<plist_t> scopes;
     std::unordered_map<uint64_t, Value> decoded;
     std::unordered_set<uint64_t> inProgress;
@@ -463,6 +469,16 @@ struct KeyedUnarchiver::Impl : StickyFailure {
     std::unordered_map<uint64_t, Picture> pictures;
 
     void predecodePictures();
+
+    // The name in the class entry at the UID (which is within the archive).
+    QString classNameAt(uint64_t classUID, bool* ok) const
+    {
+        plist_t classDict = objectNodes[classUID];
+        *ok = false;
+        return classDict && plist_get_node_type(classDict) == PLIST_DICT
+            ? stringOf(plist_dict_get_item(classDict, "$classname"), ok)
+            : QString();
+    }
 
     static QString stringOf(plist_t node, bool* ok)
     {
@@ -526,10 +542,8 @@ void KeyedUnarchiver::Impl::predecodePictures()
             continue;
         auto known = imageClasses.find(classUID);
         if (known == imageClasses.end()) {
-            plist_t classDict = objectNodes[classUID];
             bool ok = false;
-            const bool image = classDict && plist_get_node_type(classDict) == PLIST_DICT
-                && stringOf(plist_dict_get_item(classDict, "$classname"), &ok) == QLatin1String("NSImage") && ok;
+            const bool image = classNameAt(classUID, &ok) == QLatin1String("NSImage") && ok;
             known = imageClasses.emplace(classUID, image).first;
         }
         if (!known->second)
@@ -537,12 +551,12 @@ void KeyedUnarchiver::Impl::predecodePictures()
         bool ok = false;
         QByteArray png = dataOf(plist_dict_get_item(node, "NS.pngData"), &ok);
         if (ok)
-            jobs.push_back({uid, Picture {std::move(png), {}}});
+            jobs.push_back({ uid, Picture { std::move(png), {} } });
     }
     if (jobs.size() < kEnough)
         return;
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::atomic<size_t> next {0};
+    std::atomic<size_t> next { 0 };
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++)
             jobs[i].second.image.loadFromData(jobs[i].second.png, "PNG");
@@ -581,8 +595,8 @@ Value KeyedUnarchiver::Impl::decodeUID(KeyedUnarchiver& owner, uint64_t uid)
 {
     if (failed)
         return {};
-    if (uid >= objectCount) {
-        owner.fail(QStringLiteral("a reference points past the archive's %1 objects").arg(objectCount));
+    if (uid >= objectNodes.size()) {
+        owner.fail(QStringLiteral("a reference points past the archive's %1 objects").arg(objectNodes.size()));
         return {};
     }
     auto known = decoded.find(uid);
@@ -628,22 +642,19 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
         owner.fail(QStringLiteral("an object has no class"));
         return {};
     }
-    if (classUID >= objectCount) {
+    if (classUID >= objectNodes.size()) {
         owner.fail(QStringLiteral("a class reference points past the archive"));
         return {};
     }
-    plist_t classDict = objectNodes[classUID];
     bool ok = false;
-    const QString name = (classDict && plist_get_node_type(classDict) == PLIST_DICT)
-        ? stringOf(plist_dict_get_item(classDict, "$classname"), &ok)
-        : QString();
+    const QString name = classNameAt(classUID, &ok);
     if (!ok) {
         owner.fail(QStringLiteral("an object's class entry is damaged"));
         return {};
     }
 
-    if (name == QLatin1String("NSArray") || name == QLatin1String("NSMutableArray") ||
-        name == QLatin1String("NSSet") || name == QLatin1String("NSMutableSet")) {
+    if (name == QLatin1String("NSArray") || name == QLatin1String("NSMutableArray") || name == QLatin1String("NSSet")
+        || name == QLatin1String("NSMutableSet")) {
         std::vector<uint64_t> uids;
         if (!uidsOf(plist_dict_get_item(dict, "NS.objects"), uids)) {
             owner.fail(QStringLiteral("an array's entries are damaged"));
@@ -660,8 +671,8 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
     }
     if (name == QLatin1String("NSDictionary") || name == QLatin1String("NSMutableDictionary")) {
         std::vector<uint64_t> keys, values;
-        if (!uidsOf(plist_dict_get_item(dict, "NS.keys"), keys) ||
-            !uidsOf(plist_dict_get_item(dict, "NS.objects"), values) || keys.size() != values.size()) {
+        if (!uidsOf(plist_dict_get_item(dict, "NS.keys"), keys)
+            || !uidsOf(plist_dict_get_item(dict, "NS.objects"), values) || keys.size() != values.size()) {
             owner.fail(QStringLiteral("a dictionary's entries are damaged"));
             return {};
         }
@@ -732,8 +743,8 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
             double v = i < parts.size() ? parts[i].toDouble(&numOk) : fallback;
             return std::clamp(numOk || i >= parts.size() ? v : fallback, 0.0, 1.0);
         };
-        return Value(QColor::fromRgbF(float(component(0, 0)), float(component(1, 0)), float(component(2, 0)),
-                                      float(component(3, 1))));
+        return Value(QColor::fromRgbF(
+            float(component(0, 0)), float(component(1, 0)), float(component(2, 0)), float(component(3, 1))));
     }
 
     if (name == QLatin1String("NSFont")) {
@@ -765,8 +776,8 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
 
     if (name == QLatin1String("NSGradient")) {
         uint64_t colorsUID = 0, locationsUID = 0;
-        bool arraysOk = uidOf(plist_dict_get_item(dict, "NSColors"), &colorsUID) &&
-                        uidOf(plist_dict_get_item(dict, "NSLocations"), &locationsUID);
+        bool arraysOk = uidOf(plist_dict_get_item(dict, "NSColors"), &colorsUID)
+            && uidOf(plist_dict_get_item(dict, "NSLocations"), &locationsUID);
         const Value colors = arraysOk ? decodeUID(owner, colorsUID) : Value();
         const Value locations = arraysOk ? decodeUID(owner, locationsUID) : Value();
         if (failed)
@@ -781,7 +792,7 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
             const QColor color = colorList[i].toColor(&colorOk);
             const double location = locationList[i].toDouble(&locationOk);
             arraysOk = colorOk && locationOk && locationList[i].kind() != Value::Kind::Bool && std::isfinite(location);
-            stops.append({color, location});
+            stops.append({ color, location });
         }
         if (!arraysOk) {
             owner.fail(QStringLiteral("a gradient entry is damaged"));
@@ -810,7 +821,8 @@ Value KeyedUnarchiver::Impl::decodeDictEntry(KeyedUnarchiver& owner, uint64_t ui
     return Value(object);
 }
 
-KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data) : d(std::make_unique<Impl>())
+KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data)
+    : d(std::make_unique<Impl>())
 {
     if (data.isEmpty()) {
         fail(QStringLiteral("the archive is empty"));
@@ -836,14 +848,13 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data) : d(std::make_unique<Im
         fail(QStringLiteral("the keyed archive has an unknown version"));
         return;
     }
-    d->objects = plist_dict_get_item(root, "$objects");
+    plist_t objects = plist_dict_get_item(root, "$objects");
     plist_t top = plist_dict_get_item(root, "$top");
-    if (!d->objects || plist_get_node_type(d->objects) != PLIST_ARRAY || !top || plist_get_node_type(top) != PLIST_DICT) {
+    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !top || plist_get_node_type(top) != PLIST_DICT) {
         fail(QStringLiteral("the keyed archive lacks its objects or its top"));
         return;
     }
-    d->objectNodes = itemsOf(d->objects);
-    d->objectCount = uint32_t(d->objectNodes.size());
+    d->objectNodes = itemsOf(objects);
     d->scopes.push_back(top);
     d->predecodePictures();
 }

@@ -37,7 +37,7 @@ public:
     QByteArray finishEncoding(Format format = Format::Binary);
 
     // Finishes the archive without making it; writeArchive then hands its binary form out in
-    // pieces, the same bytes as often as it is asked (to write it, then to check what was
+    // chunks, the same bytes as often as it is asked (to write it, then to check what was
     // written). A large project needs no copy of its archive in memory. False after a failure.
     using Sink = std::function<bool(const char* bytes, qsizetype size)>;
     bool finishForWriting();
@@ -83,8 +83,7 @@ public:
 
     // The root value of an archive made by archivedData; nil and a reason when it cannot be read.
     static Value unarchivedValue(const QByteArray& data, QString* error = nullptr);
-    template <class T>
-    static std::shared_ptr<T> unarchivedObject(const QByteArray& data, QString* error = nullptr)
+    template <class T> static std::shared_ptr<T> unarchivedObject(const QByteArray& data, QString* error = nullptr)
     {
         Value v = unarchivedValue(data, error);
         auto o = v.toObject<T>();

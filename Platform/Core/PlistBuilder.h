@@ -40,9 +40,9 @@ public:
 
     size_t size() const { return m_nodes.size(); }
 
-    // Receives the binary form in pieces; answering false stops the writing.
+    // Receives the binary form a chunk at a time; answering false stops the writing.
     using Sink = std::function<bool(const char* bytes, qsizetype size)>;
-    // Hands the binary form to the sink piece by piece, so a large list needs no second copy in
+    // Hands the binary form to the sink chunk by chunk, so a large list needs no second copy in
     // memory; the same bytes each time it is called. False when the sink stopped it.
     bool writeBinary(Ref root, const Sink& sink) const;
     QByteArray toBinary(Ref root) const;
@@ -77,7 +77,7 @@ private:
     QHash<uint64_t, Ref> m_uints;
     QHash<uint64_t, Ref> m_reals;
     QHash<uint64_t, Ref> m_uids;
-    Ref m_bools[2] = {UINT32_MAX, UINT32_MAX};
+    Ref m_bools[2] = { UINT32_MAX, UINT32_MAX };
 };
 
 } // namespace pf

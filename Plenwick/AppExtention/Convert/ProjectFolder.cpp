@@ -41,8 +41,7 @@ namespace ProjectFolder {
 
 namespace {
 
-template <class T>
-void append(std::vector<std::shared_ptr<ProjectSource>>& set, const std::shared_ptr<T>& source)
+template <class T> void append(std::vector<std::shared_ptr<ProjectSource>>& set, const std::shared_ptr<T>& source)
 {
     if (source)
         set.push_back(std::shared_ptr<ProjectSource>(source, static_cast<ProjectSource*>(source.get())));
@@ -51,6 +50,26 @@ void append(std::vector<std::shared_ptr<ProjectSource>>& set, const std::shared_
 QString projectFilePath(const QString& folder)
 {
     return folder + QLatin1Char('/') + kProjectFileName;
+}
+
+// Archives the roots into the folder's project file, written as it is made, in chunks: a
+// large project's archive is never copied whole. On failure the archiver has failed, or the
+// file's reason is given.
+bool writeArchive(const QString& folder, const Roots& roots, pf::KeyedArchiver& archiver, QString* fileError)
+{
+    pf::ValueDictionary top;
+    top[kDataResourceKey] = pf::Value(roots.dateResource);
+    top[kDVDKey] = pf::Value(roots.dvd);
+    archiver.encodeValue(pf::Value(std::move(top)), QStringLiteral("root"));
+    if (!archiver.finishForWriting())
+        return false;
+    QSaveFile file(projectFilePath(folder));
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && archiver.writeArchive([&file](const char* bytes, qsizetype size) { return file.write(bytes, size) == size; })
+        && file.commit();
+    if (!written)
+        *fileError = file.errorString();
+    return written;
 }
 
 } // namespace
@@ -104,25 +123,19 @@ SaveResult save(const QString& folder, const Roots& roots)
             continue;
         for (const auto& missing : timeline->duplicateResourcesTo(photoPool)) {
             if (missing)
-                result.problems.append(QStringLiteral("The slideshow photo %1 could not be kept in the project.")
-                                           .arg(missing->sourcePath().isEmpty() ? missing->strResourceID()
-                                                                                : missing->sourcePath()));
+                result.problems.append(
+                    QStringLiteral("The slideshow photo %1 could not be kept in the project.")
+                        .arg(missing->sourcePath().isEmpty() ? missing->strResourceID() : missing->sourcePath()));
         }
         timeline->makeResourcesPersistent(photoPool);
     }
 
-    pf::ValueDictionary top;
-    top[kDataResourceKey] = pf::Value(roots.dateResource);
-    top[kDVDKey] = pf::Value(roots.dvd);
-    QString error;
-    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(std::move(top)), &error);
-    if (data.isEmpty()) {
-        result.error = QStringLiteral("The project could not be archived: %1").arg(error);
-        return result;
-    }
-    QSaveFile file(projectFilePath(folder));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        result.error = QStringLiteral("The project could not be written: %1").arg(file.errorString());
+    pf::KeyedArchiver archiver;
+    QString fileError;
+    if (!writeArchive(folder, roots, archiver, &fileError)) {
+        result.error = archiver.failed()
+            ? QStringLiteral("The project could not be archived: %1").arg(archiver.errorString())
+            : QStringLiteral("The project could not be written: %1").arg(fileError);
         return result;
     }
     result.written = true;
@@ -189,8 +202,8 @@ PreparedProject prepare(const QString& folder)
     for (const auto& page : roots.dvd->pageArray()) {
         if (!page)
             continue;
-        for (const std::shared_ptr<FileMovieData>& movie : {std::static_pointer_cast<FileMovieData>(page->music()),
-                 std::static_pointer_cast<FileMovieData>(page->videoBackData())}) {
+        for (const std::shared_ptr<FileMovieData>& movie : { std::static_pointer_cast<FileMovieData>(page->music()),
+                 std::static_pointer_cast<FileMovieData>(page->videoBackData()) }) {
             if (!movie)
                 continue;
             movie->loadTQMovieFromProject();
@@ -214,7 +227,9 @@ void install(const QString& folder, const Roots& roots, AppDelegate& delegate)
         // Restoring an item's keys one by one leaves its look half set: settle it now, with the
         // disc it belongs to in place.
         for (const auto& page : roots.dvd->pageArray()) {
-            for (const auto& item : page ? page->itemArray() : decltype(page->itemArray()) {}) {
+            if (!page)
+                continue;
+            for (const auto& item : page->itemArray()) {
                 if (item)
                     item->updateAllEditToItem();
             }
@@ -264,7 +279,7 @@ QString sibling(const QString& path, const char* role)
 
 bool itemExists(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -307,11 +322,11 @@ std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> resourceIDs(con
 
 // Writes the project into the empty folder; the live model is unchanged afterwards.
 std::optional<Failure> writeFolder(
-    const QString& folder, const Roots& roots, QStringList& problems, std::unique_ptr<pf::KeyedArchiver>& archived)
+    const QString& folder, const Roots& roots, QStringList& problems, pf::KeyedArchiver& archiver)
 {
     const QString photos = folder + QLatin1Char('/') + kPhotoFolderName;
     if (!QDir().mkpath(photos) || injectedFault(QStringLiteral("folder")))
-        return Failure {QStringLiteral("folder"), photos, QStringLiteral("the folder cannot be made")};
+        return Failure { QStringLiteral("folder"), photos, QStringLiteral("the folder cannot be made") };
     KZResourcePool::update(photos, KZSourceMedi, KZResourceImage);
     const auto photoPool = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
 
@@ -325,7 +340,7 @@ std::optional<Failure> writeFolder(
             for (const auto& [item, id] : list)
                 item->updateResourceID(id);
         }
-    } restore {ids};
+    } restore { ids };
 
     for (const auto& source : sourceSet(roots)) {
         if (const auto file = std::dynamic_pointer_cast<DVDFileSource>(source)) {
@@ -334,9 +349,9 @@ std::optional<Failure> writeFolder(
             const QString destination = file->savedFilePathInFolder(folder);
             // A file that is there but cannot be kept is a failure; a missing one is listed.
             if (!kept && DVDFileSource::isValidSavedFileName(file->savedFileName()) && QFileInfo(file->path()).isFile())
-                return Failure {QStringLiteral("link"), destination, problem};
+                return Failure { QStringLiteral("link"), destination, problem };
             if (kept && injectedFault(QStringLiteral("link")))
-                return Failure {QStringLiteral("link"), destination, QStringLiteral("refused")};
+                return Failure { QStringLiteral("link"), destination, QStringLiteral("refused") };
             if (!kept)
                 problems.append(problem);
             continue;
@@ -352,9 +367,9 @@ std::optional<Failure> writeFolder(
             const QString destination = QDir(audioFolder).filePath(audio->itemPathName());
             if (audio->saveSourceAtPath(audioFolder, &problem)) {
                 if (injectedFault(QStringLiteral("link")))
-                    return Failure {QStringLiteral("link"), destination, QStringLiteral("refused")};
+                    return Failure { QStringLiteral("link"), destination, QStringLiteral("refused") };
             } else if (QFileInfo(audio->path()).isFile() && MediaItem::isValidItemPathName(audio->itemPathName())) {
-                return Failure {QStringLiteral("link"), destination, problem};
+                return Failure { QStringLiteral("link"), destination, problem };
             } else {
                 problems.append(problem);
             }
@@ -368,33 +383,22 @@ std::optional<Failure> writeFolder(
             const QString from = KZResourcePool::resourceDirOf(absent->strResourceID());
             const QString to = photos + QLatin1Char('/') + absent->strHashID();
             if (!from.isEmpty() && QFileInfo(from).isDir())
-                return Failure {QStringLiteral("photo copy"), to, QStringLiteral("the photo's folder cannot be copied")};
+                return Failure { QStringLiteral("photo copy"), to,
+                    QStringLiteral("the photo's folder cannot be copied") };
             problems.append(QStringLiteral("The slideshow photo %1 is missing.")
                                 .arg(absent->sourcePath().isEmpty() ? absent->strResourceID() : absent->sourcePath()));
         }
         if (injectedFault(QStringLiteral("photo copy")))
-            return Failure {QStringLiteral("photo copy"), photos, QStringLiteral("refused")};
+            return Failure { QStringLiteral("photo copy"), photos, QStringLiteral("refused") };
         timeline->makeResourcesPersistent(photoPool);
     }
 
-    pf::ValueDictionary top;
-    top[kDataResourceKey] = pf::Value(roots.dateResource);
-    top[kDVDKey] = pf::Value(roots.dvd);
-    // Written as it is made, in pieces: a large project's archive is never copied whole.
-    auto archiver = std::make_unique<pf::KeyedArchiver>();
-    archiver->encodeValue(pf::Value(std::move(top)), QStringLiteral("root"));
     const QString archive = projectFilePath(folder);
-    if (!archiver->finishForWriting())
-        return Failure {QStringLiteral("archive"), archive, archiver->errorString()};
-    QSaveFile file(archive);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && archiver->writeArchive([&file](const char* bytes, qsizetype size) { return file.write(bytes, size) == size; })
-        && file.commit();
-    if (!written)
-        return Failure {QStringLiteral("archive"), archive, file.errorString()};
+    QString fileError;
+    if (!writeArchive(folder, roots, archiver, &fileError))
+        return Failure { QStringLiteral("archive"), archive, archiver.failed() ? archiver.errorString() : fileError };
     if (injectedFault(QStringLiteral("archive")))
-        return Failure {QStringLiteral("archive"), archive, QStringLiteral("refused")};
-    archived = std::move(archiver);
+        return Failure { QStringLiteral("archive"), archive, QStringLiteral("refused") };
     return std::nullopt;
 }
 
@@ -427,20 +431,20 @@ std::optional<Failure> swapIn(const QString& staging, const QString& path)
     const QString swap = QStringLiteral("swap");
     if (!itemExists(path)) {
         if (injectedFault(swap))
-            return Failure {swap, path, QStringLiteral("refused")};
+            return Failure { swap, path, QStringLiteral("refused") };
         if (::rename(from.constData(), to.constData()) != 0)
-            return Failure {swap, path, errnoText(errno)};
+            return Failure { swap, path, errnoText(errno) };
         return std::nullopt;
     }
     if (g_exchangeAllowed.load()) {
         if (injectedFault(swap))
-            return Failure {swap, path, QStringLiteral("refused")};
+            return Failure { swap, path, QStringLiteral("refused") };
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
             removeItem(staging);
             return std::nullopt;
         }
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return Failure {swap, path, errnoText(errno)};
+            return Failure { swap, path, errnoText(errno) };
     }
     // Without the exchange the old folder steps aside; a crash in between leaves it as the
     // backup, which the next open puts back.
@@ -448,12 +452,12 @@ std::optional<Failure> swapIn(const QString& staging, const QString& path)
     const QByteArray aside = QFile::encodeName(backup);
     removeItem(backup);
     if (::rename(to.constData(), aside.constData()) != 0)
-        return Failure {swap, path, errnoText(errno)};
+        return Failure { swap, path, errnoText(errno) };
     errno = 0;
     if (injectedFault(swap) || ::rename(from.constData(), to.constData()) != 0) {
         const QString reason = errno ? errnoText(errno) : QStringLiteral("refused");
         ::rename(aside.constData(), to.constData());
-        return Failure {swap, path, reason};
+        return Failure { swap, path, reason };
     }
     removeItem(backup);
     return std::nullopt;
@@ -513,16 +517,16 @@ ReplaceResult saveReplacing(const QString& givenPath, const Roots& roots)
     };
 
     if (::mkdir(QFile::encodeName(staging).constData(), 0755) != 0)
-        return fail({QStringLiteral("folder"), staging, errnoText(errno)});
-    std::unique_ptr<pf::KeyedArchiver> archived;
-    if (auto failure = writeFolder(staging, roots, result.problems, archived))
+        return fail({ QStringLiteral("folder"), staging, errnoText(errno) });
+    pf::KeyedArchiver archiver;
+    if (auto failure = writeFolder(staging, roots, result.problems, archiver))
         return fail(*failure);
     // What was written must read back as written before it replaces anything. The bytes are
     // compared rather than decoded again: decoding a large project costs more than the save.
-    const bool same = holdsArchive(projectFilePath(staging), *archived);
+    const bool same = holdsArchive(projectFilePath(staging), archiver);
     if (!same || injectedFault(QStringLiteral("read back")))
-        return fail({QStringLiteral("read back"), projectFilePath(staging),
-            same ? QStringLiteral("refused") : QStringLiteral("the file does not hold what was written")});
+        return fail({ QStringLiteral("read back"), projectFilePath(staging),
+            same ? QStringLiteral("refused") : QStringLiteral("the file does not hold what was written") });
     if (auto failure = swapIn(staging, path))
         return fail(*failure);
 
