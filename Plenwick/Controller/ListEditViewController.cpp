@@ -48,18 +48,14 @@ std::shared_ptr<DataResource> projectData()
     return delegate ? delegate->dateResource() : nullptr;
 }
 
-// An entry's index among its siblings moved by one place: the entry is taken out and put back
-// at its neighbour's index (up) or one after it (down), indexes counted after the removal.
+// The entry trades places with its sibling above (up) or below; false at either end.
 template <class List, class T> bool swapWithNeighbour(List& list, const T& entry, bool up)
 {
-    auto neighbour = up ? ArrayViewExtention::previousObject(list, entry) : ArrayViewExtention::nextObject(list, entry);
-    if (!neighbour)
+    const int64_t index = ArrayViewExtention::indexOfObject(list, entry);
+    const int64_t other = index + (up ? -1 : 1);
+    if (index < 0 || other < 0 || other >= int64_t(list.size()))
         return false;
-    list.erase(std::find(list.begin(), list.end(), entry));
-    auto at = std::find(list.begin(), list.end(), *neighbour);
-    if (!up)
-        ++at;
-    list.insert(at, entry);
+    std::swap(list[size_t(index)], list[size_t(other)]);
     return true;
 }
 

@@ -77,6 +77,17 @@ QWidget* mainWindow()
     return main ? main->window() : nullptr;
 }
 
+// The files chosen in the open panel, or the test's stand-in for it.
+QStringList choosePaths(bool photos)
+{
+    ListEditViewController::OpenPanel panel;
+    {
+        std::lock_guard lock(hooksLock());
+        panel = openPanelHook();
+    }
+    return panel ? panel(mainWindow(), photos) : runOpenPanel(mainWindow(), photos);
+}
+
 } // namespace
 
 void ListEditViewController::setOpenPanel(OpenPanel panel)
@@ -93,24 +104,14 @@ void ListEditViewController::setChapterQuestion(ChapterQuestion question)
 
 void ListEditViewController::addVideoToListAction()
 {
-    OpenPanel panel;
-    {
-        std::lock_guard lock(hooksLock());
-        panel = openPanelHook();
-    }
-    const QStringList paths = panel ? panel(mainWindow(), false) : runOpenPanel(mainWindow(), false);
+    const QStringList paths = choosePaths(false);
     if (!paths.isEmpty())
         startImport(paths, false);
 }
 
 void ListEditViewController::addPictureToListAction()
 {
-    OpenPanel panel;
-    {
-        std::lock_guard lock(hooksLock());
-        panel = openPanelHook();
-    }
-    const QStringList paths = panel ? panel(mainWindow(), true) : runOpenPanel(mainWindow(), true);
+    const QStringList paths = choosePaths(true);
     if (!paths.isEmpty())
         startImport(paths, true);
 }

@@ -1,4 +1,5 @@
 #include "View/ListEditView/ListTableView.h"
+#include "View/ListEditView/ListTableViewHelpers.h"
 
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDFileSource.h"
@@ -268,33 +269,12 @@ void ListTableView::reloadView()
     flushAllItemView();
 
     double y = kTopMargin;
-    auto place = [&](const auto& row) {
+    listtable::forEachRow(pageArray(), [&](const auto& row) {
         if (!row)
             return;
         flushView(row->widget(), y);
         y += row->frame().height() + kSlotGap;
-    };
-    for (const auto& page : pageArray()) {
-        if (!page)
-            continue;
-        place(page->dvdPageView());
-        for (const auto& title : page->titleDataArray()) {
-            if (!title)
-                continue;
-            place(title->titleDataView());
-            for (const auto& media : title->mediaDataArray()) {
-                if (!media)
-                    continue;
-                place(media->mediaDataView());
-                if (!media->hasSubMedia())
-                    continue;
-                for (const auto& chapter : media->subMediaArray()) {
-                    if (chapter)
-                        place(chapter->mediaDataView());
-                }
-            }
-        }
-    }
+    });
 
     resetStatus();
     if (auto list = controller())
@@ -442,16 +422,7 @@ void ListTableView::removeSelectedTitle(const std::shared_ptr<DVDTitleData>& tit
 
 void ListTableView::removeRowsOfTitle(const std::shared_ptr<DVDTitleData>& title)
 {
-    removeFromSuperview(title->titleDataView());
-    for (const auto& media : title->mediaDataArray()) {
-        if (!media)
-            continue;
-        removeFromSuperview(media->mediaDataView());
-        if (media->hasSubMedia()) {
-            for (const auto& chapter : media->subMediaArray())
-                removeFromSuperview(chapter ? chapter->mediaDataView() : nullptr);
-        }
-    }
+    listtable::forEachRowOfTitle(title, [](const auto& row) { removeFromSuperview(row); });
 }
 
 void ListTableView::removeSelectedTitleWhenMovePlace(const std::shared_ptr<DVDTitleData>& title)

@@ -27,13 +27,9 @@
 #include <algorithm>
 #include <mutex>
 
-using listtable::afterIndex;
-using listtable::indexOf;
-using listtable::titleHolding;
+using listtable::indexOfObject;
 
 namespace {
-
-const char* const kRowDragType = "private.ListDragNoneItemType";
 
 std::mutex& runnerLock()
 {
@@ -83,7 +79,8 @@ double markerX(int insertedType)
     }
 }
 
-template <class Row> void showRow(ListTableView* list, const std::shared_ptr<Row>& row)
+// A row's widget back in the list, shown.
+void showRow(ListTableView* list, const std::shared_ptr<ListRowViewBase>& row)
 {
     if (!row)
         return;
@@ -120,31 +117,9 @@ void ListTableView::setDragRunner(DragRunner runner)
 
 bool ListTableView::isMouseClickHittedSubView(const QPointF& point) const
 {
-    for (const auto& page : pageArray()) {
-        if (!page)
-            continue;
-        if (pointInRect(point, contentFrameOf(page->dvdPageView())))
-            return true;
-        for (const auto& title : page->titleDataArray()) {
-            if (!title)
-                continue;
-            if (pointInRect(point, contentFrameOf(title->titleDataView())))
-                return true;
-            for (const auto& media : title->mediaDataArray()) {
-                if (!media)
-                    continue;
-                if (pointInRect(point, contentFrameOf(media->mediaDataView())))
-                    return true;
-                if (!media->hasSubMedia())
-                    continue;
-                for (const auto& chapter : media->subMediaArray()) {
-                    if (chapter && pointInRect(point, contentFrameOf(chapter->mediaDataView())))
-                        return true;
-                }
-            }
-        }
-    }
-    return false;
+    bool hit = false;
+    listtable::forEachRow(pageArray(), [&](const auto& row) { hit = hit || pointInRect(point, contentFrameOf(row)); });
+    return hit;
 }
 
 void ListTableView::mouseDown(QMouseEvent* event)
@@ -214,7 +189,7 @@ void ListTableView::beginDraggingSession()
 
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kRowDragType), QByteArray());
+    mime->setData(QString::fromLatin1(listtable::kRowDragType), QByteArray());
     drag->setMimeData(mime);
     if (!m_mouseDraggedImage.isNull()) {
         drag->setPixmap(QPixmap::fromImage(m_mouseDraggedImage));
@@ -434,7 +409,7 @@ std::shared_ptr<MediaData> ListTableView::preMediaBeforeSubMediaData(const std::
     if (!group)
         return nullptr;
     const auto chapters = group->subMediaArray();
-    const long index = indexOf(chapters, chapter);
+    const long index = indexOfObject(chapters, chapter);
     if (index < 0)
         return nullptr;
     return index == 0 ? group : chapters[size_t(index - 1)];
@@ -563,7 +538,7 @@ void ListTableView::updateDragTitleInformationWithPoint(const QPointF& point)
         if (point.y() < block.y() + block.height() * 0.5) {
             auto page = title->superPage();
             const auto titles = page ? page->titleDataArray() : std::vector<std::shared_ptr<DVDTitleData>>();
-            const long index = indexOf(titles, title);
+            const long index = indexOfObject(titles, title);
             if (index > 0)
                 anchor = titles[size_t(index - 1)];
             else if (index == 0)
@@ -610,7 +585,7 @@ void ListTableView::updateDragPageInformationWithPoint(const QPointF& point)
         QRectF block = virtualContentFrameForMergePage(page);
         block.setHeight(block.height() - kSlotGap);
         if (point.y() < block.y() + block.height() * 0.5) {
-            const long index = indexOf(pages, page);
+            const long index = indexOfObject(pages, page);
             if (index > 0)
                 anchor = pages[size_t(index - 1)];
             else if (index == 0)
@@ -807,13 +782,7 @@ bool ListTableView::insertMediaDrop(const std::shared_ptr<MediaData>& dragged)
             m_donotRemoveOld = true;
             return true;
         }
-        auto copy = MediaData::copyMediaFromMedia(dragged);
-        // Groups do not nest: a group brings its chapters, not itself.
-        std::vector<std::shared_ptr<MediaData>> incoming;
-        if (copy->hasSubMedia())
-            incoming = copy->subMediaArray();
-        else
-            incoming = { copy };
+        const auto incoming = listtable::chaptersOfGroups({ MediaData::copyMediaFromMedia(dragged) });
         for (const auto& chapter : incoming)
             chapter->flushSuperMediaData(group);
         auto chapters = group->subMediaArray();
@@ -831,32 +800,7 @@ void ListTableView::mergeMediaDrop(const std::shared_ptr<MediaData>& dragged)
     const auto target = m_mergeMedia;
     if (!target || target == dragged || target->isSubMedia())
         return;
-    auto copy = MediaData::copyMediaFromMedia(dragged);
-    const bool wasGroup = target->hasSubMedia();
-    std::vector<std::shared_ptr<MediaData>> incoming;
-    if (copy->hasSubMedia())
-        incoming = copy->subMediaArray();
-    else
-        incoming = { copy };
-    for (const auto& chapter : incoming)
-        chapter->flushSuperMediaData(target);
-
-    std::vector<std::shared_ptr<MediaData>> chapters;
-    std::shared_ptr<MediaData> former;
-    if (wasGroup) {
-        chapters = target->subMediaArray();
-    } else {
-        // The target's own content becomes its first chapter, keeping its section.
-        former = MediaData::copyMediaFromMedia(target);
-        target->setSectionItem(nullptr);
-        former->flushSuperMediaData(target);
-        chapters.push_back(former);
-    }
-    chapters.insert(chapters.end(), incoming.begin(), incoming.end());
-    target->setSubMediaArray(chapters);
-    target->setHasSubMedia(true);
-    if (former)
-        MediaData::copyMediaEditEndWithMedia(former);
+    listtable::mergeIntoClip(target, listtable::chaptersOfGroups({ MediaData::copyMediaFromMedia(dragged) }));
     removeSelectedMedia(dragged);
 }
 
@@ -864,7 +808,7 @@ void ListTableView::titleDrop(const std::shared_ptr<DVDTitleData>& dragged)
 {
     if (!dragged || m_insertOrMerge != 1 || m_insertedType != 2)
         return;
-    const std::shared_ptr<DVDTitleData> title = dragged;
+    const auto& title = dragged;
     if (auto* pagePtr = std::get_if<std::shared_ptr<DVDPageData>>(&m_insertUnderData)) {
         const auto page = *pagePtr;
         if (!page)
@@ -884,14 +828,14 @@ void ListTableView::titleDrop(const std::shared_ptr<DVDTitleData>& dragged)
         if (!page || anchor == title)
             return;
         const auto titles = page->titleDataArray();
-        const long index = indexOf(titles, anchor);
+        const long index = indexOfObject(titles, anchor);
         if (index < 0)
             return;
         if (index + 1 < long(titles.size()) && titles[size_t(index + 1)] == title)
             return;
         removeSelectedTitleWhenMovePlace(title);
         auto moved = page->titleDataArray();
-        moved.insert(moved.begin() + afterIndex(moved, indexOf(moved, anchor)), title);
+        moved.insert(moved.begin() + indexOfObject(moved, anchor) + 1, title);
         page->setTitleDataArray(moved);
         title->setSuperPage(page);
         reAddTitleSubViewToSuperView(title);
@@ -902,7 +846,7 @@ void ListTableView::pageDrop(const std::shared_ptr<DVDPageData>& dragged)
 {
     if (!dragged || m_insertOrMerge != 1 || m_insertedType != 1)
         return;
-    const std::shared_ptr<DVDPageData> page = dragged;
+    const auto& page = dragged;
     auto delegate = ControllerFunction::appDelegate();
     auto data = delegate ? delegate->dateResource() : nullptr;
     if (!data)
@@ -911,14 +855,14 @@ void ListTableView::pageDrop(const std::shared_ptr<DVDPageData>& dragged)
     if (auto* anchorPtr = std::get_if<std::shared_ptr<DVDPageData>>(&m_insertUnderData)) {
         const auto anchor = *anchorPtr;
         const auto pages = pageArray();
-        const long index = indexOf(pages, anchor);
+        const long index = indexOfObject(pages, anchor);
         if (!anchor || anchor == page || index < 0)
             return;
         if (index + 1 < long(pages.size()) && pages[size_t(index + 1)] == page)
             return;
         removeSelectedPageWhenMovePlace(page);
         const auto left = pageArray();
-        at = afterIndex(left, indexOf(left, anchor));
+        at = indexOfObject(left, anchor) + 1;
     } else if (auto* text = std::get_if<QString>(&m_insertUnderData); text && *text == QStringLiteral("FirstPage")) {
         removeSelectedPageWhenMovePlace(page);
         at = 0;
@@ -933,18 +877,7 @@ void ListTableView::pageDrop(const std::shared_ptr<DVDPageData>& dragged)
 
 void ListTableView::reAddTitleSubViewToSuperView(const std::shared_ptr<DVDTitleData>& title)
 {
-    if (!title)
-        return;
-    showRow(this, title->titleDataView());
-    for (const auto& media : title->mediaDataArray()) {
-        if (!media)
-            continue;
-        showRow(this, media->mediaDataView());
-        if (!media->hasSubMedia())
-            continue;
-        for (const auto& chapter : media->subMediaArray())
-            showRow(this, chapter ? chapter->mediaDataView() : nullptr);
-    }
+    listtable::forEachRowOfTitle(title, [this](const auto& row) { showRow(this, row); });
 }
 
 void ListTableView::reAddPageSubViewsToSuperView(const std::shared_ptr<DVDPageData>& page)

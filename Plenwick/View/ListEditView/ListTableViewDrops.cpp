@@ -24,19 +24,14 @@
 #include <algorithm>
 #include <thread>
 
-using listtable::afterIndex;
-using listtable::indexOf;
-using listtable::titleHolding;
+using listtable::chaptersOfGroups;
+using listtable::MediaList;
 
 namespace {
 
-const char* const kRowDragType = "private.ListDragNoneItemType";
-
-using MediaList = std::vector<std::shared_ptr<MediaData>>;
-
 bool isRowDrag(const QDropEvent* event, const QWidget* list)
 {
-    return event->source() == list && event->mimeData()->hasFormat(QString::fromLatin1(kRowDragType));
+    return event->source() == list && event->mimeData()->hasFormat(QString::fromLatin1(listtable::kRowDragType));
 }
 
 QStringList droppedPaths(const QMimeData* mime)
@@ -58,23 +53,6 @@ bool isImageFile(const QString& path)
     return std::any_of(formats.begin(), formats.end(), [&](const QByteArray& format) {
         return extension.compare(QString::fromLatin1(format), Qt::CaseInsensitive) == 0;
     });
-}
-
-// Groups do not nest: where media become chapters, a group arrives as its chapters.
-MediaList chaptersOfGroups(const MediaList& medias)
-{
-    MediaList flat;
-    for (const auto& media : medias) {
-        if (!media)
-            continue;
-        if (media->hasSubMedia()) {
-            const auto chapters = media->subMediaArray();
-            flat.insert(flat.end(), chapters.begin(), chapters.end());
-        } else {
-            flat.push_back(media);
-        }
-    }
-    return flat;
 }
 
 // A sheet on the list's window, or any modal window, refuses file drags.
@@ -259,22 +237,9 @@ bool ListTableView::placeMediaArray(const std::vector<std::shared_ptr<MediaData>
         return false;
 
     if (m_insertOrMerge == 2) {
-        const auto target = m_mergeMedia;
-        if (!target || target->isSubMedia())
+        if (!m_mergeMedia || m_mergeMedia->isSubMedia())
             return false;
-        for (const auto& media : medias)
-            media->flushSuperMediaData(target);
-        auto chapters = target->subMediaArray();
-        if (!target->hasSubMedia()) {
-            // The clip's own content becomes its first chapter, keeping its section.
-            auto former = MediaData::copyMediaFromMedia(target);
-            target->setSectionItem(nullptr);
-            former->flushSuperMediaData(target);
-            chapters = { former };
-        }
-        chapters.insert(chapters.end(), medias.begin(), medias.end());
-        target->setSubMediaArray(chapters);
-        target->setHasSubMedia(true);
+        listtable::mergeIntoClip(m_mergeMedia, medias);
         return true;
     }
     if (m_insertOrMerge != 1)

@@ -4,23 +4,87 @@
 #include "AppExtention/Convert/DVDPageData.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Function/ArrayViewExtention.h"
 #include "View/ListEditView/ListTableView.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace listtable {
 
-template <class T> long indexOf(const std::vector<std::shared_ptr<T>>& array, const std::shared_ptr<T>& object)
+using ArrayViewExtention::indexOfObject;
+using MediaList = std::vector<std::shared_ptr<MediaData>>;
+
+// The mime type of the list's own row drags.
+inline constexpr const char* kRowDragType = "private.ListDragNoneItemType";
+
+// Visits the title's rows in list order: the title, each clip and a group's chapters. A row
+// may be null when its entry has none yet.
+template <class Visit> void forEachRowOfTitle(const std::shared_ptr<DVDTitleData>& title, Visit&& visit)
 {
-    auto at = std::find(array.begin(), array.end(), object);
-    return at == array.end() ? -1 : long(at - array.begin());
+    if (!title)
+        return;
+    visit(title->titleDataView());
+    for (const auto& media : title->mediaDataArray()) {
+        if (!media)
+            continue;
+        visit(media->mediaDataView());
+        if (!media->hasSubMedia())
+            continue;
+        for (const auto& chapter : media->subMediaArray()) {
+            if (chapter)
+                visit(chapter->mediaDataView());
+        }
+    }
 }
 
-template <class T> long afterIndex(const std::vector<std::shared_ptr<T>>& array, long index)
+// Every row of the list in order, each page's row before its titles'.
+template <class Visit> void forEachRow(const std::vector<std::shared_ptr<DVDPageData>>& pages, Visit&& visit)
 {
-    return std::min(index + 1, long(array.size()));
+    for (const auto& page : pages) {
+        if (!page)
+            continue;
+        visit(page->dvdPageView());
+        for (const auto& title : page->titleDataArray())
+            forEachRowOfTitle(title, visit);
+    }
+}
+
+// Groups do not nest: where media become chapters, a group arrives as its chapters.
+inline MediaList chaptersOfGroups(const MediaList& medias)
+{
+    MediaList flat;
+    for (const auto& media : medias) {
+        if (!media)
+            continue;
+        if (media->hasSubMedia()) {
+            const auto chapters = media->subMediaArray();
+            flat.insert(flat.end(), chapters.begin(), chapters.end());
+        } else {
+            flat.push_back(media);
+        }
+    }
+    return flat;
+}
+
+// Appends the chapters to a top-level clip, which becomes (or stays) a group; a plain clip's
+// own content becomes its first chapter, keeping its section.
+inline void mergeIntoClip(const std::shared_ptr<MediaData>& target, const MediaList& incoming)
+{
+    for (const auto& chapter : incoming)
+        chapter->flushSuperMediaData(target);
+    MediaList chapters;
+    if (target->hasSubMedia()) {
+        chapters = target->subMediaArray();
+    } else {
+        auto former = MediaData::copyMediaFromMedia(target);
+        target->setSectionItem(nullptr);
+        former->flushSuperMediaData(target);
+        chapters.push_back(former);
+    }
+    chapters.insert(chapters.end(), incoming.begin(), incoming.end());
+    target->setSubMediaArray(chapters);
+    target->setHasSubMedia(true);
 }
 
 // The title that holds a top-level media, or a chapter's group.
@@ -56,10 +120,10 @@ inline Place<DVDPageData> titlePlace(const ListInsertAnchor& anchor)
     auto media = anchorMediaOf(anchor);
     auto title = titleHolding(media);
     auto page = title ? title->superPage() : nullptr;
-    const long index = page ? indexOf(page->titleDataArray(), title) : -1;
+    const long index = page ? indexOfObject(page->titleDataArray(), title) : -1;
     if (index < 0)
         return {};
-    return { page, afterIndex(page->titleDataArray(), index) };
+    return { page, index + 1 };
 }
 
 // New clips: first in an anchor title, or after the anchor clip (after its group for a chapter).
@@ -72,10 +136,10 @@ inline Place<DVDTitleData> mediaPlace(const ListInsertAnchor& anchor)
         return {};
     auto after = media->isSubMedia() ? media->superMediaData() : media;
     auto title = titleHolding(media);
-    const long index = title ? indexOf(title->mediaDataArray(), after) : -1;
+    const long index = title ? indexOfObject(title->mediaDataArray(), after) : -1;
     if (index < 0)
         return {};
-    return { title, afterIndex(title->mediaDataArray(), index) };
+    return { title, index + 1 };
 }
 
 // New chapters: after an anchor chapter, or first in an anchor group; never into a plain clip.
@@ -86,10 +150,10 @@ inline Place<MediaData> chapterPlace(const ListInsertAnchor& anchor)
         return {};
     if (media->isSubMedia()) {
         auto group = media->superMediaData();
-        const long index = group ? indexOf(group->subMediaArray(), media) : -1;
+        const long index = group ? indexOfObject(group->subMediaArray(), media) : -1;
         if (index < 0)
             return {};
-        return { group, afterIndex(group->subMediaArray(), index) };
+        return { group, index + 1 };
     }
     if (media->hasSubMedia())
         return { media, 0 };
