@@ -333,14 +333,16 @@ void ClipEditWindowController::updateControl(const QString& key)
     if (key == QLatin1String("importMediaIsSubMedia")) {
         if (m_applyToVideoButton)
             m_applyToVideoButton->setToolTip(importMediaIsSubMedia()
-                    ? QDialog::tr("The pieces replace the chapters of this video's group")
-                    : QDialog::tr("The pieces become the chapters of this video"));
+                    ? QDialog::tr("The segments replace the chapters of this video's group")
+                    : QDialog::tr("The segments become the chapters of this video"));
     } else if (key == QLatin1String("playTimeString")) {
         if (m_playTimeLabel)
             m_playTimeLabel->setText(playTimeString());
     } else if (key == QLatin1String("playPauseImage")) {
-        if (m_playPauseButton)
-            m_playPauseButton->setIcon(SlicedImage::namedIcon(playPauseImageName()));
+        // Announced on every player tick: only a changed state gets a new icon.
+        const QString name = playPauseImageName();
+        if (m_playPauseButton && m_playPauseButton->icon().name() != name)
+            m_playPauseButton->setIcon(SlicedImage::namedIcon(name));
     } else if (key == QLatin1String("addMarkButtonEnable")) {
         if (m_addMarkButton)
             m_addMarkButton->setEnabled(addMarkButtonEnable());
@@ -470,7 +472,7 @@ void ClipEditWindowController::applyMarkers(bool toSubmenu)
     const size_t segments = m_markerArray.size() - 1;
     const bool chapter = media->isSubMedia();
     const bool several = segments >= 2;
-    // Whether the first piece goes to the opened entry; the other pieces become new entries.
+    // Whether the first segment goes to the opened entry; the others become new entries.
     const bool reuseFirst = segments >= 1 && (!several || toSubmenu != chapter);
     auto bounds = [this](size_t segment) {
         const size_t end = std::min(segment + 1, m_markerArray.size() - 1);
@@ -497,15 +499,15 @@ void ClipEditWindowController::applyMarkers(bool toSubmenu)
         item->setEndTimeInMedia(end);
         resource->appendMediaSectionItem(item);
         added.push_back(item);
-        auto piece = item->createMediaData();
-        if (!piece) {
+        auto segmentMedia = item->createMediaData();
+        if (!segmentMedia) {
             qCWarning(lcClipEdit) << "the video of" << media->name() << "can no longer be opened";
             for (const auto& section : added)
                 removeSection(resource, section);
             return;
         }
-        resetMediaPreviewImage(piece);
-        produced.push_back(piece);
+        resetMediaPreviewImage(segmentMedia);
+        produced.push_back(segmentMedia);
     }
 
     if (reuseFirst) {
@@ -522,14 +524,14 @@ void ClipEditWindowController::applyMarkers(bool toSubmenu)
         if (!toSubmenu && chapter) {
             insertMediaArrayToListTable(produced);
         } else if (!toSubmenu) {
-            // The video becomes the group of its pieces; a group has no range of its own.
+            // The video becomes the group of its segments; a group has no range of its own.
             removeSection(resource, media->sectionItem());
             media->setSectionItem(nullptr);
             mergeMediaArrayToListTable(produced);
         } else if (!chapter) {
             insertMediaArrayToListTable(produced);
         } else {
-            // The pieces follow the group in its title, and the whole group goes.
+            // The segments follow the group in its title, and the whole group goes.
             if (auto* table = listTable()) {
                 table->setInsertOrMerge(1);
                 table->setInsertedType(3);
@@ -545,7 +547,7 @@ void ClipEditWindowController::applyMarkers(bool toSubmenu)
         std::erase(removed, media);
     for (const auto& old : removed)
         removeSection(resource, old->sectionItem());
-    // A range whose entry is gone would overlap the new pieces.
+    // A range whose entry is gone would overlap the new segments.
     const auto ownSection = media->sectionItem();
     for (const auto& section : resource->mediaSectionArray()) {
         if (!section->associatedMedia() && section != ownSection
@@ -692,28 +694,27 @@ bool ClipEditWindowController::nextMarkerEnable() const
     return index >= 0 && index < std::ptrdiff_t(markerArrayWithoutStartEnd().size()) - 1;
 }
 
-void ClipEditWindowController::preMarkerAction()
+void ClipEditWindowController::selectInnerMarker(std::ptrdiff_t step)
 {
     const auto inner = markerArrayWithoutStartEnd();
     if (inner.empty())
         return;
-    const auto index = std::max<std::ptrdiff_t>(indexOfSelectedInner(), 0);
-    const auto target = index - 1 >= 0 ? inner[size_t(index - 1)] : inner.front();
+    // Without a selection the walk counts from the first inner marker; it stops at either end.
+    const auto from = std::max<std::ptrdiff_t>(indexOfSelectedInner(), 0);
+    const auto target = inner[size_t(std::clamp<std::ptrdiff_t>(from + step, 0, std::ptrdiff_t(inner.size()) - 1))];
     setSelectedMarker(target);
     seek(target->markTime());
     flushSelectionKeys();
 }
 
+void ClipEditWindowController::preMarkerAction()
+{
+    selectInnerMarker(-1);
+}
+
 void ClipEditWindowController::nextMarkerAction()
 {
-    const auto inner = markerArrayWithoutStartEnd();
-    if (inner.empty())
-        return;
-    const auto index = std::max<std::ptrdiff_t>(indexOfSelectedInner(), 0);
-    const auto target = size_t(index + 1) < inner.size() ? inner[size_t(index + 1)] : inner.back();
-    setSelectedMarker(target);
-    seek(target->markTime());
-    flushSelectionKeys();
+    selectInnerMarker(1);
 }
 
 void ClipEditWindowController::flushPlayerImage()
@@ -829,18 +830,21 @@ bool ClipEditWindowController::selectedMarkTimeLabelEnable() const
     return selectedMarker() != nullptr;
 }
 
-void ClipEditWindowController::moveLeft()
+void ClipEditWindowController::stepPlayHead(fftime delta)
 {
     if (!m_player)
         return;
-    seek(std::clamp<fftime>(m_player->currentTime() - arrowStep(), 0, std::max<fftime>(m_player->duration(), 0)));
+    seek(std::clamp<fftime>(m_player->currentTime() + delta, 0, std::max<fftime>(m_player->duration(), 0)));
+}
+
+void ClipEditWindowController::moveLeft()
+{
+    stepPlayHead(-arrowStep());
 }
 
 void ClipEditWindowController::moveRight()
 {
-    if (!m_player)
-        return;
-    seek(std::clamp<fftime>(m_player->currentTime() + arrowStep(), 0, std::max<fftime>(m_player->duration(), 0)));
+    stepPlayHead(arrowStep());
 }
 
 void ClipEditWindowController::addMarkButtonAction()

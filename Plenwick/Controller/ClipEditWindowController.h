@@ -1,5 +1,5 @@
 // The chapter-marker sheet: cuts the whole source file of one imported video at markers and
-// writes the pieces back into the list, either as the chapters of one video (apply to video)
+// writes the segments back into the list, either as the chapters of one video (apply to video)
 // or as separate media of a title (apply to submenu). Every section end of the source is a
 // marker, with a start marker at 0; only the markers between the first and the last are shown
 // as flags and can be selected, moved and deleted. Markers reach the project only when applied.
@@ -131,6 +131,8 @@ public:
     // NO within 1 s of any marker, the start and end included.
     bool addMarkButtonEnable() const;
     void flushSelectedMarkTimeLabel();
+    // The time field, its enabling and the walk buttons, after the selection changed.
+    void flushSelectionKeys();
     fftime selectedMarkerTime() const;
     // Kept at least 1 s from both neighbours; the list's order never changes.
     void setSelectedMarkerTime(fftime time);
@@ -168,10 +170,11 @@ private:
     void loadWindow();
     void bindControls();
     void updateControl(const QString& key);
-    void flushSelectionKeys();
     void applyMarkers(bool toSubmenu);
     bool askApply(const QString& message);
     std::ptrdiff_t indexOfSelectedInner() const;
+    void selectInnerMarker(std::ptrdiff_t step);
+    void stepPlayHead(fftime delta);
 
     QPointer<QDialog> m_window;
     std::weak_ptr<SectionDataResource> m_dateResource;

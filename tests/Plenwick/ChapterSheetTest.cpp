@@ -431,7 +431,7 @@ TEST_F(ChapterSheet, TimelineGeometryMapsTimesAndPointsOverTheContent)
     // The zone reaches 5 points past the strip on both sides.
     EXPECT_EQ(view.playHeadZone().left(), 5);
     EXPECT_EQ(view.playHeadZone().right(), 415);
-    // The upper part of a flag, one strip height deep, lies in the zone.
+    // A flag's top, one strip height deep, lies in the zone.
     EXPECT_DOUBLE_EQ(view.playHeadZone().bottom() - view.markerButtonRect(100).top(), view.stripRect().height());
     EXPECT_EQ(view.drayTypeAtPoint(QPointF(200, 25)), ClipEditPlayerProgressView::DragPlayHead);
     EXPECT_EQ(view.drayTypeAtPoint(QPointF(200, 2)), ClipEditPlayerProgressView::DragNothing);
@@ -502,7 +502,7 @@ TEST_F(ChapterSheet, PressesOnTheTimelineScrubSelectAndDragMarkers)
     ASSERT_TRUE(testsupport::processEventsUntil([&] { return m_timeline->currentTime() == seconds(3); }));
 }
 
-TEST_F(ChapterSheet, ApplyingWritesThePiecesIntoTheListAsChaptersOrTitles)
+TEST_F(ChapterSheet, ApplyingWritesTheSegmentsIntoTheListAsChaptersOrTitles)
 {
     enum Opened { Plain, SecondChapter };
     constexpr int kGroup = -1, kGone = -2;
@@ -512,7 +512,7 @@ TEST_F(ChapterSheet, ApplyingWritesThePiecesIntoTheListAsChaptersOrTitles)
         bool toSubmenu;
         std::initializer_list<double> markers;
         const char* list;
-        // Where the opened entry ends: its place among the pieces, kGroup or kGone.
+        // Where the opened entry ends: its place among the segments, kGroup or kGone.
         int endsAt;
     } cases[] = {
         { "plain to video with one inner marker", Plain, false, { 0, 2.5, 6 },
@@ -574,9 +574,9 @@ TEST_F(ChapterSheet, ApplyingWritesThePiecesIntoTheListAsChaptersOrTitles)
         }
         EXPECT_EQ(end, seconds(6));
         const auto titles = m_page->titleDataArray();
-        const auto piece = std::find(entries.begin(), entries.end(), opened);
+        const auto place = std::find(entries.begin(), entries.end(), opened);
         const bool holds = !titles.empty() && titles.front()->mediaDataArray().front() == opened;
-        EXPECT_EQ(piece != entries.end() ? int(piece - entries.begin()) : holds ? kGroup : kGone, c.endsAt);
+        EXPECT_EQ(place != entries.end() ? int(place - entries.begin()) : holds ? kGroup : kGone, c.endsAt);
     }
 }
 

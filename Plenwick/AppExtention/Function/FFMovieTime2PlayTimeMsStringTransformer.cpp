@@ -1,5 +1,6 @@
 #include "AppExtention/Function/FFMovieTime2PlayTimeMsStringTransformer.h"
 
+#include "AppExtention/Function/CommonFunction.h"
 #include "AppExtention/Function/ValueNumbers.h"
 
 #include "Korrafin/Base/LMFunctions.h"
@@ -12,11 +13,7 @@ PF_REGISTER_VALUE_TRANSFORMER(FFMovieTime2PlayTimeMsStringTransformer)
 QString FFMovieTime2PlayTimeMsStringTransformer::timeText(fftime time)
 {
     // Single precision on purpose: the texts users have seen so far were made this way.
-    const float seconds = float(double(time) / 1000000.0);
-    const int whole = int(std::trunc(seconds));
-    const float fraction = (seconds - float(whole)) * 1000.0f;
-    const int milliseconds = int(std::trunc(fraction));
-    return QString::asprintf("%02d:%02d:%02d.%03d", whole / 3600, (whole / 60) % 60, whole % 60, milliseconds);
+    return CommonFunction::msTimeStrFromSecond(float(lm_ff_time_to_double(time)));
 }
 
 pf::Value FFMovieTime2PlayTimeMsStringTransformer::transformedValue(const pf::Value& value) const

@@ -141,11 +141,8 @@ QRectF ClipEditPlayerProgressView::markerButtonRect(float x) const
 
 std::vector<std::shared_ptr<ClipMarker>> ClipEditPlayerProgressView::markerArrayForDraw() const
 {
-    auto sheet = controller();
-    const auto markers = sheet ? sheet->markerArray() : std::vector<std::shared_ptr<ClipMarker>>();
-    if (markers.size() < 3)
-        return {};
-    return { markers.begin() + 1, markers.end() - 1 };
+    const auto sheet = controller();
+    return sheet ? sheet->markerArrayWithoutStartEnd() : ClipEditWindowController::MarkerList();
 }
 
 ClipEditPlayerProgressView::DragType ClipEditPlayerProgressView::drayTypeAtPoint(const QPointF& point)
@@ -227,9 +224,7 @@ void ClipEditPlayerProgressView::mousePressEvent(QMouseEvent* event)
     if (type == DragPlayHead) {
         movePlayHeadTo(float(point.x()));
     } else if (sheet) {
-        sheet->flushSelectedMarkTimeLabel();
-        sheet->flushSelectedMarkTimeLabelEnable();
-        sheet->flushPreNextMarkerEnable();
+        sheet->flushSelectionKeys();
         if (auto marker = sheet->selectedMarker()) {
             m_currentTime = marker->markTime();
             update();
