@@ -20,7 +20,6 @@
 #include "View/MenuEditView/MenuEditShapeView.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -341,8 +340,7 @@ MenuCanvasBgView* MenuEditViewController::canvasBackgroundView()
 
 QRectF MenuEditViewController::menuCanvasRect() const
 {
-    auto delegate = ControllerFunction::appDelegate();
-    auto disc = delegate ? delegate->dvd() : nullptr;
+    auto disc = currentDisc();
     if (!disc)
         return QRectF();
     return QRectF(0, 0, disc->aspectType() == 0 ? 640 : 854, 480);
@@ -471,7 +469,6 @@ void MenuEditViewController::clearShapeViewSelection()
 {
     if (m_canvas)
         m_canvas->shapeView()->setSelectedItemArray({});
-    displayCanvasView();
     shapeViewSelectionUpdate();
 }
 
@@ -599,9 +596,8 @@ void MenuEditViewController::deleteCurrentTextItem()
     std::erase_if(
         items, [&](const auto& item) { return std::find(selected.begin(), selected.end(), item) != selected.end(); });
     m_currentMenu->setItemArray(items);
-    displayCanvasView();
+    // Redraws and leaves no current item.
     clearShapeViewSelection();
-    updateCurrentItem(nullptr);
     if (auto main = ControllerFunction::mainController())
         main->setDocumentEdited(true);
 }

@@ -21,6 +21,14 @@
 
 namespace {
 
+void fillPolygon(QPainter& painter, const QPolygonF& outline, const QColor& colour)
+{
+    QPainterPath path;
+    path.addPolygon(outline);
+    path.closeSubpath();
+    painter.fillPath(path, colour);
+}
+
 // A pencil over a frame corner.
 QImage editPicture()
 {
@@ -30,14 +38,7 @@ QImage editPicture()
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(70, 70, 70), 1.5));
     painter.drawPolyline(QPolygonF({ { 2, 8 }, { 2, 14 }, { 8, 14 } }));
-    QPainterPath pencil;
-    pencil.moveTo(5, 11);
-    pencil.lineTo(6, 8);
-    pencil.lineTo(12, 2);
-    pencil.lineTo(14, 4);
-    pencil.lineTo(8, 10);
-    pencil.closeSubpath();
-    painter.fillPath(pencil, QColor(230, 140, 40));
+    fillPolygon(painter, { { 5, 11 }, { 6, 8 }, { 12, 2 }, { 14, 4 }, { 8, 10 } }, QColor(230, 140, 40));
     return image;
 }
 
@@ -50,16 +51,8 @@ QImage subMenuPicture()
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(70, 70, 70), 1.2));
     painter.drawRect(QRectF(6.5, 1.5, 8, 11));
-    QPainterPath arrow;
-    arrow.moveTo(1, 7);
-    arrow.lineTo(7, 7);
-    arrow.lineTo(7, 4);
-    arrow.lineTo(12, 8.5);
-    arrow.lineTo(7, 13);
-    arrow.lineTo(7, 10);
-    arrow.lineTo(1, 10);
-    arrow.closeSubpath();
-    painter.fillPath(arrow, QColor(40, 120, 220));
+    fillPolygon(
+        painter, { { 1, 7 }, { 7, 7 }, { 7, 4 }, { 12, 8.5 }, { 7, 13 }, { 7, 10 }, { 1, 10 } }, QColor(40, 120, 220));
     return image;
 }
 

@@ -41,24 +41,25 @@ bool MenuCanvasBgView::isBlockedByModalWindow() const
     return false;
 }
 
-void MenuCanvasBgView::dragEnterEvent(QDragEnterEvent* event)
+bool MenuCanvasBgView::offerCopy(QDropEvent* event) const
 {
     if (!event->mimeData()->hasUrls() || isBlockedByModalWindow()) {
         event->ignore();
-        return;
+        return false;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    return true;
+}
+
+void MenuCanvasBgView::dragEnterEvent(QDragEnterEvent* event)
+{
+    offerCopy(event);
 }
 
 void MenuCanvasBgView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!event->mimeData()->hasUrls() || isBlockedByModalWindow()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    offerCopy(event);
 }
 
 void MenuCanvasBgView::dragLeaveEvent(QDragLeaveEvent* event)
@@ -69,14 +70,9 @@ void MenuCanvasBgView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void MenuCanvasBgView::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasUrls() || isBlockedByModalWindow()) {
-        event->ignore();
-        return;
-    }
     // The files are not used. The alert comes after the drop has finished, not inside it.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    pf::MainThread::post(this, [] { showAlertOnMainThread(); });
+    if (offerCopy(event))
+        pf::MainThread::post(this, [] { showAlertOnMainThread(); });
 }
 
 void MenuCanvasBgView::showAlertOnMainThread()

@@ -21,4 +21,6 @@ protected:
 
 private:
     bool isBlockedByModalWindow() const;
+    // Takes a drag of files as a copy unless a modal window is up; false when it ignored it.
+    bool offerCopy(QDropEvent* event) const;
 };

@@ -204,8 +204,7 @@ bool MenuEditShapeView::isMouseHitMedia(const QPointF& point)
 
 QRectF MenuEditShapeView::boundInCanvasLimit(const QRectF& rect) const
 {
-    auto controller = ControllerFunction::menuEditController();
-    const QRectF canvas = controller ? controller->menuCanvasRect() : QRectF();
+    const QRectF canvas = m_canvas->menuCanvasRect();
     const double width = std::min(rect.width(), canvas.width());
     const double height = std::min(rect.height(), canvas.height());
     const QRectF inset = canvas.adjusted(width / 2, height / 2, -width / 2, -height / 2);
@@ -234,21 +233,22 @@ void MenuEditShapeView::mousePressEvent(QMouseEvent* event)
 
 void MenuEditShapeView::mouseDownWithNoCommand(const QPointF& point)
 {
-    unsigned kind = pointHitDragType(point);
-    const bool onHandle = kind >= TopLeft && kind <= Bottom;
-    if (onHandle || isMouseHitMedia(point)) {
-        kind = pointHitDragType(point);
-        selectionUpdate();
-        // A press in an item's slack only selects it; anything else starts a drag.
-        m_dragKind = kind;
-        m_pressPoint = point;
-        if (m_dragKind != None)
-            beginDrag();
-        return;
-    }
-    // Empty space: the selection was just emptied; a rubber band follows the mouse.
-    m_rubberBand = true;
     m_pressPoint = point;
+    unsigned kind = pointHitDragType(point);
+    if (kind < TopLeft || kind > Bottom) {
+        if (!isMouseHitMedia(point)) {
+            // Empty space: the selection was just emptied; a rubber band follows the mouse.
+            m_rubberBand = true;
+            return;
+        }
+        // The hit may have changed the selection.
+        kind = pointHitDragType(point);
+    }
+    selectionUpdate();
+    // A press in an item's slack only selects it; anything else starts a drag.
+    m_dragKind = kind;
+    if (m_dragKind != None)
+        beginDrag();
 }
 
 void MenuEditShapeView::mouseDownWithCommand(const QPointF& point)
@@ -322,8 +322,6 @@ void MenuEditShapeView::paintEvent(QPaintEvent*)
             drawDragPoint(painter, frame, item->useFrame());
     }
     drawYellowAuxiliaryLines(painter);
-    if (m_keyForDrawLine && !m_clearLineTimer.isActive())
-        m_clearLineTimer.start();
 }
 
 void MenuEditShapeView::drawDragRect(QPainter& painter, const QRectF& frame)

@@ -111,6 +111,8 @@ private:
     bool isSelected(const std::shared_ptr<DVDPageItem>& item) const;
     void selectOnly(const std::shared_ptr<DVDPageItem>& item);
     static ItemList itemsArray();
+    // The frames of the page's items outside the selection, which the guides line up with.
+    std::vector<QRectF> unselectedFrames() const;
     static void selectionUpdate();
     static void markDocumentEdited();
 
@@ -147,6 +149,6 @@ private:
     QPointF m_mediaHPoint1, m_mediaHPoint2;
     bool m_keyForDrawLine = false;
     double m_jiangeTime = 0;
-    // One pending check at a time, however often the overlay redraws.
+    // Polls until the nudge guides are due to go; one pending check at a time.
     QTimer m_clearLineTimer;
 };

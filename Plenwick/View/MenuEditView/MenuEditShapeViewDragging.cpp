@@ -26,12 +26,6 @@ constexpr float kNudgeGuideDistance = 0.5f;
 constexpr float kMinSide = 30;
 constexpr double kNudgeGuideSeconds = 1;
 
-QRectF pageRect()
-{
-    auto controller = ControllerFunction::menuEditController();
-    return controller ? controller->menuCanvasRect() : QRectF();
-}
-
 // Page rectangles keep y up: top() is the smallest y.
 std::array<float, 3> verticalLines(const QRectF& r)
 {
@@ -131,7 +125,7 @@ QRectF MenuEditShapeView::doDragActionNotKeep(
     if (kind == Body)
         return rect.translated(to - from);
     const QRectF old = m_oldSelectedItemRects.empty() ? QRectF() : m_oldSelectedItemRects.back().oldFrame;
-    const QRectF canvas = pageRect();
+    const QRectF canvas = m_canvas->menuCanvasRect();
     const float dx = float(to.x() - from.x()), dy = float(to.y() - from.y());
     float x0 = float(old.left()), y0 = float(old.top()), x1 = float(old.right()), y1 = float(old.bottom());
     const bool left = kind == TopLeft || kind == BottomLeft || kind == Left;
@@ -154,13 +148,19 @@ QRectF MenuEditShapeView::doDragActionNotKeep(
     return CommonFunction::rectForPoint(QPointF(x0, y0), QPointF(x1, y1));
 }
 
-QRectF MenuEditShapeView::checkForDrawAuxiliaryLine(QRectF rect)
+std::vector<QRectF> MenuEditShapeView::unselectedFrames() const
 {
-    std::vector<QRectF> others;
+    std::vector<QRectF> frames;
     for (const auto& item : itemsArray()) {
         if (!isSelected(item))
-            others.push_back(item->frame());
+            frames.push_back(item->frame());
     }
+    return frames;
+}
+
+QRectF MenuEditShapeView::checkForDrawAuxiliaryLine(QRectF rect)
+{
+    const std::vector<QRectF> others = unselectedFrames();
     const auto startV = verticalLines(rect);
     const auto startH = horizontalLines(rect);
 
@@ -195,11 +195,7 @@ QRectF MenuEditShapeView::checkForDrawAuxiliaryLine(QRectF rect)
 
 void MenuEditShapeView::checkForDrawAuxiliaryLineForKeyEvent(const QRectF& rect)
 {
-    std::vector<QRectF> others;
-    for (const auto& item : itemsArray()) {
-        if (!isSelected(item))
-            others.push_back(item->frame());
-    }
+    const std::vector<QRectF> others = unselectedFrames();
     for (const QRectF& other : others) {
         const Nearest nearest = nearestLine(verticalLines(other), verticalLines(rect));
         if (nearest.distance <= kNudgeGuideDistance) {
@@ -223,6 +219,8 @@ void MenuEditShapeView::checkForDrawAuxiliaryLineForKeyEvent(const QRectF& rect)
     if (m_drawMediaLine || m_drawMediaHLine) {
         m_keyForDrawLine = true;
         m_jiangeTime = nowSeconds();
+        if (!m_clearLineTimer.isActive())
+            m_clearLineTimer.start();
     }
 }
 
