@@ -1,5 +1,4 @@
 #include "Controller/MainWindowWidgetController.h"
-#include "HelperExtention.h"
 
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDResource.h"
@@ -14,6 +13,7 @@
 #include "Core/MainThread.h"
 #include "DVDProduction/BurnDVDCtrl.h"
 #include "DVDProduction/DVDPlayCtrl.h"
+#include "HelperExtention.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
 #include "View/BurnToDVDBackView.h"
 #include "View/CustomCapacityView.h"
@@ -165,10 +165,8 @@ MainWindowWidgetController::~MainWindowWidgetController()
     if (MenuEditViewController::shared() == m_menuEditController)
         MenuEditViewController::setShared(nullptr);
     // The panes' views and the sheets live in the window; the window goes first so each goes
-    // once, and the burn sheet before the quality controller it reads.
+    // once.
     delete m_window.data();
-    m_burn.reset();
-    m_quality.reset();
 }
 
 void MainWindowWidgetController::setSavePrompt(SavePrompt prompt)
@@ -414,9 +412,7 @@ void MainWindowWidgetController::awakeFromNib()
         ThemeExtention::changeTitleBarTheme(dialog, new WndTitleBackView(QRect(0, 0, 20, 20)));
 
     m_dvdPlay = std::make_shared<DVDPlayCtrl>();
-    if (QWidget* preview = m_dvdPlay->window()) {
-        HelperExtention::centreOnScreen(preview);
-    }
+    HelperExtention::centreOnScreen(m_dvdPlay->window());
 
     m_burner = std::make_shared<DVDBurn>();
     // Not kept here: it lives as long as the application and reports to this controller.

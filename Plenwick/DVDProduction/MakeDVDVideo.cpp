@@ -394,16 +394,12 @@ void MakeDVDVideo::Private::run(std::vector<std::unique_ptr<Job>>& jobs)
             if (job.waitsForTitles && titlesLeft)
                 blocked = true;
             // Menu pages (one at a time) run beside the titles' conversions, mostly on one
-            // core, unless conversions go strictly one at a time.
+            // core, outside the count unless conversions go strictly one at a time.
             const int cap = maxConcurrent.load();
-            if (!blocked && job.kind == Job::Kind::Convert && (cap == 1 || !job.isMenu)) {
-                int counted = 0;
-                for (Job* other : active)
-                    if (cap == 1 || !other->isMenu)
-                        ++counted;
-                if (counted >= cap)
-                    blocked = true;
-            }
+            const auto counted = [cap](const Job* j) { return cap == 1 || !j->isMenu; };
+            if (!blocked && job.kind == Job::Kind::Convert && counted(&job)
+                && std::count_if(active.begin(), active.end(), counted) >= cap)
+                blocked = true;
             if (!blocked)
                 for (Job* other : active)
                     if (sharesEngine(job.engines, other->engines) || (job.isMenu && other->isMenu))

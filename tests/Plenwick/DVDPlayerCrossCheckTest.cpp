@@ -20,7 +20,6 @@
 #include "ProjectModelFixtures.h"
 #include "QuickAuthoring.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 

@@ -30,10 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <dvdread/ifo_read.h>
@@ -127,10 +125,7 @@ protected:
     {
         burnflow::ProductionTest::SetUp();
         BurnDVDWorkflow::setEncoderFactory({});
-        m_delegate = std::make_shared<AppDelegate>();
-        m_delegate->setDvd(std::make_shared<DVDResource>());
-        m_delegate->setDateResource(std::make_shared<DataResource>());
-        AppDelegate::setShared(m_delegate);
+        m_delegate = modelfixtures::installFreshDelegate();
         MainWindowWidgetController::setTerminateHandler([] {});
     }
     void TearDown() override

@@ -13,7 +13,6 @@
 #include "ProjectModelFixtures.h"
 #include "QuickAuthoring.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <iostream>

@@ -56,8 +56,8 @@ QImage solid(QSize size, QColor color)
 QString greyClock()
 {
     return testsupport::ffmpegFixture(QStringLiteral("menu_item_grey_clock.mkv"),
-        {"-f", "lavfi", "-i", "color=c=black:s=64x48:r=5:d=4,format=yuv420p,geq=lum='16+40*T':cb=128:cr=128", "-c:v",
-            "ffv1"});
+        { "-f", "lavfi", "-i", "color=c=black:s=64x48:r=5:d=4,format=yuv420p,geq=lum='16+40*T':cb=128:cr=128", "-c:v",
+            "ffv1" });
 }
 
 // The time a frame of greyClock shows, read from the middle of a picture of it.
@@ -92,8 +92,8 @@ TEST_F(MenuPage, NewPageDefaults)
         std::shared_ptr<DVDPageItem> item;
         int64_t type;
         QRectF frame;
-    } buttons[] = {{page->playButtonItem(), 11, {450, 10, 80, 70}}, {page->preButtonItem(), 12, {300, 10, 80, 70}},
-        {page->nextButtonItem(), 13, {600, 10, 80, 70}}};
+    } buttons[] = { { page->playButtonItem(), 11, { 450, 10, 80, 70 } },
+        { page->preButtonItem(), 12, { 300, 10, 80, 70 } }, { page->nextButtonItem(), 13, { 600, 10, 80, 70 } } };
     for (const auto& b : buttons) {
         ASSERT_TRUE(b.item);
         EXPECT_EQ(b.item->type(), b.type);
@@ -103,7 +103,8 @@ TEST_F(MenuPage, NewPageDefaults)
     auto background = page->backgourndPictureResource();
     ASSERT_TRUE(background);
     EXPECT_EQ(background->name(), QStringLiteral("AColor_01"));
-    EXPECT_EQ(page->imageCanvasRect(), ControllerFunction::imageCanvasWithMax16_9RectWithImage(background->backgroundImage()));
+    EXPECT_EQ(page->imageCanvasRect(),
+        ControllerFunction::imageCanvasWithMax16_9RectWithImage(background->backgroundImage()));
     EXPECT_EQ(page->imageCropRect(), page->imageCanvasRect());
     EXPECT_EQ(page->menuSize(), QSizeF(854, 480));
     m_delegate->dvd()->setAspectType(0);
@@ -124,10 +125,10 @@ TEST_F(MenuPage, CropFollowsTheDiscAspect)
         QRectF before;
         QRectF after;
     } cases[] = {
-        {1, {100, 50, 400, 300}, {300 - 400.0 * 16 / 12 / 2, 50, 400.0 * 16 / 12, 300}},
-        {1, {0, 0, 400, 300}, {0, 0, 400.0 * 16 / 12, 300}},
-        {0, {0, 0, 1600, 900}, {200, 0, 1200, 900}},
-        {0, {0, 0, 400, 300}, {0, 0, 400, 300}},
+        { 1, { 100, 50, 400, 300 }, { 300 - 400.0 * 16 / 12 / 2, 50, 400.0 * 16 / 12, 300 } },
+        { 1, { 0, 0, 400, 300 }, { 0, 0, 400.0 * 16 / 12, 300 } },
+        { 0, { 0, 0, 1600, 900 }, { 200, 0, 1200, 900 } },
+        { 0, { 0, 0, 400, 300 }, { 0, 0, 400, 300 } },
     };
     auto page = std::make_shared<DVDPage>();
     for (const auto& c : cases) {
@@ -157,14 +158,14 @@ TEST_F(MenuPage, DrawsStaticTextsOnTopAndFitsButtonsInTheirFrames)
     caption->setHasShadow(false);
     caption->setFrame(QRectF(150, 120, 100, 50));
     auto title = titleItem(QRectF(100, 100, 200, 100));
-    title->setMenuStaticImage(solid({200, 100}, Qt::red));
+    title->setMenuStaticImage(solid({ 200, 100 }, Qt::red));
     title->setUseStaticImage(true);
     auto play = page->playButtonItem();
     play->setButtonResource(CustomButtonImageResource::createCustomButtonResourceWithPath(
-        solidPicture(m_dir, QStringLiteral("square.png"), {50, 50}, Qt::green)));
+        solidPicture(m_dir, QStringLiteral("square.png"), { 50, 50 }, Qt::green)));
     play->setHasShadow(false);
     play->setFrame(QRectF(400, 20, 80, 70));
-    page->setItemArray({caption, title, play});
+    page->setItemArray({ caption, title, play });
 
     // The page picture starts black, as the encoder takes it.
     const QImage picture = page->imageAtTime(DVDPage::kStillTime);
@@ -192,10 +193,10 @@ TEST_F(MenuPage, CanvasOrderDrawsThePagePicture)
     page->setVideoBackData(video);
     page->setUse_back_video(true);
     auto title = titleItem(QRectF(60, 60, 160, 90));
-    title->setMenuStaticImage(solid({16, 9}, Qt::yellow));
+    title->setMenuStaticImage(solid({ 16, 9 }, Qt::yellow));
     title->setUseStaticImage(true);
     title->setHasShadow(true);
-    page->setItemArray({title, page->nextButtonItem()});
+    page->setItemArray({ title, page->nextButtonItem() });
 
     QImage canvas(854, 480, QImage::Format_RGB32);
     canvas.fill(Qt::black);
@@ -220,7 +221,7 @@ TEST_F(MenuPage, ArchivesSixteenKeysAndDrawsTheSameAfterLoading)
 {
     auto page = std::make_shared<DVDPage>();
     auto title = titleItem(QRectF(100, 100, 200, 100));
-    title->setTitleLocalImage(solid({20, 10}, Qt::magenta));
+    title->setTitleLocalImage(solid({ 20, 10 }, Qt::magenta));
     title->setTitleUseImageFrom(2);
     title->setTitleRoundValue(0.3);
     auto text = std::make_shared<DVDPageItem>();
@@ -230,7 +231,7 @@ TEST_F(MenuPage, ArchivesSixteenKeysAndDrawsTheSameAfterLoading)
     auto next = page->nextButtonItem();
     next->setButtonUseType(1);
     next->setTextSource(std::make_shared<EffectTextImage>());
-    page->setItemArray({title, text, next});
+    page->setItemArray({ title, text, next });
     page->setImageCropRect(QRectF(10, 20, 300, 200));
     page->setMenuDuration(21.5);
     page->setMenu_drawer(BackgroundRenderData::defaultMenuDrawer());
@@ -307,7 +308,10 @@ TEST_F(MenuPageItem, NewItemDefaultsAndWhereItLeads)
             element->setSubPage(page);
         }
         const pf::ObjectRef target = element->jump();
-        return target == element ? QStringLiteral("self") : target == page ? QStringLiteral("page") : target ? QStringLiteral("other") : QStringLiteral("none");
+        return target == element ? QStringLiteral("self")
+            : target == page     ? QStringLiteral("page")
+            : target             ? QStringLiteral("other")
+                                 : QStringLiteral("none");
     };
     const struct {
         int64_t type;
@@ -315,9 +319,15 @@ TEST_F(MenuPageItem, NewItemDefaultsAndWhereItLeads)
         bool subPage;
         const char* target;
     } cases[] = {
-        {2, true, true, "none"}, {1, false, false, "self"}, {1, false, true, "page"}, {4, false, false, "self"},
-        {11, false, false, "self"}, {11, true, false, "page"}, {12, false, false, "none"}, {13, false, false, "none"},
-        {13, true, false, "page"},
+        { 2, true, true, "none" },
+        { 1, false, false, "self" },
+        { 1, false, true, "page" },
+        { 4, false, false, "self" },
+        { 11, false, false, "self" },
+        { 11, true, false, "page" },
+        { 12, false, false, "none" },
+        { 13, false, false, "none" },
+        { 13, true, false, "page" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(jumpOf(c.type, c.jumpMenu, c.subPage), QLatin1String(c.target)) << c.type << c.jumpMenu << c.subPage;
@@ -326,7 +336,7 @@ TEST_F(MenuPageItem, NewItemDefaultsAndWhereItLeads)
 TEST_F(MenuPageItem, RoundedAndFramedPictures)
 {
     auto rounded = titleItem(QRectF(0, 0, 200, 100));
-    rounded->setMenuStaticImage(solid({200, 100}, Qt::red));
+    rounded->setMenuStaticImage(solid({ 200, 100 }, Qt::red));
     rounded->setUseStaticImage(true);
     QImage picture = rounded->imageAtTime(0);
     ASSERT_EQ(picture.size(), QSize(200, 100));
@@ -341,7 +351,7 @@ TEST_F(MenuPageItem, RoundedAndFramedPictures)
     // the frame lies on top.
     auto framed = titleItem(QRectF(0, 0, 200, 100));
     framed->setUseFrame(true);
-    framed->setMenuStaticImage(solid({200, 100}, Qt::red));
+    framed->setMenuStaticImage(solid({ 200, 100 }, Qt::red));
     framed->setUseStaticImage(true);
     picture = framed->imageAtTime(0);
     const auto resource = framed->frameResource();
@@ -372,7 +382,8 @@ TEST_F(MenuPageItem, RoundedAndFramedPictures)
             const auto [frameLow, frameHigh] = alphaAround(frame, x, y);
             const QRgb drawn = picture.pixel(x, y);
             const bool window = x >= 7 && x < 193 && y >= 7 && y < 93;
-            const bool outside = x < 3 || x >= 197 || y < 3 || y >= 97 || (x >= 3 && x < 5) || (x >= 195) || y < 5 || y >= 95;
+            const bool outside
+                = x < 3 || x >= 197 || y < 3 || y >= 97 || (x >= 3 && x < 5) || (x >= 195) || y < 5 || y >= 95;
             if (maskLow == 255 && frameHigh == 0) {
                 EXPECT_EQ(qAlpha(drawn), 0) << x << "," << y;
                 ++erased;
@@ -397,12 +408,12 @@ TEST_F(MenuPageItem, ShadowAtNinetyDegreesFallsAboveTheItem)
     auto page = std::make_shared<DVDPage>();
     page->setUse_menu_drawer(true);
     auto title = titleItem(QRectF(100, 100, 100, 50));
-    title->setMenuStaticImage(solid({100, 50}, Qt::white));
+    title->setMenuStaticImage(solid({ 100, 50 }, Qt::white));
     title->setUseStaticImage(true);
     title->setHasShadow(true);
     title->setShadowAngleValue(90);
     title->setShadowBlursizeValue(0);
-    page->setItemArray({title});
+    page->setItemArray({ title });
     // Drawn as the canvas draws it, over nothing.
     QImage picture(854, 480, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -418,11 +429,7 @@ TEST_F(MenuPageItem, ShadowAtNinetyDegreesFallsAboveTheItem)
 
 TEST_F(MenuPageItem, LiveTitleLoopsItsVideoFromTheChosenOffset)
 {
-    auto resource = SectionDataResource::resourceWithPath(greyClock());
-    auto range = resource->createMediaSectionItem();
-    ASSERT_TRUE(range);
-    resource->appendMediaSectionItem(range);
-    auto media = range->createMediaData();
+    auto media = importEntry(SectionDataResource::resourceWithPath(greyClock()));
     ASSERT_TRUE(media);
     auto item = titleItem(QRectF(0, 0, 64, 48));
     item->setTitleRoundValue(0);
@@ -438,10 +445,10 @@ TEST_F(MenuPageItem, LiveTitleLoopsItsVideoFromTheChosenOffset)
     EXPECT_FALSE(item->item_segment_movie());
 
     // The still time shows the preview and decodes nothing.
-    media->setPreviewImage(solid({64, 48}, Qt::magenta));
+    media->setPreviewImage(solid({ 64, 48 }, Qt::magenta));
     EXPECT_EQ(item->imageAtTime(DVDPageItem::kStillTime).pixelColor(32, 24), QColor(Qt::magenta));
     EXPECT_FALSE(item->item_segment_movie());
-    item->setTitleVideoImage(solid({64, 48}, Qt::cyan));
+    item->setTitleVideoImage(solid({ 64, 48 }, Qt::cyan));
     item->setTitleUseImageFrom(1);
     EXPECT_EQ(item->imageAtTime(DVDPageItem::kStillTime).pixelColor(32, 24), QColor(Qt::cyan));
     EXPECT_EQ(item->imageAtTime(0).pixelColor(32, 24), QColor(Qt::cyan));
@@ -455,11 +462,7 @@ TEST_F(MenuPageItem, LiveTitleLoopsItsVideoFromTheChosenOffset)
 
 TEST_F(MenuPageItem, LiveTitlesDecodeThroughTheirOwnEngineMoviesWithTheTitlesEdits)
 {
-    auto resource = SectionDataResource::resourceWithPath(greyClock());
-    auto range = resource->createMediaSectionItem();
-    ASSERT_TRUE(range);
-    resource->appendMediaSectionItem(range);
-    auto media = range->createMediaData();
+    auto media = importEntry(SectionDataResource::resourceWithPath(greyClock()));
     ASSERT_TRUE(media && media->tqmovie() && media->tqmovie()->engineMovie());
     const auto engine = media->tqmovie()->engineMovie();
     // Edits of the title show in the menu too.
@@ -468,15 +471,15 @@ TEST_F(MenuPageItem, LiveTitlesDecodeThroughTheirOwnEngineMoviesWithTheTitlesEdi
     effector->setBrightness(0.6f);
     effector->setCropRect(QRectF(8, 4, 48, 36));
 
-    auto shared = SegmentsMovie::movieWithMovies(DVDPageItem::getTQMovieForMedias({media}));
+    auto shared = SegmentsMovie::movieWithMovies(DVDPageItem::getTQMovieForMedias({ media }));
     auto own = SegmentsMovie::movieWithMovies(
-        DVDPageItem::moviesWithOwnEngines(DVDPageItem::getTQMovieForMedias({media})));
+        DVDPageItem::moviesWithOwnEngines(DVDPageItem::getTQMovieForMedias({ media })));
     ASSERT_FALSE(own->tqmovies().empty());
     for (const auto& movie : own->tqmovies()) {
         ASSERT_TRUE(movie->engineMovie());
         EXPECT_NE(movie->engineMovie(), engine);
     }
-    for (const fftime time : std::initializer_list<fftime> {0, 1500000, 3200000, 600000}) {
+    for (const fftime time : std::initializer_list<fftime> { 0, 1500000, 3200000, 600000 }) {
         SCOPED_TRACE(time);
         const auto a = shared->ciImageAtTime(time);
         const QImage expected = a.render(a.extent());
@@ -495,17 +498,13 @@ TEST_F(MenuPageItem, LiveTitlesDecodeThroughTheirOwnEngineMoviesWithTheTitlesEdi
 
 TEST_F(MenuPage, ShadowsKeptFromFrameToFrameDrawTheSamePage)
 {
-    auto resource = SectionDataResource::resourceWithPath(greyClock());
-    auto range = resource->createMediaSectionItem();
-    ASSERT_TRUE(range);
-    resource->appendMediaSectionItem(range);
-    auto media = range->createMediaData();
+    auto media = importEntry(SectionDataResource::resourceWithPath(greyClock()));
     ASSERT_TRUE(media);
     auto makePage = [&] {
         auto page = std::make_shared<DVDPage>();
         page->setUse_menu_drawer(true);
         DVDPage::ItemList items;
-        for (const QRectF& frame : {QRectF(100, 100, 160, 120), QRectF(400, 200, 120.5, 90.25)}) {
+        for (const QRectF& frame : { QRectF(100, 100, 160, 120), QRectF(400, 200, 120.5, 90.25) }) {
             auto item = titleItem(frame);
             item->setMedia(media);
             item->setTitleRoundValue(0.3);
@@ -529,7 +528,7 @@ TEST_F(MenuPage, ShadowsKeptFromFrameToFrameDrawTheSamePage)
     // One page goes from frame to frame, keeping its shadows; the other draws each frame first.
     auto running = makePage();
     draw(running, 0);
-    for (const fftime time : std::initializer_list<fftime> {1000000, 2600000}) {
+    for (const fftime time : std::initializer_list<fftime> { 1000000, 2600000 }) {
         SCOPED_TRACE(time);
         const QImage kept = draw(running, time);
         const QImage fresh = draw(makePage(), time);
@@ -547,7 +546,7 @@ TEST_F(MenuPageItem, ButtonsTakeTheAspectOfWhatTheyShow)
     auto button = std::make_shared<DVDPageItem>();
     button->setType(DVDPageItem::NextButton);
     button->setButtonResource(CustomButtonImageResource::createCustomButtonResourceWithPath(
-        solidPicture(m_dir, QStringLiteral("wide.png"), {100, 50}, Qt::green)));
+        solidPicture(m_dir, QStringLiteral("wide.png"), { 100, 50 }, Qt::green)));
     auto text = std::make_shared<EffectTextImage>();
     button->setTextSource(text);
     button->setFrame(QRectF(100, 100, 80, 80));

@@ -6,9 +6,7 @@
 
 #include "DvdnavProbe.h"
 #include "Korrafin/DVD/LMDVD.h"
-
-#include <QProcess>
-#include <QRegularExpression>
+#include "ProjectModelFixtures.h"
 
 namespace {
 
@@ -20,10 +18,7 @@ protected:
     {
         burnflow::ProductionTest::SetUp();
         BurnDVDWorkflow::setEncoderFactory({});
-        m_delegate = std::make_shared<AppDelegate>();
-        m_delegate->setDvd(std::make_shared<DVDResource>());
-        m_delegate->setDateResource(std::make_shared<DataResource>());
-        AppDelegate::setShared(m_delegate);
+        m_delegate = modelfixtures::installFreshDelegate();
     }
     void TearDown() override
     {

@@ -142,16 +142,23 @@ private:
     float m_seconds;
 };
 
-// Installs a delegate with fresh roots (a 16:9 disc by default) for the test's life.
+// A delegate with fresh roots (a 16:9 disc by default), installed as the shared one.
+inline std::shared_ptr<AppDelegate> installFreshDelegate()
+{
+    auto delegate = std::make_shared<AppDelegate>();
+    delegate->setDvd(std::make_shared<DVDResource>());
+    delegate->setDateResource(std::make_shared<DataResource>());
+    AppDelegate::setShared(delegate);
+    return delegate;
+}
+
+// Installs a fresh delegate for the test's life.
 class ProjectModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_delegate = std::make_shared<AppDelegate>();
-        m_delegate->setDvd(std::make_shared<DVDResource>());
-        m_delegate->setDateResource(std::make_shared<DataResource>());
-        AppDelegate::setShared(m_delegate);
+        m_delegate = installFreshDelegate();
     }
     void TearDown() override { AppDelegate::setShared(nullptr); }
 

@@ -35,8 +35,8 @@ std::shared_ptr<DVDLibraryResource> templateLibrary()
     return delegate ? delegate->dvdLibSource() : DVDLibraryResource::share();
 }
 
-std::shared_ptr<DVDPageItem> buttonItem(int64_t kind, const QRectF& frame,
-    const std::vector<std::shared_ptr<DVDLibraryButtonResource>>& buttons)
+std::shared_ptr<DVDPageItem> buttonItem(
+    int64_t kind, const QRectF& frame, const std::vector<std::shared_ptr<DVDLibraryButtonResource>>& buttons)
 {
     auto item = std::make_shared<DVDPageItem>();
     item->setType(kind);
@@ -54,27 +54,28 @@ std::shared_ptr<DVDPageItem> buttonItem(int64_t kind, const QRectF& frame,
 
 const pf::KeyTable& DVDPage::staticKeyTable()
 {
-    static const pf::KeyTable table = pf::KeyTableBuilder<DVDPage>(Super::staticKeyTable())
-                                          .property("isSubPage", &DVDPage::isSubPage, &DVDPage::setIsSubPage)
-                                          .property("superPage", &DVDPage::superPage, &DVDPage::setSuperPage)
-                                          .property("media", &DVDPage::media, &DVDPage::setMedia)
-                                          .property("itemArray", &DVDPage::itemArray, &DVDPage::setItemArray)
-                                          .property("playButtonItem", &DVDPage::playButtonItem, &DVDPage::setPlayButtonItem)
-                                          .property("preButtonItem", &DVDPage::preButtonItem, &DVDPage::setPreButtonItem)
-                                          .property("nextButtonItem", &DVDPage::nextButtonItem, &DVDPage::setNextButtonItem)
-                                          .property("music", &DVDPage::music, &DVDPage::setMusic)
-                                          .property("backgourndPictureResource", &DVDPage::backgourndPictureResource,
-                                              &DVDPage::setBackgourndPictureResource)
-                                          .property("imageCanvasRect", &DVDPage::imageCanvasRect, &DVDPage::setImageCanvasRect)
-                                          .property("imageCropRect", &DVDPage::imageCropRect, &DVDPage::setImageCropRect)
-                                          .property("menuDuration", &DVDPage::menuDuration, &DVDPage::setMenuDuration)
-                                          .property("menu_drawer", &DVDPage::menu_drawer, &DVDPage::setMenu_drawer)
-                                          .property("use_menu_drawer", &DVDPage::use_menu_drawer, &DVDPage::setUse_menu_drawer)
-                                          .property("videoBackData", &DVDPage::videoBackData, &DVDPage::setVideoBackData)
-                                          .property("use_back_video", &DVDPage::use_back_video, &DVDPage::setUse_back_video)
-                                          .property("dvd", &DVDPage::dvd, &DVDPage::setDvd)
-                                          .property("parent", &DVDPage::parent, &DVDPage::setParent)
-                                          .build();
+    static const pf::KeyTable table
+        = pf::KeyTableBuilder<DVDPage>(Super::staticKeyTable())
+              .property("isSubPage", &DVDPage::isSubPage, &DVDPage::setIsSubPage)
+              .property("superPage", &DVDPage::superPage, &DVDPage::setSuperPage)
+              .property("media", &DVDPage::media, &DVDPage::setMedia)
+              .property("itemArray", &DVDPage::itemArray, &DVDPage::setItemArray)
+              .property("playButtonItem", &DVDPage::playButtonItem, &DVDPage::setPlayButtonItem)
+              .property("preButtonItem", &DVDPage::preButtonItem, &DVDPage::setPreButtonItem)
+              .property("nextButtonItem", &DVDPage::nextButtonItem, &DVDPage::setNextButtonItem)
+              .property("music", &DVDPage::music, &DVDPage::setMusic)
+              .property("backgourndPictureResource", &DVDPage::backgourndPictureResource,
+                  &DVDPage::setBackgourndPictureResource)
+              .property("imageCanvasRect", &DVDPage::imageCanvasRect, &DVDPage::setImageCanvasRect)
+              .property("imageCropRect", &DVDPage::imageCropRect, &DVDPage::setImageCropRect)
+              .property("menuDuration", &DVDPage::menuDuration, &DVDPage::setMenuDuration)
+              .property("menu_drawer", &DVDPage::menu_drawer, &DVDPage::setMenu_drawer)
+              .property("use_menu_drawer", &DVDPage::use_menu_drawer, &DVDPage::setUse_menu_drawer)
+              .property("videoBackData", &DVDPage::videoBackData, &DVDPage::setVideoBackData)
+              .property("use_back_video", &DVDPage::use_back_video, &DVDPage::setUse_back_video)
+              .property("dvd", &DVDPage::dvd, &DVDPage::setDvd)
+              .property("parent", &DVDPage::parent, &DVDPage::setParent)
+              .build();
     return table;
 }
 
@@ -88,7 +89,8 @@ DVDPage::DVDPage()
     if (library)
         m_backgroundResource = findDVDResources(library->backgrounds(), QStringLiteral("AColor_01"));
     if (m_backgroundResource)
-        m_imageCanvasRect = ControllerFunction::imageCanvasWithMax16_9RectWithImage(m_backgroundResource->backgroundImage());
+        m_imageCanvasRect
+            = ControllerFunction::imageCanvasWithMax16_9RectWithImage(m_backgroundResource->backgroundImage());
     m_imageCropRect = m_imageCanvasRect;
 }
 
@@ -96,12 +98,12 @@ DVDPage::~DVDPage() = default;
 
 QStringList DVDPage::allCoderKeys() const
 {
-    return {QStringLiteral("isSubPage"), QStringLiteral("superPage"), QStringLiteral("media"),
+    return { QStringLiteral("isSubPage"), QStringLiteral("superPage"), QStringLiteral("media"),
         QStringLiteral("itemArray"), QStringLiteral("playButtonItem"), QStringLiteral("preButtonItem"),
         QStringLiteral("nextButtonItem"), QStringLiteral("music"), QStringLiteral("backgourndPictureResource"),
         QStringLiteral("imageCanvasRect"), QStringLiteral("imageCropRect"), QStringLiteral("menuDuration"),
         QStringLiteral("menu_drawer"), QStringLiteral("use_menu_drawer"), QStringLiteral("videoBackData"),
-        QStringLiteral("use_back_video")};
+        QStringLiteral("use_back_video") };
 }
 
 // --- the menu page
@@ -161,7 +163,7 @@ std::unique_ptr<DVDPage::LivePictures> DVDPage::startLivePictures(const ItemList
     live->pictures.resize(ordered.size());
     for (size_t i = 0; i < ordered.size(); ++i) {
         const auto& item = ordered[i];
-        if (item && time != kStillTime && !item->isTextItem() && !item->isButtonItem() && !item->useStaticImage())
+        if (item && time != kStillTime && item->showsTitleInMotion())
             live->pictures[i] = std::async(std::launch::async, [item, time] { return item->imageAtTime(time); });
     }
     return live;
@@ -268,8 +270,8 @@ PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDPageItem>, playButtonItem, setPla
 PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDPageItem>, preButtonItem, setPreButtonItem, m_preButtonItem)
 PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDPageItem>, nextButtonItem, setNextButtonItem, m_nextButtonItem)
 PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<MusicData>, music, setMusic, m_music)
-PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDMenuBackgroundResource>, backgourndPictureResource, setBackgourndPictureResource,
-    m_backgroundResource)
+PF_LOCKED_PROPERTY(DVDPage, std::shared_ptr<DVDMenuBackgroundResource>, backgourndPictureResource,
+    setBackgourndPictureResource, m_backgroundResource)
 PF_LOCKED_PROPERTY(DVDPage, QRectF, imageCanvasRect, setImageCanvasRect, m_imageCanvasRect)
 PF_LOCKED_PROPERTY(DVDPage, QRectF, imageCropRect, setImageCropRect, m_imageCropRect)
 PF_LOCKED_PROPERTY(DVDPage, double, menuDuration, setMenuDuration, m_menuDuration)

@@ -184,7 +184,7 @@ DVDPageItem::~DVDPageItem() = default;
 
 QStringList DVDPageItem::allCoderKeys() const
 {
-    return {QStringLiteral("itemFrame"), QStringLiteral("lastTitleFrame"), QStringLiteral("type"),
+    return { QStringLiteral("itemFrame"), QStringLiteral("lastTitleFrame"), QStringLiteral("type"),
         QStringLiteral("textSource"), QStringLiteral("frameResource"), QStringLiteral("buttonResource"),
         QStringLiteral("media"), QStringLiteral("hasSubPage"), QStringLiteral("subPage"), QStringLiteral("useFrame"),
         QStringLiteral("useStaticImage"), QStringLiteral("menuStaticImage"), QStringLiteral("hasShadow"),
@@ -192,7 +192,7 @@ QStringList DVDPageItem::allCoderKeys() const
         QStringLiteral("shadowBlursizeValue"), QStringLiteral("dvdTitleUseType"), QStringLiteral("titleUseImageFrom"),
         QStringLiteral("videoImageTime"), QStringLiteral("videoImage"), QStringLiteral("localImage"),
         QStringLiteral("itemRoundValue"), QStringLiteral("oldFrame"), QStringLiteral("dvdbuttonUseType"),
-        QStringLiteral("dvdbuttonLocalImage")};
+        QStringLiteral("dvdbuttonLocalImage") };
 }
 
 // --- the menu element
@@ -349,7 +349,7 @@ QImage DVDPageItem::menuFrameItem(bool, const DrawStep& drawStep) const
         if (framed) {
             window.addRect(canvas.fromBottomLeft(rect.adjusted(5, 5, -5, -5)));
         } else {
-            const double radius = std::min({roundValue(), rect.height() / 2, rect.width() / 2});
+            const double radius = std::min({ roundValue(), rect.height() / 2, rect.width() / 2 });
             window.addRoundedRect(canvas.fromBottomLeft(rect), radius, radius);
         }
         painter->fillPath(window, Qt::black);
@@ -379,7 +379,7 @@ DVDPageItem::MediaList DVDPageItem::getMovieMediasForItem() const
     if (auto title = std::dynamic_pointer_cast<DVDTitleData>(object))
         return title->mediaDataArray();
     if (auto single = std::dynamic_pointer_cast<MediaData>(object))
-        return {single};
+        return { single };
     return {};
 }
 
@@ -418,9 +418,14 @@ DVDPageItem::MovieList DVDPageItem::moviesWithOwnEngines(const MovieList& movies
     return movies;
 }
 
+bool DVDPageItem::showsTitleInMotion() const
+{
+    return !isTextItem() && !isButtonItem() && !useStaticImage();
+}
+
 bool DVDPageItem::drawsOnlyOwnMovies() const
 {
-    if (isTextItem() || isButtonItem() || useStaticImage())
+    if (!showsTitleInMotion())
         return true;
     for (const auto& movie : getTQMovieForMedias(getMovieMediasForItem()))
         if (movie && movie->movie() && !movie->engineMovie())
@@ -504,8 +509,10 @@ PF_LOCKED_PROPERTY(DVDPageItem, QRectF, titleOldFrame, setTitleOldFrame, m_oldFr
 PF_LOCKED_PROPERTY(DVDPageItem, int64_t, type, setType, m_type)
 PF_LOCKED_PROPERTY(DVDPageItem, bool, useTextSource, setUseTextSource, m_useTextSource)
 PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<EffectTextImage>, textSource, setTextSource, m_textSource)
-PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<DVDLibraryFrameResource>, frameResource, setFrameResource, m_frameResource)
-PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<DVDLibraryButtonResource>, buttonResource, setButtonResource, m_buttonResource)
+PF_LOCKED_PROPERTY(
+    DVDPageItem, std::shared_ptr<DVDLibraryFrameResource>, frameResource, setFrameResource, m_frameResource)
+PF_LOCKED_PROPERTY(
+    DVDPageItem, std::shared_ptr<DVDLibraryButtonResource>, buttonResource, setButtonResource, m_buttonResource)
 PF_LOCKED_PROPERTY(DVDPageItem, bool, hasSubPage, setHasSubPage, m_hasSubPage)
 PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<DVDPage>, subPage, setSubPage, m_subPage)
 PF_LOCKED_PROPERTY(DVDPageItem, bool, useFrame, setUseFrame, m_useFrame)
@@ -516,7 +523,8 @@ PF_LOCKED_PROPERTY(DVDPageItem, int64_t, shadowAngleValue, setShadowAngleValue, 
 PF_LOCKED_PROPERTY(DVDPageItem, QColor, shadowColor, setShadowColor, m_shadowColor)
 PF_LOCKED_PROPERTY(DVDPageItem, float, shadowOffsetValue, setShadowOffsetValue, m_shadowOffsetValue)
 PF_LOCKED_PROPERTY(DVDPageItem, int32_t, shadowBlursizeValue, setShadowBlursizeValue, m_shadowBlursizeValue)
-PF_LOCKED_PROPERTY(DVDPageItem, std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
+PF_LOCKED_PROPERTY(
+    DVDPageItem, std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
 
 // Getters of the refreshing setters below.
 int64_t DVDPageItem::buttonUseType() const

@@ -34,7 +34,14 @@ class DVDPageItem : public CodingBase, public DVDMenuElement {
     PF_OBJECT(DVDPageItem, CodingBase)
 
 public:
-    enum Type : int64_t { Title = 1, StaticText = 2, TextTitle = 4, PlayButton = 11, PreviousButton = 12, NextButton = 13 };
+    enum Type : int64_t {
+        Title = 1,
+        StaticText = 2,
+        TextTitle = 4,
+        PlayButton = 11,
+        PreviousButton = 12,
+        NextButton = 13
+    };
     // The menu time that asks for still pictures.
     static constexpr fftime kStillTime = INT64_MAX;
     using MediaList = std::vector<std::shared_ptr<MediaData>>;
@@ -81,6 +88,8 @@ public:
     // own, one per engine movie they shared, with the same medias, streams, subtitle and
     // edits; stand-ins stay shared. Answers the same list.
     static MovieList moviesWithOwnEngines(const MovieList& movies);
+    // A title item showing its video, not a text, a button or a still picture.
+    bool showsTitleInMotion() const;
     // False when the item shows its title in motion through a stand-in movie (a slideshow),
     // which it cannot copy and so reads together with the title's own conversion.
     bool drawsOnlyOwnMovies() const;
