@@ -1,6 +1,6 @@
 // Project save speed: a project of 200 clips and 500 photos (ten slideshows of 50) saved into a
 // new folder, beside `cp -al` of the same files (media are linked, not copied, in both). Prints
-// the best of three runs of each, wall and CPU, and the ratio (target: at most 2); cp's start-up
+// the best of five runs of each, wall and CPU, and the ratio (target: at most 2); cp's start-up
 // (linking an empty folder) is printed apart. The photos are imported first, as a user's are,
 // so the first save counts like the others. PROJECT_SAVE_BENCH_ARCHIVE=1 also prints how long
 // the archive alone takes to write and to read.
@@ -34,7 +34,7 @@ namespace {
 constexpr int kClips = 200;
 constexpr int kPhotos = 500;
 constexpr int kPerSlideshow = 50;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Core/Object.h"
 #include "Core/PlistBuilder.h"
 #include "Core/PropertyList.h"
+#include "Core/StreamDigest.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -154,8 +155,10 @@ struct KeyedArchiver::Impl : StickyFailure {
     // Objects are told apart by address, so every archived one stays alive until the archive
     // is done: a getter's fresh object, freed at once, would hand its address to the next.
     std::vector<ObjectRef> archivedObjects;
-    QHash<QString, uint64_t> classUIDs;
-    QHash<QString, uint64_t> stringUIDs;
+    std::unordered_map<QString, uint64_t, DigestHash> classUIDs;
+    std::unordered_map<QString, uint64_t, DigestHash> stringUIDs;
+    // The keys' strings: the same few dozen keys come again for every object.
+    std::unordered_map<QString, PlistBuilder::Ref, DigestHash> keys;
     int depth = 0;
     bool finished = false;
 
@@ -173,11 +176,19 @@ struct KeyedArchiver::Impl : StickyFailure {
 
     PlistBuilder::Ref text(const QString& s) { return plist.string(s.toUtf8()); }
 
+    PlistBuilder::Ref key(const QString& k)
+    {
+        const auto found = keys.find(k);
+        if (found != keys.end())
+            return found->second;
+        return keys.emplace(k, text(k)).first->second;
+    }
+
     uint64_t classUID(const QString& name, QStringList chain)
     {
-        auto it = classUIDs.constFind(name);
-        if (it != classUIDs.constEnd())
-            return it.value();
+        const auto it = classUIDs.find(name);
+        if (it != classUIDs.end())
+            return it->second;
         if (chain.isEmpty())
             chain = { name, QStringLiteral("NSObject") };
         const PlistBuilder::Ref dict = plist.dictionary();
@@ -187,7 +198,7 @@ struct KeyedArchiver::Impl : StickyFailure {
             plist.append(classes, text(c));
         plist.set(dict, "$classes", classes);
         uint64_t uid = append(dict);
-        classUIDs.insert(name, uid);
+        classUIDs.emplace(name, uid);
         return uid;
     }
 
@@ -233,11 +244,11 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
         return append(plist.real(value.toDouble()));
     case Value::Kind::String: {
         const QString s = value.toString();
-        auto it = stringUIDs.constFind(s);
-        if (it != stringUIDs.constEnd())
-            return it.value();
+        const auto it = stringUIDs.find(s);
+        if (it != stringUIDs.end())
+            return it->second;
         uint64_t uid = append(text(s));
-        stringUIDs.insert(s, uid);
+        stringUIDs.emplace(s, uid);
         return uid;
     }
     case Value::Kind::Data: {
@@ -331,10 +342,14 @@ uint64_t KeyedArchiver::Impl::encode(KeyedArchiver& owner, const Value& value)
         if (known != objectUIDs.end())
             return known->second;
         const QString name = object->className();
-        const QStringList chain = ClassRegistry::shared().classChain(name);
-        if (chain.isEmpty()) {
-            owner.fail(QStringLiteral("the class %1 cannot be archived").arg(name));
-            return 0;
+        // A class already written was registered; only a new one needs its chain.
+        QStringList chain;
+        if (!classUIDs.contains(name)) {
+            chain = ClassRegistry::shared().classChain(name);
+            if (chain.isEmpty()) {
+                owner.fail(QStringLiteral("the class %1 cannot be archived").arg(name));
+                return 0;
+            }
         }
         const PlistBuilder::Ref dict = newObjectDict(name, chain);
         uint64_t uid = append(dict);
@@ -363,28 +378,28 @@ void KeyedArchiver::encodeValue(const Value& value, const QString& key)
     uint64_t uid = d->encode(*this, value);
     if (d->failed)
         return;
-    d->plist.set(scope, key.toUtf8(), d->plist.uid(uid));
+    d->plist.setWithKey(scope, d->key(key), d->plist.uid(uid));
 }
 
 void KeyedArchiver::encodeBool(bool value, const QString& key)
 {
     if (d->failed || d->finished)
         return;
-    d->plist.set(d->scopes.back(), key.toUtf8(), d->plist.boolean(value));
+    d->plist.setWithKey(d->scopes.back(), d->key(key), d->plist.boolean(value));
 }
 
 void KeyedArchiver::encodeInt64(int64_t value, const QString& key)
 {
     if (d->failed || d->finished)
         return;
-    d->plist.set(d->scopes.back(), key.toUtf8(), d->plist.integer(value));
+    d->plist.setWithKey(d->scopes.back(), d->key(key), d->plist.integer(value));
 }
 
 void KeyedArchiver::encodeDouble(double value, const QString& key)
 {
     if (d->failed || d->finished)
         return;
-    d->plist.set(d->scopes.back(), key.toUtf8(), d->plist.real(value));
+    d->plist.setWithKey(d->scopes.back(), d->key(key), d->plist.real(value));
 }
 
 bool KeyedArchiver::finishForWriting()

@@ -123,13 +123,13 @@ PlistBuilder::Ref PlistBuilder::uid(uint64_t value)
 
 PlistBuilder::Ref PlistBuilder::string(const QByteArray& utf8)
 {
-    auto found = m_strings.constFind(utf8);
-    if (found != m_strings.constEnd())
-        return *found;
+    const auto found = m_strings.find(utf8);
+    if (found != m_strings.end())
+        return found->second;
     // A deep copy: the text may be a view of the caller's buffer.
     const QByteArray owned(utf8.constData(), utf8.size());
     const Ref ref = add(Type::String, 0, owned);
-    m_strings.insert(owned, ref);
+    m_strings.emplace(owned, ref);
     return ref;
 }
 
@@ -168,7 +168,11 @@ void PlistBuilder::append(Ref array, Ref item)
 
 void PlistBuilder::set(Ref dictionary, const QByteArray& key, Ref value)
 {
-    const Ref keyRef = string(key);
+    setWithKey(dictionary, string(key), value);
+}
+
+void PlistBuilder::setWithKey(Ref dictionary, Ref keyRef, Ref value)
+{
     Node& node = m_nodes[dictionary];
     for (uint32_t entry = node.head; entry != kNone; entry = m_links[m_links[entry].next].next) {
         if (m_links[entry].ref == keyRef) {

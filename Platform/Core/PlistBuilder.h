@@ -6,11 +6,14 @@
 // and references are interned as they are made. The XML form goes through libplist.
 
 #include <QByteArray>
+#include "Core/StreamDigest.h"
+
 #include <QHash>
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -37,6 +40,8 @@ public:
     void set(Ref dictionary, std::string_view key, Ref value);
     void set(Ref dictionary, const QByteArray& key, Ref value);
     void set(Ref dictionary, const char* key, Ref value) { set(dictionary, std::string_view(key), value); }
+    // The same with the key's string made already.
+    void setWithKey(Ref dictionary, Ref key, Ref value);
 
     size_t size() const { return m_nodes.size(); }
 
@@ -72,7 +77,7 @@ private:
 
     std::vector<Node> m_nodes;
     std::vector<Link> m_links;
-    QHash<QByteArray, Ref> m_strings;
+    std::unordered_map<QByteArray, Ref, DigestHash> m_strings;
     QHash<uint64_t, Ref> m_ints;
     QHash<uint64_t, Ref> m_uints;
     QHash<uint64_t, Ref> m_reals;

@@ -580,12 +580,35 @@ TEST_F(ProjectCommandsTest, MissingMediaAreListedAfterAnOtherwiseGoodSave)
     buildProject();
     const auto lost = addClip(QStringLiteral("lost.mkv"));
     ASSERT_TRUE(QFile::remove(lost->fileSource()->path()));
+    // A slideshow photo whose folder is gone: the archive, written while the media are linked,
+    // must not name it by a project ID the folder does not hold.
+    const auto items = photos();
+    ASSERT_EQ(items.size(), 2u);
+    const auto gone = items[0];
+    const QString goneID = gone->strResourceID();
+    ASSERT_TRUE(QDir(KZResourcePool::resourceDirOf(goneID)).removeRecursively());
     edit();
     const QString folder = m_dir.filePath(QStringLiteral("Partial.plenwick"));
     saveAs(folder);
     ASSERT_EQ(m_dialogs->alerts.size(), 1);
     EXPECT_TRUE(m_dialogs->alerts[0].contains(QStringLiteral("lost.mkv"))) << m_dialogs->alerts[0].toStdString();
+    EXPECT_TRUE(m_dialogs->alerts[0].contains(QStringLiteral("slideshow photo"))) << m_dialogs->alerts[0].toStdString();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/project.data")).isFile());
     EXPECT_EQ(entriesOf(folder + QStringLiteral("/dvd-file")).size(), 1);
+    EXPECT_EQ(entriesOf(folder + QStringLiteral("/slideshow-photo")), QStringList { items[1]->strHashID() });
     EXPECT_FALSE(m_window->isDocumentEdited());
+    EXPECT_EQ(gone->strResourceID(), goneID);
+    EXPECT_TRUE(items[1]->strResourceID().startsWith(QLatin1Char('P')));
+
+    // What the archive says matches the model and the folder.
+    const auto read = ProjectFolder::read(folder);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    QStringList archived;
+    for (const auto& resource : read.roots.dateResource->sectionDataResourceArray()) {
+        if (auto section = resource->imageSource()) {
+            for (const auto& item : section->oTimeline()->resourceItems())
+                archived.append(item->strResourceID());
+        }
+    }
+    EXPECT_EQ(archived.join(' ').toStdString(), (goneID + ' ' + items[1]->strResourceID()).toStdString());
 }

@@ -19,23 +19,29 @@
 #include "KZ/Model/Timeline/KZTimelineItem.h"
 
 #include "Core/KeyedArchive.h"
+#include "Core/StreamDigest.h"
 
 #include "AudioEdit/MediaItem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ProjectFolder {
 
@@ -300,39 +306,185 @@ struct Failure {
     QString reason;
 };
 
-// Every photo and background picture of the slideshows, with the ID it has now.
-std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> resourceIDs(const Roots& roots)
+using ResourceItems = std::vector<std::shared_ptr<KZResourceItem>>;
+
+// Every photo and background picture of the slideshow's timeline.
+ResourceItems photosOf(const std::shared_ptr<KZTimelineItem>& timeline)
 {
-    std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> ids;
-    for (const auto& source : sourceSet(roots)) {
-        const auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source);
-        const auto timeline = section ? section->oTimeline() : nullptr;
-        if (!timeline)
-            continue;
-        auto items = timeline->resourceItems();
-        const auto backs = timeline->backResourceItems();
-        items.insert(items.end(), backs.begin(), backs.end());
-        for (const auto& item : items) {
-            if (item)
-                ids.emplace_back(item, item->strResourceID());
-        }
-    }
-    return ids;
+    auto items = timeline->resourceItems();
+    const auto backs = timeline->backResourceItems();
+    items.insert(items.end(), backs.begin(), backs.end());
+    std::erase(items, nullptr);
+    return items;
 }
 
-// Writes the project into the empty folder; the live model is unchanged afterwards.
-std::optional<Failure> writeFolder(
-    const QString& folder, const Roots& roots, QStringList& problems, pf::KeyedArchiver& archiver)
+// One piece of media the folder takes: a file a source keeps, a slideshow's music, or a
+// photo's folder (by the ID it had before the save). Carried out on a worker; what it did is
+// checked afterwards on the saving thread, in the project's order.
+struct MediaJob {
+    std::shared_ptr<DVDFileSource> file;
+    std::shared_ptr<MediaItem> audio;
+    QString photoID;
+    QString photoHash;
+    bool done = false;
+    QString problem;
+
+    void run(const QString& folder, const QString& audioFolder, const std::shared_ptr<KZResourcePool>& photoPool)
+    {
+        if (file) {
+            done = file->saveSourceAtPath(folder, &problem);
+        } else if (audio) {
+            done = audio->saveSourceAtPath(audioFolder, &problem);
+        } else {
+            // A photo the pool will not take from its own source may be there already.
+            done = KZResourcePool::duplicateResource(photoID, photoPool)
+                || QFileInfo(photoPool->strDir() + QLatin1Char('/') + photoHash).isDir();
+        }
+    }
+};
+
+// What a source of the project needs: its jobs, and for a slideshow its photos.
+struct SourcePlan {
+    std::shared_ptr<DVDFileSource> file;
+    std::shared_ptr<KZSectionRenderItem> section;
+    size_t firstJob = 0;
+    size_t endJob = 0;
+    bool hasTimeline = false;
+    ResourceItems photos;
+};
+
+bool writeAll(int fd, const char* bytes, qsizetype size, int& error)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The digest of the file's bytes as they read now.
+std::optional<uint64_t> digestOfFile(const QString& path, qint64 expectedSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != expectedSize)
+        return std::nullopt;
+    if (expectedSize == 0)
+        return pf::StreamDigest::of(nullptr, 0);
+    const uchar* mapped = file.map(0, expectedSize);
+    if (!mapped)
+        return std::nullopt;
+    const uint64_t digest = pf::StreamDigest::of(mapped, size_t(expectedSize));
+    file.unmap(const_cast<uchar*>(mapped));
+    return digest;
+}
+
+// Writes the archive as the new folder's project file, on the disk before it answers, and
+// reads it back: what is there must be what was written.
+std::optional<Failure> writeAndReadBack(const QString& folder, const pf::KeyedArchiver& archiver)
+{
+    const QString step = QStringLiteral("archive");
+    const QString archive = projectFilePath(folder);
+    if (archiver.failed())
+        return Failure { step, archive, archiver.errorString() };
+    const int fd = ::open(QFile::encodeName(archive).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Failure { step, archive, errnoText(errno) };
+    pf::StreamDigest digest;
+    qint64 size = 0;
+    int error = 0;
+    const bool written = archiver.writeArchive([&](const char* bytes, qsizetype length) {
+        digest.add(bytes, size_t(length));
+        size += length;
+        return writeAll(fd, bytes, length, error);
+    });
+    if (!written) {
+        ::close(fd);
+        return Failure { step, archive, error ? errnoText(error) : archiver.errorString() };
+    }
+    // The file reaches the disk while it is read back.
+    std::optional<uint64_t> readBack;
+    {
+        std::jthread sync([fd, &error] {
+            if (::fdatasync(fd) != 0)
+                error = errno;
+        });
+        readBack = digestOfFile(archive, size);
+    }
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (error)
+        return Failure { step, archive, errnoText(error) };
+    if (readBack != digest.value())
+        return Failure { QStringLiteral("read back"), archive, QStringLiteral("the file does not hold what was written") };
+    return std::nullopt;
+}
+
+std::unique_ptr<pf::KeyedArchiver> encodeRoots(const Roots& roots)
+{
+    auto archiver = std::make_unique<pf::KeyedArchiver>();
+    pf::ValueDictionary top;
+    top[kDataResourceKey] = pf::Value(roots.dateResource);
+    top[kDVDKey] = pf::Value(roots.dvd);
+    archiver->encodeValue(pf::Value(std::move(top)), QStringLiteral("root"));
+    archiver->finishForWriting();
+    return archiver;
+}
+
+// Writes the project into the empty folder and reads its archive back; the live model is
+// unchanged afterwards. `kept` gets the photos the folder holds, which take their project IDs
+// once it is in place.
+std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QStringList& problems, ResourceItems& kept)
 {
     const QString photos = folder + QLatin1Char('/') + kPhotoFolderName;
     if (!QDir().mkpath(photos) || injectedFault(QStringLiteral("folder")))
         return Failure { QStringLiteral("folder"), photos, QStringLiteral("the folder cannot be made") };
     KZResourcePool::update(photos, KZSourceMedi, KZResourceImage);
     const auto photoPool = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
+    const QString audioFolder = QDir(folder).filePath(QStringLiteral("slideshow-audio"));
 
-    // The archive names the photos by their project IDs; the model takes them only once the
-    // folder is in place, so a failed save leaves it pointing at photos that exist.
-    const auto ids = resourceIDs(roots);
+    // The jobs take the photos' IDs as they are before the save; the worker touches no model ID.
+    std::vector<SourcePlan> plans;
+    std::vector<MediaJob> jobs;
+    QHash<QString, size_t> photoJobs;
+    std::vector<std::pair<std::shared_ptr<KZResourceItem>, QString>> ids;
+    for (const auto& source : sourceSet(roots)) {
+        SourcePlan plan;
+        plan.firstJob = jobs.size();
+        if ((plan.file = std::dynamic_pointer_cast<DVDFileSource>(source))) {
+            jobs.emplace_back().file = plan.file;
+        } else if ((plan.section = std::dynamic_pointer_cast<KZSectionRenderItem>(source))) {
+            for (const auto& audio : plan.section->aryAudios().value_or(KZSectionRenderItem::AudioItems {})) {
+                if (audio)
+                    jobs.emplace_back().audio = audio;
+            }
+            if (const auto timeline = plan.section->oTimeline()) {
+                plan.hasTimeline = true;
+                plan.photos = photosOf(timeline);
+            }
+            for (const auto& item : plan.photos) {
+                ids.emplace_back(item, item->strResourceID());
+                const QString hash = item->strHashID();
+                if (photoJobs.contains(hash))
+                    continue;
+                photoJobs.insert(hash, jobs.size());
+                MediaJob& job = jobs.emplace_back();
+                job.photoID = ids.back().second;
+                job.photoHash = hash;
+            }
+        }
+        plan.endJob = jobs.size();
+        plans.push_back(std::move(plan));
+    }
+
+    // The archive names the photos in the folder by their project IDs; the model takes them
+    // only once the folder is in place, so a failed save leaves it pointing at photos that exist.
     struct Restore {
         const decltype(ids)& list;
         ~Restore()
@@ -341,86 +493,91 @@ std::optional<Failure> writeFolder(
                 item->updateResourceID(id);
         }
     } restore { ids };
+    auto linked = [&](const std::shared_ptr<KZResourceItem>& item) { return jobs[photoJobs.value(item->strHashID())].done; };
+    auto takeProjectIDs = [&](const auto& present) {
+        for (const auto& [item, id] : ids) {
+            const QString persistent = present(item) ? KZResourcePool::makeKeyPersistent(id) : QString();
+            item->updateResourceID(persistent.isNull() ? id : persistent);
+        }
+    };
 
-    for (const auto& source : sourceSet(roots)) {
-        if (const auto file = std::dynamic_pointer_cast<DVDFileSource>(source)) {
-            QString problem;
-            const bool kept = file->saveSourceAtPath(folder, &problem);
-            const QString destination = file->savedFilePathInFolder(folder);
+    // The media are linked on a worker while the archive is encoded, written and synced here,
+    // on the guess that every photo will be in the folder: one that is not is either a failed
+    // save or a photo gone missing, and then the archive is written again.
+    std::optional<Failure> archived;
+    {
+        std::jthread worker([&] {
+            for (auto& job : jobs)
+                job.run(folder, audioFolder, photoPool);
+        });
+        takeProjectIDs([](const auto&) { return true; });
+        archived = writeAndReadBack(folder, *encodeRoots(roots));
+    }
+
+    for (const auto& plan : plans) {
+        if (plan.file) {
+            const MediaJob& job = jobs[plan.firstJob];
+            const auto destination = [&] { return plan.file->savedFilePathInFolder(folder); };
             // A file that is there but cannot be kept is a failure; a missing one is listed.
-            if (!kept && DVDFileSource::isValidSavedFileName(file->savedFileName()) && QFileInfo(file->path()).isFile())
-                return Failure { QStringLiteral("link"), destination, problem };
-            if (kept && injectedFault(QStringLiteral("link")))
-                return Failure { QStringLiteral("link"), destination, QStringLiteral("refused") };
-            if (!kept)
-                problems.append(problem);
+            if (!job.done && DVDFileSource::isValidSavedFileName(plan.file->savedFileName())
+                && QFileInfo(plan.file->path()).isFile())
+                return Failure { QStringLiteral("link"), destination(), job.problem };
+            if (job.done && injectedFault(QStringLiteral("link")))
+                return Failure { QStringLiteral("link"), destination(), QStringLiteral("refused") };
+            if (!job.done)
+                problems.append(job.problem);
             continue;
         }
-        const auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source);
-        if (!section)
+        if (!plan.section)
             continue;
-        const QString audioFolder = QDir(folder).filePath(QStringLiteral("slideshow-audio"));
-        for (const auto& audio : section->aryAudios().value_or(KZSectionRenderItem::AudioItems {})) {
-            if (!audio)
+        for (size_t index = plan.firstJob; index < plan.endJob; ++index) {
+            const MediaJob& job = jobs[index];
+            if (!job.audio)
                 continue;
-            QString problem;
-            const QString destination = QDir(audioFolder).filePath(audio->itemPathName());
-            if (audio->saveSourceAtPath(audioFolder, &problem)) {
+            const QString destination = QDir(audioFolder).filePath(job.audio->itemPathName());
+            if (job.done) {
                 if (injectedFault(QStringLiteral("link")))
                     return Failure { QStringLiteral("link"), destination, QStringLiteral("refused") };
-            } else if (QFileInfo(audio->path()).isFile() && MediaItem::isValidItemPathName(audio->itemPathName())) {
-                return Failure { QStringLiteral("link"), destination, problem };
+            } else if (QFileInfo(job.audio->path()).isFile() && MediaItem::isValidItemPathName(job.audio->itemPathName())) {
+                return Failure { QStringLiteral("link"), destination, job.problem };
             } else {
-                problems.append(problem);
+                problems.append(job.problem);
             }
         }
-        const auto timeline = section->oTimeline();
-        if (!timeline)
+        if (!plan.hasTimeline)
             continue;
-        for (const auto& absent : timeline->duplicateResourcesTo(photoPool)) {
-            if (!absent)
+        std::set<QString> reported;
+        for (const auto& item : plan.photos) {
+            const QString hash = item->strHashID();
+            if (linked(item) || !reported.insert(hash).second)
                 continue;
-            const QString from = KZResourcePool::resourceDirOf(absent->strResourceID());
-            const QString to = photos + QLatin1Char('/') + absent->strHashID();
+            // A folder that is there but could not be linked or copied fails the save.
+            const QString from = KZResourcePool::resourceDirOf(jobs[photoJobs.value(hash)].photoID);
             if (!from.isEmpty() && QFileInfo(from).isDir())
-                return Failure { QStringLiteral("photo copy"), to,
+                return Failure { QStringLiteral("photo copy"), photos + QLatin1Char('/') + hash,
                     QStringLiteral("the photo's folder cannot be copied") };
             problems.append(QStringLiteral("The slideshow photo %1 is missing.")
-                                .arg(absent->sourcePath().isEmpty() ? absent->strResourceID() : absent->sourcePath()));
+                                .arg(item->sourcePath().isEmpty() ? item->strResourceID() : item->sourcePath()));
         }
         if (injectedFault(QStringLiteral("photo copy")))
             return Failure { QStringLiteral("photo copy"), photos, QStringLiteral("refused") };
-        timeline->makeResourcesPersistent(photoPool);
     }
 
-    const QString archive = projectFilePath(folder);
-    QString fileError;
-    if (!writeArchive(folder, roots, archiver, &fileError))
-        return Failure { QStringLiteral("archive"), archive, archiver.failed() ? archiver.errorString() : fileError };
+    for (const auto& entry : ids) {
+        if (linked(entry.first))
+            kept.push_back(entry.first);
+    }
+    if (kept.size() != ids.size() && !archived) {
+        takeProjectIDs(linked);
+        archived = writeAndReadBack(folder, *encodeRoots(roots));
+    }
+    if (archived)
+        return archived;
     if (injectedFault(QStringLiteral("archive")))
-        return Failure { QStringLiteral("archive"), archive, QStringLiteral("refused") };
+        return Failure { QStringLiteral("archive"), projectFilePath(folder), QStringLiteral("refused") };
+    if (injectedFault(QStringLiteral("read back")))
+        return Failure { QStringLiteral("read back"), projectFilePath(folder), QStringLiteral("refused") };
     return std::nullopt;
-}
-
-// Whether the file holds exactly the archive's bytes.
-bool holdsArchive(const QString& path, const pf::KeyedArchiver& archiver)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped)
-        return false;
-    qint64 offset = 0;
-    const bool same = archiver.writeArchive([&](const char* bytes, qsizetype length) {
-        if (length > size - offset || std::memcmp(mapped + offset, bytes, size_t(length)) != 0)
-            return false;
-        offset += length;
-        return true;
-    });
-    file.unmap(const_cast<uchar*>(mapped));
-    return same && offset == size;
 }
 
 // Puts the written folder in place of the item at the path.
@@ -518,26 +675,18 @@ ReplaceResult saveReplacing(const QString& givenPath, const Roots& roots)
 
     if (::mkdir(QFile::encodeName(staging).constData(), 0755) != 0)
         return fail({ QStringLiteral("folder"), staging, errnoText(errno) });
-    pf::KeyedArchiver archiver;
-    if (auto failure = writeFolder(staging, roots, result.problems, archiver))
+    ResourceItems kept;
+    if (auto failure = writeFolder(staging, roots, result.problems, kept))
         return fail(*failure);
-    // What was written must read back as written before it replaces anything. The bytes are
-    // compared rather than decoded again: decoding a large project costs more than the save.
-    const bool same = holdsArchive(projectFilePath(staging), archiver);
-    if (!same || injectedFault(QStringLiteral("read back")))
-        return fail({ QStringLiteral("read back"), projectFilePath(staging),
-            same ? QStringLiteral("refused") : QStringLiteral("the file does not hold what was written") });
     if (auto failure = swapIn(staging, path))
         return fail(*failure);
 
     // The folder is in place: now the model may refer to it.
-    const QString photos = path + QLatin1Char('/') + kPhotoFolderName;
-    KZResourcePool::update(photos, KZSourceMedi, KZResourceImage);
-    const auto photoPool = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
-    for (const auto& source : sourceSet(roots)) {
-        const auto section = std::dynamic_pointer_cast<KZSectionRenderItem>(source);
-        if (const auto timeline = section ? section->oTimeline() : nullptr)
-            timeline->makeResourcesPersistent(photoPool);
+    KZResourcePool::update(path + QLatin1Char('/') + kPhotoFolderName, KZSourceMedi, KZResourceImage);
+    for (const auto& item : kept) {
+        const QString persistent = KZResourcePool::makeKeyPersistent(item->strResourceID());
+        if (!persistent.isNull())
+            item->updateResourceID(persistent);
     }
     loadFileSources(path, roots);
     result.saved = true;

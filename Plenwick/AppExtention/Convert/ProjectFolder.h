@@ -63,8 +63,8 @@ struct LoadResult {
     QStringList problems;
 };
 // Saving a project in place of whatever is at `path`, so that a failure loses nothing: the
-// folder is written beside it (".<name>.saving" in the same parent), read back, and only then
-// swapped in (an atomic exchange where the file system has one, else old -> ".<name>.backup",
+// folder is written beside it (".<name>.saving" in the same parent; the media are linked while
+// the archive is written and synced), read back, and only then swapped in (an atomic exchange where the file system has one, else old -> ".<name>.backup",
 // new -> place, backup deleted last). The model is left as it was until the swap has been
 // made; then the slideshows' photos take their project IDs and every file reference points
 // into the folder. The first step that fails stops the save and leaves the old folder as it
