@@ -20,6 +20,8 @@
 #include "View/MenuEditView/MenuEditShapeView.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -116,6 +118,17 @@ QWidget* MenuEditViewController::view()
     // The title editor cannot add a static text yet.
     addText->setEnabled(false);
     barLayout->addWidget(videoList);
+    m_aspectPopUp = new QComboBox(bar);
+    m_aspectPopUp->setObjectName(QStringLiteral("aspectPopUp"));
+    m_aspectPopUp->addItems({ QStringLiteral("4:3"), QStringLiteral("16:9") });
+    m_aspectPopUp->setToolTip(QWidget::tr("Aspect ratio of the disc"));
+    m_aspectPopUp->setCurrentIndex(m_aspectIndex);
+    m_noMenuCheckButton = new QCheckBox(QWidget::tr("No Menu"), bar);
+    m_noMenuCheckButton->setObjectName(QStringLiteral("noMenuCheckButton"));
+    m_noMenuCheckButton->setToolTip(QWidget::tr("Play the titles one after another without a menu"));
+    barLayout->addSpacing(12);
+    barLayout->addWidget(m_aspectPopUp);
+    barLayout->addWidget(m_noMenuCheckButton);
     barLayout->addStretch(1);
     barLayout->addWidget(picture);
     barLayout->addWidget(music);
@@ -166,6 +179,15 @@ QWidget* MenuEditViewController::view()
     QObject::connect(addText, &QPushButton::clicked, m_view, [this] { addTextButtonAction(); });
     QObject::connect(playMode, &QPushButton::clicked, m_view, [this] { showPlayModeWindowAction(); });
     QObject::connect(videoList, &QPushButton::clicked, m_view, [this] { editModeChangedAction(); });
+    // Only the user's choices act; the model's own values are shown without acting.
+    QObject::connect(m_aspectPopUp, &QComboBox::activated, m_view, [this](int index) {
+        setAspectIndex(index);
+        aspectChangedAction();
+    });
+    QObject::connect(m_noMenuCheckButton, &QCheckBox::clicked, m_view, [this](bool checked) {
+        setUseNoMenu(checked);
+        noMenuCheckButtonAction();
+    });
     updateLastNextPageButton();
     return m_view;
 }
@@ -568,17 +590,6 @@ void MenuEditViewController::editModeChangedAction()
 {
     if (auto main = ControllerFunction::mainController())
         main->editModeChangedAction();
-}
-
-void MenuEditViewController::flushDVDPageEditWhenOpen()
-{
-    auto disc = currentDisc();
-    const auto roots = disc ? disc->noSubMenuArray() : DVDResource::PageList();
-    // With no page left, keep none rather than one the disc no longer has.
-    if (roots.empty())
-        setCurrentMenu(nullptr);
-    else
-        updateMenuPage(roots.front());
 }
 
 void MenuEditViewController::deleteCurrentTextItem()

@@ -23,6 +23,8 @@ class MenuEditShapeView;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QCheckBox;
+class QComboBox;
 class QWidget;
 class PlayModeWindowController;
 class TitleTextEditWindowController;
@@ -116,8 +118,34 @@ public:
     // Back to the list pane.
     void editModeChangedAction();
 
-    // Shows the disc's first top-level page; with none, no page at all.
+    // After the menus were rebuilt from the list: takes the disc's aspect and no-menu switch,
+    // places the titles never placed, pulls apart titles lying on one another, gives items
+    // leading to a sub-menu the picture of its first title, and shows the first top-level
+    // page (with none, no page at all).
     virtual void flushDVDPageEditWhenOpen();
+
+    // The disc-wide switches. The controls write `aspectIndex` / `useNoMenu`, then call the
+    // action; an aspect action without a change of aspect does nothing.
+    int aspectIndex() const { return m_aspectIndex; }
+    void setAspectIndex(int aspect) { m_aspectIndex = aspect; }
+    int lastTimeAspect() const { return m_lastTimeAspect; }
+    bool useNoMenu() const { return m_useNoMenu; }
+    void setUseNoMenu(bool value) { m_useNoMenu = value; }
+    // Moves every item of every page sideways so that it keeps its distance from the page's
+    // centre line, refits the pages' backgrounds, resizes the videos and marks the project edited.
+    void aspectChangedAction();
+    // Covers the canvas while the disc has no menu; the pages stay as they are.
+    void noMenuCheckButtonAction();
+    // Every unplaced title (zero frame) takes the disc's initial frame for its index.
+    void flushMenuItemsFrameInPage(const std::shared_ptr<DVDPage>& page);
+    // Moves each title lying inside another title (16 right, 10 down, at most 50 times).
+    void guaranteeNoOverlapInPage(const std::shared_ptr<DVDPage>& page);
+    // Whether another title of the page holds the item's frame inset by 5 points.
+    bool isItemOverlapOtherItem(const std::shared_ptr<DVDPageItem>& item, const std::shared_ptr<DVDPage>& page) const;
+    // Items leading to a sub-menu show the preview of its first title that has a media.
+    void updateHasSubMenuItemImageInPage(const std::shared_ptr<DVDPage>& page);
+    // The overlay over the canvas while the disc has no menu; made on first use.
+    QWidget* noMenuView();
     // Removes the selected items from the current page when all of them are texts and marks
     // the document edited; otherwise tells the user why nothing was removed.
     virtual void deleteCurrentTextItem();
@@ -161,4 +189,12 @@ private:
     std::shared_ptr<PlayModeWindowController> m_playModeController;
     std::shared_ptr<TitleTextEditWindowController> m_titleTextEditController;
     std::shared_ptr<ButtonEditWindowController> m_buttonEditController;
+    int m_aspectIndex = 1;
+    int m_lastTimeAspect = 1;
+    bool m_useNoMenu = false;
+    QPointer<QWidget> m_noMenuView;
+    QPointer<QComboBox> m_aspectPopUp;
+    QPointer<QCheckBox> m_noMenuCheckButton;
+    // The controls follow the model without calling their actions.
+    void syncDiscControls();
 };
