@@ -1,0 +1,198 @@
+#include "Korrafin/Extras/TaskHelperCtrl.h"
+#include "Korrafin/Extras/LMHelperProgram.h"
+#include "Korrafin/Extras/LMTaskClassWrapper.h"
+#include "Korrafin/Extras/LMTaskConnection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+QStringList strings(const pf::Value& value)
+{
+    QStringList list;
+    for (const pf::Value& item : value.toArray())
+        list << item.toString();
+    return list;
+}
+
+const QString kStandIn = QStringLiteral(PLENWICK_STANDIN_DIR "/task_helper_standin");
+
+} // namespace
+
+TEST(TaskHelperCtrl, ServiceNamesFollowTheCounterAndThePrefix)
+{
+    EXPECT_EQ(TaskHelperCtrl::serviceNameFromTemplate(QStringLiteral("zelquor-task-helper-1-:pid-:name"), 4242),
+        QStringLiteral("zelquor-task-helper-1-4242-_OpenStep"));
+    EXPECT_EQ(TaskHelperCtrl::serviceNameFromTemplate(QStringLiteral("P.mach-1-:pid"), 4242),
+        QStringLiteral("P.mach-1-4242"));
+    EXPECT_EQ(TaskHelperCtrl::prefixForTaskHelperNameKey(), QStringLiteral("zelquor-task-name"));
+
+    qunsetenv("zelquor-task-name");
+    const auto first = TaskHelperCtrl::helper();
+    const auto second = TaskHelperCtrl::helper();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString template1 = first->mach_name();
+    ASSERT_TRUE(template1.startsWith(QStringLiteral("zelquor-task-helper-"))) << template1.toStdString();
+    ASSERT_TRUE(template1.endsWith(QStringLiteral("-:pid-:name")));
+    const int n = template1.section(QLatin1Char('-'), 3, 3).toInt();
+    EXPECT_GE(n, 1);
+    EXPECT_EQ(first->serviceName(), QStringLiteral("zelquor-task-helper-%1-%2-_OpenStep").arg(n).arg(pid));
+    EXPECT_EQ(second->mach_name(), QStringLiteral("zelquor-task-helper-%1-:pid-:name").arg(n + 1));
+    EXPECT_TRUE(QFileInfo::exists(LMTaskConnection::socketPathForServiceName(first->serviceName())));
+
+    qputenv("zelquor-task-name", "org.example.tasks");
+    const auto prefixed = TaskHelperCtrl::helper();
+    qunsetenv("zelquor-task-name");
+    EXPECT_EQ(prefixed->mach_name(), QStringLiteral("org.example.tasks.mach-%1-:pid").arg(n + 2));
+    EXPECT_EQ(prefixed->serviceName(), QStringLiteral("org.example.tasks.mach-%1-%2").arg(n + 2).arg(pid));
+    EXPECT_EQ(first->default_helper_name(), QStringLiteral("task_helper"));
+}
+
+TEST(TaskClassWrapper, ForwardsToTheNamedClass)
+{
+    ASSERT_TRUE(LMTaskClass::registerClassMethod(QStringLiteral("WrapperTestMath"), QStringLiteral("twice:"),
+        [](const pf::ValueArray& args) { return pf::Value(args[0].toInt64() * 2); }));
+    EXPECT_FALSE(LMTaskClass::registerClassMethod(QStringLiteral("WrapperTestMath"), QStringLiteral("twice:"),
+        [](const pf::ValueArray&) { return pf::Value(0); }));
+
+    LMTaskClassWrapper wrapper;
+    wrapper.updateClassName(QStringLiteral("WrapperTestMath"));
+    ASSERT_TRUE(wrapper.getRealClass());
+    EXPECT_EQ(wrapper.methodSignatureForSelector(QStringLiteral("twice:")), LMTaskMethodSignature { 1 });
+    EXPECT_EQ(wrapper.methodSignatureForSelector(QStringLiteral("updateClassName:")), LMTaskMethodSignature { 1 });
+    EXPECT_FALSE(wrapper.methodSignatureForSelector(QStringLiteral("thrice:")));
+    EXPECT_EQ(wrapper.forwardInvocation(QStringLiteral("twice:"), { pf::Value(21) }).toInt64(), 42);
+    EXPECT_TRUE(wrapper.forwardInvocation(QStringLiteral("twice:"), {}).isNil());
+    EXPECT_TRUE(wrapper.forwardInvocation(QStringLiteral("thrice:"), { pf::Value(1) }).isNil());
+
+    // An archivable class is known, without class methods.
+    wrapper.forwardInvocation(QStringLiteral("updateClassName:"), { pf::Value(QStringLiteral("VideoJoinerItem")) });
+    EXPECT_EQ(wrapper.name(), QStringLiteral("VideoJoinerItem"));
+    ASSERT_TRUE(wrapper.getRealClass());
+    EXPECT_FALSE(wrapper.methodSignatureForSelector(QStringLiteral("twice:")));
+
+    // No such class: everything goes to nil.
+    wrapper.updateClassName(QStringLiteral("NoSuchClassAnywhere"));
+    EXPECT_FALSE(wrapper.getRealClass());
+    EXPECT_FALSE(wrapper.methodSignatureForSelector(QStringLiteral("twice:")));
+    EXPECT_TRUE(wrapper.forwardInvocation(QStringLiteral("twice:"), { pf::Value(21) }).isNil());
+}
+
+class HelperProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_programs.isValid());
+        LMHelperProgram::setExecutableFolder(m_programs.path());
+    }
+    void TearDown() override { LMHelperProgram::setExecutableFolder({}); }
+    void installProgram() { ASSERT_TRUE(QFile::link(kStandIn, m_programs.filePath(QStringLiteral("task_helper")))); }
+    QTemporaryDir m_programs;
+};
+
+TEST_F(HelperProgram, HelperConnectsAndAnswers)
+{
+    installProgram();
+    auto ctrl = TaskHelperCtrl::helper();
+    EXPECT_FALSE(ctrl->isStarted());
+    ctrl->updateHelperApp(true, true);
+    ctrl->runHelper();
+    EXPECT_TRUE(ctrl->isStarted());
+    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    EXPECT_FALSE(ctrl->isDisConnected());
+    EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("arguments"))),
+        QStringList({ ctrl->mach_name(), QStringLiteral("helper.app.run"), QStringLiteral("helper.app.background") }));
+    EXPECT_EQ(ctrl->helperTaskNameSelector(QStringLiteral("StandInMath"), QStringLiteral("answer")).toInt64(), 42);
+    EXPECT_TRUE(ctrl->helperTaskNameSelector(QStringLiteral("NoSuchClassAnywhere"), QStringLiteral("answer")).isNil());
+    EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("unknown task")).isNil());
+
+    // The library that holds a class here is loaded there.
+    const QString library = TaskHelperCtrl::frameworkPathForClass(QStringLiteral("VideoJoinerItem"));
+    EXPECT_TRUE(QFileInfo(library).fileName().startsWith(QStringLiteral("libKorrafin"))) << library.toStdString();
+    ctrl->loadFrameworkForClass(QStringLiteral("VideoJoinerItem"));
+    ctrl->loadFrameworkForClass(QStringLiteral("NoSuchClassAnywhere"));
+    ctrl->loadFrameworkPath(QStringLiteral("/opt/x/libwork.so"));
+    EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("frameworks"))),
+        QStringList({ library, QStringLiteral("/opt/x/libwork.so") }));
+
+    // A second start does nothing while one runs; after terminate the same service takes a new one.
+    const qint64 pid = ctrl->taskProcessId();
+    ctrl->runHelperName(QStringLiteral("task_helper"), false, false);
+    EXPECT_EQ(ctrl->taskProcessId(), pid);
+    const QString service = ctrl->serviceName();
+    ctrl->terminate();
+    EXPECT_FALSE(ctrl->isStarted());
+    EXPECT_FALSE(ctrl->isConnected());
+    EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("arguments")).isNil());
+    ctrl->runHelperName(kStandIn, false, false); // a name with "/" is a path
+    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    EXPECT_NE(ctrl->taskProcessId(), pid);
+    EXPECT_EQ(ctrl->serviceName(), service);
+    EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("arguments"))), QStringList({ ctrl->mach_name() }));
+}
+
+TEST_F(HelperProgram, MissingHelperStartsNothing)
+{
+    auto ctrl = TaskHelperCtrl::helper();
+    ctrl->runHelper();
+    EXPECT_FALSE(ctrl->isStarted());
+    EXPECT_FALSE(ctrl->isDisConnected());
+    EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("arguments")).isNil());
+    EXPECT_TRUE(ctrl->helperTaskNameSelector(QStringLiteral("StandInMath"), QStringLiteral("answer")).isNil());
+    ctrl->loadFrameworkPath(QStringLiteral("/opt/x/libwork.so"));
+    ctrl->runHelperName(m_programs.filePath(QStringLiteral("nothing/here")), false, false);
+    EXPECT_FALSE(ctrl->isStarted());
+}
+
+TEST_F(HelperProgram, HelperDyingDuringACallAnswersNil)
+{
+    installProgram();
+    auto ctrl = TaskHelperCtrl::helper();
+    ctrl->runHelper();
+    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("die")).isNil());
+    EXPECT_TRUE(waitFor([&] { return ctrl->isDisConnected(); }));
+    // Still counted as started until terminated.
+    const qint64 pid = ctrl->taskProcessId();
+    ctrl->runHelper();
+    EXPECT_EQ(ctrl->taskProcessId(), pid);
+    ctrl->terminate();
+    ctrl->runHelper();
+    EXPECT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    EXPECT_EQ(ctrl->helperTaskNameSelector(QStringLiteral("StandInMath"), QStringLiteral("answer")).toInt64(), 42);
+}
+
+TEST_F(HelperProgram, TerminateReleasesAWaitingCall)
+{
+    installProgram();
+    auto ctrl = TaskHelperCtrl::helper();
+    ctrl->runHelper();
+    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    const auto client = ctrl->client();
+    pf::Value answer = QStringLiteral("not yet");
+    std::thread caller([&] { answer = client->helperTaskName(QStringLiteral("hang")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ctrl->terminate();
+    caller.join();
+    EXPECT_TRUE(answer.isNil());
+    EXPECT_FALSE(client->isValid());
+    EXPECT_FALSE(ctrl->isStarted());
+}
