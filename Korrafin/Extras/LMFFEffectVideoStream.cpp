@@ -1,0 +1,377 @@
+#include "Korrafin/Extras/LMFFEffectVideoStream.h"
+
+#include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Image/LMBitmapImage.h"
+#include "Korrafin/Image/LMDataImage.h"
+
+#include "Core/GraphicsContext.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using pf::image::Image;
+
+namespace {
+
+constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+
+// The pipeline writes one packed plane of four bytes a pixel; any other target format would
+// make the scaler write past the buffer.
+bool isPackedFourBytes(int format)
+{
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
+    return descriptor && !(descriptor->flags & (AV_PIX_FMT_FLAG_PLANAR | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL))
+        && av_get_bits_per_pixel(descriptor) == 32;
+}
+
+// The text in the shadow colour, offset (y up) and blurred, on a clear layer of the canvas size.
+QImage shadowLayer(const LMFFEffectVideoStream::AttributedText& text, const QRectF& box, const QSize& canvas)
+{
+    QImage layer(canvas, QImage::Format_RGBA8888_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(text.font);
+        painter.setPen(text.shadow->shadowColor);
+        painter.drawText(box.translated(text.shadow->shadowOffset.width(), -text.shadow->shadowOffset.height()),
+            kTextFlags, text.text);
+    }
+    const double blur = text.shadow->shadowBlurRadius / 2;
+    if (blur <= 0.001)
+        return layer;
+    return Image::fromQImage(layer).gaussianBlur(float(blur)).render(QRectF(QPointF(0, 0), QSizeF(canvas)));
+}
+
+QRectF placeScaled(const QRectF& rect, const QRectF& bounds, float scale)
+{
+    scale = std::isnan(scale) ? 0.001f : std::max(scale, 0.001f);
+    const double w = rect.width() / scale;
+    const double h = rect.height() / scale;
+    return QRectF(bounds.x() + (bounds.width() - w) / 2, bounds.y() + (bounds.height() - h) / 2, w, h);
+}
+
+} // namespace
+
+LMFFEffectVideoStream::LMFFEffectVideoStream()
+    : m_dataImage(std::make_shared<LMDataImage>())
+{
+    m_dataImage->setFormat(AV_PIX_FMT_RGBA);
+}
+
+LMFFEffectVideoStream::~LMFFEffectVideoStream()
+{
+    sws_freeContext(m_sws);
+}
+
+void LMFFEffectVideoStream::setData_image(std::shared_ptr<LMDataImage> image)
+{
+    m_dataImage = image ? std::move(image) : std::make_shared<LMDataImage>();
+}
+
+void LMFFEffectVideoStream::writeFrame(const AVFrame* frame)
+{
+    writeFrame(frame, nullptr);
+}
+
+void LMFFEffectVideoStream::writeFrame(const AVFrame* frame, const DataProvider& provider)
+{
+    if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
+        return;
+    if (!sws_isSupportedInput(AVPixelFormat(frame->format)))
+        return;
+    const int format = m_dataImage->format();
+    if (!isPackedFourBytes(format) || !sws_isSupportedOutput(AVPixelFormat(format)))
+        return;
+
+    int w = frame->width, h = frame->height;
+    if (m_frameDisplaySize.width() >= 1 && m_frameDisplaySize.height() >= 1) {
+        w = int(std::lround(m_frameDisplaySize.width()));
+        h = int(std::lround(m_frameDisplaySize.height()));
+    }
+    // Rows padded to eight pixels, as the converted frames have always been laid out.
+    const int64_t rowBytes = 4 * ((int64_t(w) + 7) / 8 * 8);
+    const int64_t size = rowBytes * h;
+    if (size <= 0 || size > INT32_MAX)
+        return;
+    m_dataBuffer = provider ? provider(size) : nullptr;
+
+    QByteArray& data = m_dataImage->mutableData();
+    if (data.size() < size)
+        data = QByteArray(qsizetype(size), '\0');
+
+    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+        AVPixelFormat(format), SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return;
+    // data() detaches from any picture still holding the previous frame, which stays intact.
+    uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(data.data()), nullptr, nullptr, nullptr };
+    const int strides[4] = { int(rowBytes), 0, 0, 0 };
+    sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    m_dataImage->setWidth(w);
+    m_dataImage->setHeight(h);
+    m_dataImage->setBytes_per_row(int32_t(rowBytes));
+
+    if (m_dataBuffer && !m_dataBuffer->isEmpty())
+        std::memcpy(m_dataBuffer->data(), data.constData(), size_t(std::min<int64_t>(m_dataBuffer->size(), size)));
+}
+
+std::shared_ptr<LMDataImage> LMFFEffectVideoStream::originImage() const
+{
+    if (!m_dataBuffer)
+        return m_dataImage;
+    auto image = m_dataImage->copyAs<LMDataImage>();
+    if (!image)
+        return m_dataImage;
+    image->setData(*m_dataBuffer);
+    return image;
+}
+
+LMFFVideoFormat LMFFEffectVideoStream::outputDataFormat() const
+{
+    return LMFFVideoFormat { m_dataImage->format(), int32_t(m_outputSize.width()), int32_t(m_outputSize.height()) };
+}
+
+Image LMFFEffectVideoStream::currentEffectImage()
+{
+    const auto origin = originImage();
+    Image source = origin ? origin->ciimage() : Image();
+    if (source.isNull())
+        return {};
+    if (!m_mediaSubtitleImage.isNull())
+        source = sourceOverImage(m_mediaSubtitleImage, source);
+
+    const QRectF extent = source.extent();
+    const QRectF crop = m_cropRect;
+    Image picture = source.cropped(crop).translated(-(crop.x() + crop.width() / 2), -(crop.y() + crop.height() / 2));
+    if (!extent.isEmpty()) {
+        // Anamorphic sources: the stored width becomes the display width of the crop's height.
+        if (m_aspectType == kAspect16x9)
+            picture = picture.scaled(std::round(crop.height() / 9 * 16) / extent.width(), 1);
+        else if (m_aspectType == kAspect4x3)
+            picture = picture.scaled(std::round(crop.height() / 3 * 4) / extent.width(), 1);
+    }
+    QTransform orientation = QTransform::fromScale(m_hflip ? -1 : 1, m_vflip ? -1 : 1);
+    orientation = orientation * QTransform().rotate(double(m_rotate));
+    if (!orientation.isIdentity())
+        picture = picture.transformed(orientation);
+
+    const LMFFVideoFormat format = outputDataFormat();
+    const QRectF out(0, 0, format.width, format.height);
+    picture = image(picture, m_zoomType, out);
+    if (!picture.isNull())
+        picture = imageApplyEffectFilter(picture, effectFilter());
+
+    const Image black = Image::withColor({ 0, 0, 0, 1 });
+    Image result = picture.isNull() ? black : sourceOverImage(picture, black);
+    if (!m_watermark.isNull())
+        result = sourceOverImage(m_watermark, result);
+    const Image subtitle = currentSubtitleImage();
+    if (!subtitle.isNull())
+        result = sourceOverImage(subtitle, result);
+    return result.cropped(out);
+}
+
+LMFFEffectVideoStream::FilterList LMFFEffectVideoStream::colorFilter() const
+{
+    using namespace pf::image;
+    FilterList filters;
+    if (auto controls = Filter::filterWithName(QStringLiteral("ColorControls"))) {
+        controls->setValue(kInputSaturationKey, double(m_saturation * 2));
+        controls->setValue(kInputBrightnessKey, double((m_brightness - 0.5f) * 2));
+        controls->setValue(kInputContrastKey, double(m_contrast * 4));
+        filters.push_back(std::move(controls));
+    }
+    if (auto hue = Filter::filterWithName(QStringLiteral("HueAdjust"))) {
+        hue->setValue(kInputAngleKey, double((m_hue - 0.5f) * 6.28f));
+        filters.push_back(std::move(hue));
+    }
+    if (std::fabs(m_sharpness - 0.5f) > 0.001f) {
+        if (auto sharpen = Filter::filterWithName(QStringLiteral("SharpenLuminance"))) {
+            sharpen->setValue(kInputSharpnessKey, double((m_sharpness - 0.5f) * 2));
+            filters.push_back(std::move(sharpen));
+        }
+    }
+    return filters;
+}
+
+LMFFEffectVideoStream::FilterList LMFFEffectVideoStream::effectFilter() const
+{
+    return colorFilter();
+}
+
+Image LMFFEffectVideoStream::imageApplyEffectFilter(const Image& image, const FilterList& filters)
+{
+    Image result = image;
+    for (const auto& filter : filters) {
+        if (!filter)
+            continue;
+        filter->setInputImage(result);
+        result = filter->outputImage();
+    }
+    return result;
+}
+
+Image LMFFEffectVideoStream::image(const Image& picture, int32_t zoomType, const QRectF& rect)
+{
+    if (picture.isNull())
+        return {};
+    const QRectF e = picture.extent();
+    const Image centred = picture.translated(-(e.x() + e.width() / 2), -(e.y() + e.height() / 2));
+    const QRectF extent(-e.width() / 2, -e.height() / 2, e.width(), e.height());
+    QRectF target;
+    switch (zoomType) {
+    case 1:
+        target = rect;
+        break;
+    case 2:
+    case 5:
+        target = scaleRectIn(extent, rect);
+        break;
+    case 3:
+        target = scaleRectIn(QRectF(0, 0, 16, 9), rect);
+        break;
+    case 4:
+        target = scaleRectIn(QRectF(0, 0, 4, 3), rect);
+        break;
+    case 6:
+        target = scaleRectPanscan(extent, rect);
+        break;
+    default:
+        break;
+    }
+    const float sx = float(target.width()) / float(std::max(1.0, extent.width()));
+    const float sy = float(target.height()) / float(std::max(1.0, extent.height()));
+    // A zero target (an unknown type, an empty output) shows nothing of the picture.
+    if (!(sx > 0) || !(sy > 0))
+        return {};
+    return centred.scaled(sx, sy).translated(target.x() + target.width() / 2, target.y() + target.height() / 2);
+}
+
+QRectF LMFFEffectVideoStream::scaleRectIn(const QRectF& rect, const QRectF& bounds)
+{
+    const float byWidth = float(rect.width()) / float(bounds.width());
+    const float byHeight = float(rect.height()) / float(bounds.height());
+    return placeScaled(rect, bounds, std::isnan(byWidth) ? byHeight : std::max(byWidth, byHeight));
+}
+
+QRectF LMFFEffectVideoStream::scaleRectPanscan(const QRectF& rect, const QRectF& bounds)
+{
+    return placeScaled(rect, bounds, float(rect.width()) / float(bounds.width()));
+}
+
+QRectF LMFFEffectVideoStream::scaleRect(const QRectF& rect, float xScale, float yScale)
+{
+    return QRectF(rect.x() * xScale, rect.y() * yScale, rect.width() * xScale, rect.height() * yScale);
+}
+
+Image LMFFEffectVideoStream::translateImage(const Image& image, const QSizeF& size)
+{
+    return image.translated(size.width(), size.height());
+}
+
+Image LMFFEffectVideoStream::scaleImage(const Image& image, const QSizeF& size)
+{
+    return image.scaled(size.width(), size.height());
+}
+
+Image LMFFEffectVideoStream::composition(const QString& filterName, const Image& image, const Image& background)
+{
+    auto filter = pf::image::Filter::filterWithName(filterName);
+    if (!filter)
+        return {};
+    filter->setInputImage(image);
+    filter->setValue(pf::image::kInputBackgroundImageKey, QVariant::fromValue(background));
+    return filter->outputImage();
+}
+
+Image LMFFEffectVideoStream::sourceOverImage(const Image& image, const Image& background)
+{
+    return composition(QStringLiteral("SourceOverCompositing"), image, background);
+}
+
+Image LMFFEffectVideoStream::sourceInImage(const Image& image, const Image& background)
+{
+    return composition(QStringLiteral("SourceInCompositing"), image, background);
+}
+
+QFont LMFFEffectVideoStream::subtitleFont() const
+{
+    if (m_subtitleFont)
+        return *m_subtitleFont;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Engine font sizes are pixels of the picture.
+    font.setPixelSize(80);
+    return font;
+}
+
+QColor LMFFEffectVideoStream::subtitleColor() const
+{
+    return m_subtitleColor.isValid() ? m_subtitleColor : QColor(Qt::white);
+}
+
+LMFFEffectVideoStream::AttributedText LMFFEffectVideoStream::subtitleAttributedText() const
+{
+    return AttributedText { m_subtitleCurrentString.trimmed(), subtitleFont(), subtitleColor(), m_subtitleShadow };
+}
+
+Image LMFFEffectVideoStream::subtitleImageWithAttributedString(const AttributedText& text) const
+{
+    const LMFFVideoFormat format = outputDataFormat();
+    const QFontMetricsF metrics(text.font);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, format.width, format.height), kTextFlags, text.text);
+    const double width = bounds.width();
+    const double height = std::min(bounds.height(), double(format.height) * (1.0 - double(m_subtitlePosition)));
+    const auto bitmap = LMBitmapImage::imageWithSize(QSizeF(width, height));
+    if (!bitmap)
+        return {};
+    bitmap->setHasAlpha(true);
+    bitmap->drawInImage([&] {
+        QPainter* painter = pf::GraphicsContext::current();
+        if (!painter)
+            return;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        // Text runs top-down: turn the bitmap's y-up space back locally.
+        painter->translate(0, height);
+        painter->scale(1, -1);
+        const QRectF box(0, 0, width, height);
+        if (text.shadow)
+            painter->drawImage(
+                QPointF(0, 0), shadowLayer(text, box, QSize(int(std::ceil(width)), int(std::ceil(height)))));
+        painter->setFont(text.font);
+        painter->setPen(text.color);
+        painter->drawText(box, kTextFlags | Qt::TextDontClip, text.text);
+    });
+    return bitmap->getCIImage();
+}
+
+Image LMFFEffectVideoStream::currentSubtitleImage()
+{
+    if (m_subtitleCurrentString.isEmpty())
+        return {};
+    if (m_subtitleImageString.isNull() || m_subtitleCurrentString != m_subtitleImageString) {
+        m_subtitleImageString = m_subtitleCurrentString;
+        m_subtitleImage = Image();
+        Image drawn = subtitleImageWithAttributedString(subtitleAttributedText());
+        if (!drawn.isNull()) {
+            const LMFFVideoFormat format = outputDataFormat();
+            const QRectF e = drawn.extent();
+            drawn = drawn.translated(
+                format.width / 2.0 - (e.width() / 2 + e.x()), double(m_subtitlePosition) * format.height);
+        }
+        m_subtitleImage = drawn;
+    }
+    return m_subtitleImage;
+}
+
+void LMFFEffectVideoStream::updateSubtitle()
+{
+    m_subtitleImageString = QString();
+    m_subtitleImage = Image();
+}
