@@ -1,6 +1,7 @@
 #include "Controller/MenuEditViewController.h"
 
 #include "AppDelegate.h"
+#include "AppExtention/Convert/ButtonType.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDResource.h"
@@ -10,6 +11,7 @@
 #include "Controller/BackgroundPictureWindowController.h"
 #include "Controller/ButtonEditWindowController.h"
 #include "Controller/MainWindowController.h"
+#include "Controller/MainWindowDisc.h"
 #include "Controller/PlayModeWindowController.h"
 #include "Controller/TitleTextEditWindowController.h"
 #include "ControllerFunction.h"
@@ -590,6 +592,30 @@ void MenuEditViewController::editModeChangedAction()
 {
     if (auto main = ControllerFunction::mainController())
         main->editModeChangedAction();
+}
+
+void MenuEditViewController::b_updateDVDButtonsWithShowPlayButtonStatusChanged()
+{
+    auto disc = currentDisc();
+    if (!disc)
+        return;
+    if (!disc->showPlayButton()) {
+        const ItemList selected = selectedItems();
+        // A play button by its picture or by its place: either way it leaves the page.
+        const bool playSelected = std::any_of(selected.begin(), selected.end(), [](const auto& item) {
+            return item->isButtonItem()
+                && (ButtonType::type(item->buttonResource()) == DVDPageItem::PlayButton || item->isPlayButtonItem());
+        });
+        if (playSelected) {
+            if (MenuEditShapeView* overlay = shapeView())
+                overlay->setSelectedItemArray({});
+            updateCurrentItem(nullptr);
+        }
+    }
+    MainWindowDisc().updatePreNextButtonForDVDPageArray();
+    displayCanvasView();
+    if (auto main = ControllerFunction::mainController())
+        main->setDocumentEdited(true);
 }
 
 void MenuEditViewController::deleteCurrentTextItem()

@@ -118,6 +118,11 @@ public:
     // Back to the list pane.
     void editModeChangedAction();
 
+    // After the play setting turned the play button on or off: a selected play button is
+    // deselected when it goes, every page's buttons follow the setting, the canvas redraws and
+    // the document is marked edited.
+    void b_updateDVDButtonsWithShowPlayButtonStatusChanged();
+
     // After the menus were rebuilt from the list: takes the disc's aspect and no-menu switch,
     // places the titles never placed, pulls apart titles lying on one another, gives items
     // leading to a sub-menu the picture of its first title, and shows the first top-level
