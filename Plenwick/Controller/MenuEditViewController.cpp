@@ -117,8 +117,6 @@ QWidget* MenuEditViewController::view()
     // Named as the alerts that send the user here name them.
     auto* playMode = barButton("showPlayModeWindowAction", QStringLiteral("Play Setting"), bar);
     auto* videoList = barButton("editModeChangedAction", QStringLiteral("Video List"), bar);
-    // The title editor cannot add a static text yet.
-    addText->setEnabled(false);
     barLayout->addWidget(videoList);
     m_aspectPopUp = new QComboBox(bar);
     m_aspectPopUp->setObjectName(QStringLiteral("aspectPopUp"));
@@ -586,7 +584,13 @@ void MenuEditViewController::showMenuMusicWindowAction()
         sheet->showWindowInModel();
 }
 
-void MenuEditViewController::addTextButtonAction() { }
+void MenuEditViewController::addTextButtonAction()
+{
+    if (m_titleTextEditController)
+        m_titleTextEditController->addTextMediaAction();
+    if (auto main = ControllerFunction::mainController())
+        main->setDocumentEdited(true);
+}
 
 void MenuEditViewController::editModeChangedAction()
 {

@@ -113,7 +113,7 @@ public:
     virtual void showPlayModeWindowAction();
     void showMenuPictureWindowAction();
     void showMenuMusicWindowAction();
-    // Adds a static text through the title editor; not offered until that editor can.
+    // Adds a static text in the middle of the page through the title editor.
     void addTextButtonAction();
     // Back to the list pane.
     void editModeChangedAction();
