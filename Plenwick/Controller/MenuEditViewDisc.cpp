@@ -15,6 +15,7 @@
 #include "KZ/Control/KZRenderEditWCtrl.h"
 #include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
+#include "View/MenuEditView/NoMenuView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,11 +51,9 @@ QWidget* MenuEditViewController::noMenuView()
     if (m_noMenuView)
         return m_noMenuView;
     // Parented to the canvas's panel when shown; owned by the pane's view until then.
-    m_noMenuView = new QWidget(view());
+    m_noMenuView = new NoMenuView(view());
     m_noMenuView->setObjectName(QStringLiteral("noMenuView"));
-    m_noMenuView->setAutoFillBackground(true);
     QPalette palette = m_noMenuView->palette();
-    palette.setColor(QPalette::Window, QColor(26, 26, 26));
     palette.setColor(QPalette::WindowText, QColor(200, 200, 200));
     m_noMenuView->setPalette(palette);
     auto* layout = new QVBoxLayout(m_noMenuView);
