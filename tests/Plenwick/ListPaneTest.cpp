@@ -452,10 +452,15 @@ TEST_F(ListPane, ARowsEditButtonsOpenTheVideoSheetOrTheSlideshowEditor)
     // A slideshow's button runs the slideshow editor until it is closed, then the clip takes
     // the slideshow's length.
     auto editor = m_controller->imageEditController();
-    QTimer::singleShot(0, editor->window(), [editor] { editor->window()->accept(); });
+    std::shared_ptr<KZSectionRenderItem> edited;
+    QTimer::singleShot(0, editor->window(), [editor, &edited] {
+        edited = editor->section();
+        editor->window()->accept();
+    });
     QTest::mouseClick(
         static_cast<QWidget*>(photos->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(editor->section(), photos->sectionItem()->superResource()->imageSource());
+    EXPECT_EQ(edited, photos->sectionItem()->superResource()->imageSource());
+    EXPECT_FALSE(editor->section()) << "a closed editor holds no slideshow";
     EXPECT_EQ(photos->imageDataDuration(), 7.5);
     EXPECT_EQ(photos->mediaDataView()->mediaTime()->text(), "00:00:07");
 }
