@@ -59,6 +59,8 @@ BackgroundPictureWindowController::BackgroundPictureWindowController() = default
 
 BackgroundPictureWindowController::~BackgroundPictureWindowController()
 {
+    if (m_playerCropView)
+        m_playerCropView->setDelegate(nullptr);
     delete m_window.data();
 }
 
@@ -648,8 +650,7 @@ void BackgroundPictureWindowController::windowWillClose()
             canvas->update();
     }
     stop();
-    if (m_player)
-        m_player->pause();
+    pause();
     for (const auto& cell : m_multiSourceViewArray)
         delete cell.data();
     m_multiSourceViewArray.clear();

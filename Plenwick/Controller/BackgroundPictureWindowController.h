@@ -7,9 +7,14 @@
 
 #include "AppExtention/Convert/DVDResource.h"
 
+#include "View/BackgroundSheet/VideoPlayerCropView.h"
+#include "View/MenuSheets/BgPicVideoProgressView.h"
+
+#include "Korrafin/Base/LMFormats.h"
 #include "Korrafin/Movie/LMMoviePlayerDelegate.h"
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -23,6 +28,9 @@ class BackPictureItem;
 class BackPicTableView;
 class BackgroundRenderData;
 class BgPicVideoDisplayView;
+class BgPicVideoProgressView;
+class TQMovie;
+class LMFFMovieInterface;
 class BgPictureCanvasView;
 class BgPictureTableView;
 class DVDMenuBackgroundResource;
@@ -36,6 +44,7 @@ class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QSlider;
 class QDoubleSpinBox;
 class QPushButton;
 class QScrollArea;
@@ -44,6 +53,9 @@ class QTimer;
 class QWidget;
 
 class BackgroundPictureWindowController : public LMMoviePlayerDelegate,
+                                          public BgPicVideoProgressOwner,
+                                          public TrimProgressDelegate,
+                                          public VideoPlayerCropViewDelegate,
                                           public std::enable_shared_from_this<BackgroundPictureWindowController> {
 public:
     using PictureList = std::vector<std::shared_ptr<BackPictureItem>>;
@@ -137,7 +149,7 @@ public:
     void windowWillClose();
 
     // ---- Background video: the working video, written into the pages by Apply.
-    std::shared_ptr<MenuBackVideoData> currentVideoData() const { return m_currentVideoData; }
+    std::shared_ptr<MenuBackVideoData> currentVideoData() const override { return m_currentVideoData; }
     void setCurrentVideoData(const std::shared_ptr<MenuBackVideoData>& video);
     // A separate copy through the project archive, with its movie rebuilt; nil for nil.
     static std::shared_ptr<MenuBackVideoData> copyOfVideoData(const std::shared_ptr<MenuBackVideoData>& video);
@@ -150,6 +162,82 @@ public:
     BgPicVideoDisplayView* videoPlayerDisplayView() const;
     // A new preview frame.
     void imageDidFlushInPlayer(LMMoviePlayer* player) override;
+
+    // Video tab outlets.
+    BgPicVideoProgressView* videpPlayerProgressView() const;
+    VideoPlayerCropView* playerCropView() const;
+    QLineEdit* trimStartField() const;
+    QLineEdit* trimEndFiled() const;
+    QLineEdit* trimDurationField() const;
+    QSlider* volumeSlider() const;
+    QLineEdit* volumeField() const;
+    QAbstractButton* videoPlayPauseButton() const;
+    QLabel* videoPlayTimeLabel() const;
+
+    // The player's edited movie and its source movie (whose duration is the whole file's).
+    std::shared_ptr<TQMovie> tqMovie() const;
+    void setTqMovie(const std::shared_ptr<TQMovie>& movie);
+    std::shared_ptr<LMFFMovieInterface> movie() const;
+    QString videoDataPath() const { return m_videoDataPath; }
+    bool hasVideoData() const { return m_currentVideoData != nullptr; }
+    // "current/whole" in whole seconds.
+    QString videoPlayTimeStr() const;
+    // "Clip_Pause" while the preview plays, else "Clip_Play".
+    QString playPauseImage() const;
+    QSizeF validOriginVideoSize() const;
+    QSizeF validVideoOutputSize() const;
+
+    // The movie's crop in video pixels, and its parts with their largest values. The setters
+    // write the movie's crop only: the overlay and the output size stay.
+    QRectF cropRect() const;
+    void setCropRect(const QRectF& rect);
+    QRectF maxCropRect() const;
+    float cropRectX() const;
+    void setCropRectX(float value);
+    float cropRectY() const;
+    void setCropRectY(float value);
+    float cropRectWidth() const;
+    void setCropRectWidth(float value);
+    float cropRectHeight() const;
+    void setCropRectHeight(float value);
+    float maxCropRectX() const;
+    float maxCropRectY() const;
+    float maxCropRectWidth() const;
+    float maxCropRectHeight() const;
+    void flushCropRectAttribute();
+
+    // Between the overlay's coordinates and video pixels, each axis scaled on its own. The
+    // flag picks the output size instead of the source size as the video's.
+    QRectF mediaCropToCropViewWithFrame(const QRectF& crop, bool forWaterMark) const;
+    QRectF cropViewRectToMediaCrop(const QRectF& rect, bool forWaterMark) const;
+    // Puts the overlay over the picture and starts it with the largest crop of the disc's
+    // aspect inside the movie's crop.
+    void flushCropViewFrame();
+    void playerCropDidChanged() override;
+
+    // Video actions.
+    void chooseVideoDataAction();
+    void playOrPausePlayer();
+    void pause();
+    void flushPlayerImage();
+    void useCurrentTimeAsTrimStart();
+    void trimStartChangeAction();
+    void useCurrentTimeAsTrimStop();
+    void trimEndChangeAction();
+    void updateTrimStart(double seconds);
+    void updateTrimStop(double seconds);
+    // Volume of the video's sound, 0 to 3.
+    float volumeValue() const { return m_volumeValue; }
+    void setVolumeValue(float value);
+    void volumeChangedFromSlider();
+    void volumeChangedFromField();
+
+    // The play head seeks here (from the bar).
+    void seek(fftime time) override;
+    // The trim fields and the bar after a trim change.
+    void flushProgressTimeLabel() override;
+    void flushVideoLenghtTextField();
+    void flushPlayerProgress();
 
     // ---- Photo slideshow.
     // The photos being edited, in showing order (the grid reorders and cuts it in place).
@@ -267,4 +355,22 @@ private:
     std::shared_ptr<MoviePlayer> m_player;
     QPointer<BgPicVideoDisplayView> m_videoPlayerDisplayView;
     QPointer<QLabel> m_videoPathLabel;
+    QString m_videoDataPath;
+    QPointer<BgPicVideoProgressView> m_videpPlayerProgressView;
+    QPointer<VideoPlayerCropView> m_playerCropView;
+    QPointer<QLineEdit> m_trimStartField;
+    QPointer<QLineEdit> m_trimEndFiled;
+    QPointer<QLineEdit> m_trimDurationField;
+    QPointer<QSlider> m_volumeSlider;
+    QPointer<QLineEdit> m_volumeField;
+    QPointer<QAbstractButton> m_videoPlayPauseButton;
+    QPointer<QLabel> m_videoPlayTimeLabel;
+    QPointer<QLabel> m_cropLabel;
+    QList<QPointer<QWidget>> m_videoControls;
+    float m_volumeValue = 1.0f;
+
+    // The overlay over the picture, its rectangle mapped from the movie's crop.
+    void layoutPlayerCropView();
+    void flushHasVideoData();
+    void flushVideoPlayState();
 };
