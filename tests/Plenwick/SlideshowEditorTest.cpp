@@ -6,10 +6,17 @@
 #include "ResourceFixtures.h"
 #include "SlideshowItemFixtures.h"
 
+#include "AudioEdit/AudioEditItemView.h"
+#include "AudioEdit/AudioEditView.h"
+#include "AudioEdit/AudioLineCtrl.h"
 #include "DVDProduction/AudioPlayer.h"
 #include "KZ/Common/KZLastOperateQueue.h"
 #include "KZ/Common/KZRanger.h"
+#include "KZ/Control/CropWndCtrl.h"
+#include "KZ/Control/KZQuartzsPreviewWCtrl.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
+#include "KZ/Control/KZSortWCtrl.h"
+#include "KZ/Model/Render/KZRenderEditCrop.h"
 #include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Render/KZRenderItem.h"
 #include "KZ/Model/Render/KZTimelineRender.h"
@@ -29,6 +36,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -598,3 +606,105 @@ TEST_F(SlideshowEditorOnTheMainWindow, DeletingAPhotoMarksTheProjectEditedAndThe
     EXPECT_EQ(photos->imageDataDuration(), section->duration());
     EXPECT_TRUE(m_controller->isDocumentEdited());
 }
+
+// The secondary windows ------------------------------------------------------------------------
+
+namespace {
+
+// Each opening stops the preview, shows its window as a sheet on the editor and, once closed,
+// leaves the editor at the time it was at (not back at 0).
+TEST_F(SlideshowEditor, SortThemesAndCropStopThePreviewAndComeBackAtTheSameTime)
+{
+    open();
+    struct Case {
+        const char* name;
+        std::function<QDialog*()> window;
+        std::function<void()> close;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        { "sort", [&] { return m_editor->wCtrlSort()->window(); }, [&] { m_editor->wCtrlSort()->done(); },
+            [&] { m_editor->sort(); } },
+        { "themes", [&] { return m_editor->wCtrlQuartzs()->window(); }, [&] { m_editor->wCtrlQuartzs()->done(); },
+            [&] { m_editor->themes(); } },
+        { "crop", [&] { return m_editor->wCtrlCrop()->window(); }, [&] { m_editor->wCtrlCrop()->done(); },
+            [&] { m_editor->crop(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_editor->p_seekAt(m_editor->aryThumbRangers()[2]->dMin() + 0.01f);
+        m_editor->btnPlay()->click();
+        ASSERT_TRUE(m_editor->bIsPlaying());
+        bool shown = false;
+        bool stoppedFirst = false;
+        QTimer::singleShot(0, [&] {
+            QDialog* window = c.window();
+            shown = window && window->isVisible() && window->parentWidget() == m_editor->window();
+            stoppedFirst = !m_editor->bIsPlaying();
+            c.close();
+        });
+        const float before = m_editor->dNowTime();
+        c.open();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(stoppedFirst);
+        EXPECT_FALSE(m_editor->bIsPlaying());
+        EXPECT_GE(m_editor->dNowTime(), before);
+        EXPECT_LT(m_editor->dNowTime(), before + 1.0f);
+        EXPECT_EQ(m_editor->strNowID(), hashIDs()[2]);
+        EXPECT_EQ(cellIDs(), hashIDs());
+    }
+}
+
+TEST_F(SlideshowEditor, CroppingMarksThePhotoDirtyOnlyWhenTheCropChanged)
+{
+    open();
+    m_editor->p_seekAt(m_editor->aryThumbRangers()[1]->dMin());
+    const QString id = m_editor->strNowID();
+    ASSERT_EQ(id, hashIDs()[1]);
+    const auto item = m_editor->p_renderItemOf(id);
+    ASSERT_TRUE(item && item->oCrop());
+    item->setBIsDirty(true);
+    QTimer::singleShot(0, [&] { m_editor->wCtrlCrop()->done(); });
+    m_editor->crop();
+    EXPECT_FALSE(item->bIsDirty()) << "closed without a change";
+
+    const float widthBefore = item->oCrop()->dRatioW();
+    QTimer::singleShot(0, [&] {
+        // A narrower width typed into the sheet, which edits the photo's own crop in place.
+        CropWndCtrl* sheet = m_editor->wCtrlCrop();
+        sheet->edtCropW()->setText(QString::number(int(sheet->szSourceSize().width() / 2)));
+        sheet->done();
+    });
+    m_editor->crop();
+    EXPECT_TRUE(item->bIsDirty());
+    EXPECT_LT(item->oCrop()->dRatioW(), widthBefore);
+
+    // With no current photo (the very end) nothing opens.
+    m_editor->p_seekAt(1e6f);
+    ASSERT_TRUE(m_editor->strNowID().isEmpty());
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = m_editor->wCtrlCrop()->window() && m_editor->wCtrlCrop()->window()->isVisible();
+        if (opened)
+            m_editor->wCtrlCrop()->done();
+    });
+    m_editor->crop();
+    pf::MainThread::processEvents();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(SlideshowEditor, ClosingTheAudioWindowReplacesTheSlideshowsMusicList)
+{
+    open();
+    m_section->setAryAudios(std::nullopt);
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(m_editor->oAudiolineCtrl()->window()->isVisible());
+        m_editor->oAudiolineCtrl()->audioEditDone();
+    });
+    m_editor->audio();
+    // Replaced even though nothing was changed: no list becomes an empty one.
+    ASSERT_TRUE(m_section->aryAudios().has_value());
+    EXPECT_TRUE(m_section->aryAudios()->empty());
+}
+
+} // namespace

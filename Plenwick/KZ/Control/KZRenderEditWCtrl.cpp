@@ -2,6 +2,9 @@
 
 #include "AppExtention/Function/ImageHelper.h"
 #include "AppExtention/Function/SlicedImage.h"
+#include "AudioEdit/AudioEditItemView.h"
+#include "AudioEdit/AudioEditView.h"
+#include "AudioEdit/AudioLineCtrl.h"
 #include "AudioEdit/MediaItem.h"
 #include "Controller/MainWindowController.h"
 #include "ControllerFunction.h"
@@ -9,7 +12,11 @@
 #include "KZ/Common/KZLastOperateQueue.h"
 #include "KZ/Common/KZMachTime.h"
 #include "KZ/Common/KZRanger.h"
+#include "KZ/Control/CropWndCtrl.h"
+#include "KZ/Control/KZQuartzsPreviewWCtrl.h"
+#include "KZ/Control/KZSortWCtrl.h"
 #include "KZ/Model/Render/KZQuartzPool.h"
+#include "KZ/Model/Render/KZRenderEditCrop.h"
 #include "KZ/Model/Render/KZRenderItem.h"
 #include "KZ/Model/Render/KZRenderSizer.h"
 #include "KZ/Model/Render/KZTimelineRender.h"
@@ -180,6 +187,19 @@ QDialog* KZRenderEditWCtrl::window()
 void KZRenderEditWCtrl::p_windowDidLoad()
 {
     m_oLastOperateQueue = std::make_unique<KZLastOperateQueue>();
+    // The secondary windows are made once; three are sheets on this window.
+    m_wCtrlSort = std::make_unique<KZSortWCtrl>();
+    m_wCtrlSort->setWndSheetedWindow(m_window);
+    m_wCtrlSort->window()->hide();
+    m_wCtrlQuartzs = std::make_unique<KZQuartzsPreviewWCtrl>();
+    m_wCtrlQuartzs->setWndSheetedWindow(m_window);
+    m_wCtrlQuartzs->window()->hide();
+    m_oAudiolineCtrl = std::make_unique<AudioLineCtrl>();
+    m_oAudiolineCtrl->view();
+    m_wCtrlCrop = std::make_unique<CropWndCtrl>();
+    m_wCtrlCrop->setWndSheetedWindow(m_window);
+    if (QDialog* crop = m_wCtrlCrop->window())
+        crop->hide();
 }
 
 void KZRenderEditWCtrl::setWndSheetedWindow(QWidget* window)
@@ -783,13 +803,71 @@ void KZRenderEditWCtrl::del()
     p_seekAt(m_dNowTime);
 }
 
-void KZRenderEditWCtrl::sort() { }
+void KZRenderEditWCtrl::sort()
+{
+    const auto segment = p_slideshowItem();
+    if (!m_wCtrlSort || !segment)
+        return;
+    p_stopPlaying();
+    p_waitRenders();
+    KZSortWCtrl::Thumbnails thumbnails;
+    for (KZRenderThumbView* cell : aryThumbViews()) {
+        if (cell)
+            thumbnails.insert(cell->strID(), cell->imgThumb());
+    }
+    m_wCtrlSort->startSorting(segment, thumbnails);
+    // The order or the set of photos may have changed.
+    setBIsEdited(true);
+    p_adjustModel();
+    p_adjustViews();
+    p_adjustLayout();
+    p_seekAt(m_dNowTime);
+}
 
-void KZRenderEditWCtrl::themes() { }
+void KZRenderEditWCtrl::themes()
+{
+    const auto segment = p_slideshowItem();
+    if (!m_wCtrlQuartzs || !segment)
+        return;
+    p_stopPlaying();
+    p_waitRenders();
+    m_wCtrlQuartzs->startEditting(segment);
+    setBIsEdited(true);
+    // The durations may have changed; the photos have not.
+    p_adjustModel();
+    p_seekAt(m_dNowTime);
+}
 
-void KZRenderEditWCtrl::audio() { }
+void KZRenderEditWCtrl::audio()
+{
+    if (!m_oAudiolineCtrl || !m_oItem)
+        return;
+    p_stopPlaying();
+    m_oAudiolineCtrl->loadViewWithItems(m_oItem->aryAudios().value_or(KZSectionRenderItem::AudioItems {}));
+    m_oAudiolineCtrl->openEditWindow();
+    m_oItem->setAryAudios(m_oAudiolineCtrl->getAudioItems());
+    setBIsEdited(true);
+}
 
-void KZRenderEditWCtrl::crop() { }
+void KZRenderEditWCtrl::crop()
+{
+    if (m_strNowID.isEmpty() || !m_wCtrlCrop)
+        return;
+    p_stopPlaying();
+    p_waitRenders();
+    const auto item = p_renderItemOf(m_strNowID);
+    const auto resource = item ? item->oResource() : nullptr;
+    const auto cropItem = item ? item->oCrop() : nullptr;
+    if (!resource || !cropItem)
+        return;
+    const auto before = cropItem->copy();
+    m_wCtrlCrop->startEditting(p_previewImageOf(item), resource->imageResolution(), cropItem);
+    const bool changed = !before || !cropItem->isEqual(before);
+    item->setBIsDirty(changed);
+    if (changed)
+        setBIsEdited(true);
+    p_seekAt(m_dNowTime);
+}
 
 void KZRenderEditWCtrl::done()
 {

@@ -30,6 +30,10 @@
 #include <thread>
 #include <vector>
 
+class AudioLineCtrl;
+class CropWndCtrl;
+class KZQuartzsPreviewWCtrl;
+class KZSortWCtrl;
 class KZLastOperateQueue;
 class KZRanger;
 class KZRenderItem;
@@ -84,8 +88,8 @@ public:
     // The Delete button ("delete" is a keyword).
     void del();
     void play();
-    // The ordering sheet, the style chooser, the background-audio window and the crop sheet;
-    // the buttons exist, what they open is connected by the owner of those windows.
+    // The ordering sheet, the style chooser, the background-audio window and the crop sheet:
+    // each stops the preview, runs its window modally and brings its result back.
     void sort();
     void themes();
     void audio();
@@ -110,6 +114,12 @@ public:
     // Whether the slideshow was changed since the opening; closing then marks the project edited.
     bool bIsEdited() const { return m_bIsEdited; }
     void setBIsEdited(bool edited) { m_bIsEdited = edited; }
+
+    // The secondary windows, made when the window loads and kept for the editor's life.
+    KZSortWCtrl* wCtrlSort() const { return m_wCtrlSort.get(); }
+    KZQuartzsPreviewWCtrl* wCtrlQuartzs() const { return m_wCtrlQuartzs.get(); }
+    AudioLineCtrl* oAudiolineCtrl() const { return m_oAudiolineCtrl.get(); }
+    CropWndCtrl* wCtrlCrop() const { return m_wCtrlCrop.get(); }
 
     // Outlets.
     QScrollArea* slvThumbs() const { return m_slvThumbs; }
@@ -207,4 +217,8 @@ private:
     // Counts openings, so that late results of a closed session are dropped.
     uint64_t m_session = 0;
     std::thread m_worker;
+    std::unique_ptr<KZSortWCtrl> m_wCtrlSort;
+    std::unique_ptr<KZQuartzsPreviewWCtrl> m_wCtrlQuartzs;
+    std::unique_ptr<AudioLineCtrl> m_oAudiolineCtrl;
+    std::unique_ptr<CropWndCtrl> m_wCtrlCrop;
 };
