@@ -360,7 +360,9 @@ void AudioLineCtrl::imageDidFlushInPlayer(LMMoviePlayer* player)
 bool AudioLineCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     // The strip fills the visible area at least: a wider window lays the cards out again.
-    if (m_scrollView && watched == m_scrollView->viewport() && event->type() == QEvent::Resize)
+    // The type first: while the scroll area is being destroyed its viewport still sends
+    // events, and the area is no longer one.
+    if (event->type() == QEvent::Resize && m_scrollView && watched == m_scrollView->viewport())
         layoutAudioItemViews();
     return QObject::eventFilter(watched, event);
 }

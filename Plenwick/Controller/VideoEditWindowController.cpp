@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 const pf::KeyTable& VideoEditWindowController::staticKeyTable()
@@ -285,14 +286,17 @@ void VideoEditWindowController::loadWindow()
 
     m_tabview = new VideoEditTabView(background);
     m_tabview->setObjectName(QStringLiteral("tabview"));
-    using Builder = void (VideoEditWindowController::*)(QWidget*);
-    const Builder builders[] = { &VideoEditWindowController::buildTrimTab, &VideoEditWindowController::buildCropTab,
-        &VideoEditWindowController::buildWatermarkTab, &VideoEditWindowController::buildSubtitleTab,
-        &VideoEditWindowController::buildAudioTab };
+    const std::function<void(QWidget*)> builders[] = {
+        [this](QWidget* page) { buildTrimTab(page); },
+        [this](QWidget* page) { buildCropTab(page); },
+        [this](QWidget* page) { buildWatermarkTab(page); },
+        [this](QWidget* page) { buildSubtitleTab(page); },
+        [this](QWidget* page) { buildAudioTab(page); },
+    };
     for (int index = 0; index < 5; ++index) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromLatin1(kTabIdentifiers[index]));
-        (this->*builders[index])(page);
+        builders[index](page);
         m_tabview->addTab(page, titles[index]);
     }
     QObject::connect(m_tabview, &QTabWidget::currentChanged, m_tabview, [weak] {

@@ -90,7 +90,9 @@ void KZQuartzPreviewVCtrl::awakeFromNib()
 
 bool KZQuartzPreviewVCtrl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_slvBackView && watched == m_slvBackView->viewport() && event->type() == QEvent::Resize)
+    // The type first: while the scroll area is being destroyed its viewport still sends
+    // events, and the area is no longer one.
+    if (event->type() == QEvent::Resize && m_slvBackView && watched == m_slvBackView->viewport())
         p_layout();
     return QObject::eventFilter(watched, event);
 }
