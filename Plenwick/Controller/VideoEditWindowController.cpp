@@ -14,7 +14,7 @@
 #include "View/ListEditView/ListRowViews.h"
 #include "View/VideoEditView/MenuPictureShowView.h"
 #include "View/VideoEditView/VEMoviePlayerDisplayView.h"
-#include "View/VideoEditView/VEPlayerCropOverlay.h"
+#include "View/VideoEditView/VEPlayerCropView.h"
 #include "View/VideoEditView/VEPlayerProgressBarView.h"
 #include "View/VideoEditView/VideoEditPaintedViews.h"
 
@@ -234,7 +234,7 @@ void VideoEditWindowController::loadWindow()
     m_originPlayerView->setObjectName(QStringLiteral("originPlayerView"));
     m_effectPlayerView = new VEMoviePlayerDisplayView(playerArea);
     m_effectPlayerView->setObjectName(QStringLiteral("effectPlayerView"));
-    m_playerCropView = new VEPlayerCropOverlay(playerArea);
+    m_playerCropView = new VEPlayerCropView(playerArea);
     m_playerCropView->setObjectName(QStringLiteral("playerCropView"));
     m_playerCropView->hide();
     m_playerCropView->setChangeHandler([weak] {
@@ -641,19 +641,22 @@ void VideoEditWindowController::updatePlayCropViewPlace()
 {
     if (!m_playerCropView)
         return;
-    m_playerCropView->hide();
+    // Hidden unless placed below; it is hidden only at the end, so that an editor placed again
+    // in the middle of its own drag or nudge keeps the mouse and the keyboard.
+    bool shown = false;
     m_playerCropView->setOnlyMove(false);
     CommonFunction::flushObject(this, QStringLiteral("playerCropView"));
     auto record = tqMovie();
-    if (!record)
+    if (!record) {
+        m_playerCropView->hide();
         return;
+    }
     if (currentEditTypeIsString(QStringLiteral("crop"))) {
         const QRectF fitted = CommonFunction::scaleRectIn(
             QRectF(QPointF(0, 0), validOriginVideoSize()), QRectF(m_originPlayerView->rect()));
         m_playerCropView->setGeometry(fitted.translated(m_originPlayerView->pos()).toRect());
         m_playerCropView->setCropRect(mediaCropToCropViewWithFrame(cropRect(), false));
-        m_playerCropView->show();
-        m_playerCropView->raise();
+        shown = true;
     } else if (isEditWaterMark()) {
         if (record->enableWatermark()) {
             const QRectF fitted = CommonFunction::scaleRectIn(
@@ -661,8 +664,7 @@ void VideoEditWindowController::updatePlayCropViewPlace()
             m_playerCropView->setGeometry(fitted.translated(m_effectPlayerView->pos()).toRect());
             m_playerCropView->setCropRect(mediaCropToCropViewWithFrame(record->realWatermarkRect(), true));
             m_playerCropView->setOnlyMove(record->watermarkType() == 1);
-            m_playerCropView->show();
-            m_playerCropView->raise();
+            shown = true;
         }
         if (m_player && !m_player->isPlay()) {
             std::weak_ptr<VideoEditPlayer> player = m_player;
@@ -671,6 +673,14 @@ void VideoEditWindowController::updatePlayCropViewPlace()
                     live->updateCurrentImage();
             });
         }
+    }
+    if (shown) {
+        m_playerCropView->show();
+        m_playerCropView->raise();
+        // The drawing style follows the tab.
+        m_playerCropView->update();
+    } else {
+        m_playerCropView->hide();
     }
 }
 
@@ -996,7 +1006,7 @@ VEMoviePlayerDisplayView* VideoEditWindowController::effectPlayerView() const
     return m_effectPlayerView;
 }
 
-VEPlayerCropOverlay* VideoEditWindowController::playerCropView() const
+VEPlayerCropView* VideoEditWindowController::playerCropView() const
 {
     return m_playerCropView;
 }

@@ -50,7 +50,7 @@ class QTabWidget;
 class QWidget;
 class TQMovie;
 class VEMoviePlayerDisplayView;
-class VEPlayerCropOverlay;
+class VEPlayerCropView;
 class VEPlayerProgressBarView;
 class VideoEditPlayer;
 class VideoEditTabView;
@@ -307,7 +307,7 @@ public:
     VEPlayerProgressBarView* playerProgressBarView() const;
     VEMoviePlayerDisplayView* originPlayerView() const;
     VEMoviePlayerDisplayView* effectPlayerView() const;
-    VEPlayerCropOverlay* playerCropView() const;
+    VEPlayerCropView* playerCropView() const;
     VideoEditTabView* tabview() const;
     MenuPictureShowView* watermarkShowView() const;
     WaterMarkTextViewController* watermarkTextController() const { return m_watermarkTextController.get(); }
@@ -352,7 +352,7 @@ private:
     QPointer<QWidget> m_playerArea;
     QPointer<VEMoviePlayerDisplayView> m_originPlayerView;
     QPointer<VEMoviePlayerDisplayView> m_effectPlayerView;
-    QPointer<VEPlayerCropOverlay> m_playerCropView;
+    QPointer<VEPlayerCropView> m_playerCropView;
     QPointer<VEPlayerProgressBarView> m_playerProgressBarView;
     QPointer<VideoEditTabView> m_tabview;
     std::vector<QPointer<QPushButton>> m_editSegment;

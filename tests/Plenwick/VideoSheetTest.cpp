@@ -17,7 +17,7 @@
 #include "View/ListEditView/ListRowViews.h"
 #include "View/VideoEditView/MenuPictureShowView.h"
 #include "View/VideoEditView/VEMoviePlayerDisplayView.h"
-#include "View/VideoEditView/VEPlayerCropOverlay.h"
+#include "View/VideoEditView/VEPlayerCropView.h"
 #include "View/VideoEditView/VEPlayerProgressBarView.h"
 #include "View/VideoEditView/VideoEditPaintedViews.h"
 
@@ -215,7 +215,7 @@ TEST_F(VideoSheet, TheCropTabSharesTheAreaBetweenTheUneditedAndEditedPreviews)
     const QRect edited = m_sheet->effectPlayerView()->geometry();
     EXPECT_TRUE(QRect(504, 6, 488, 388).contains(edited)) << edited.x() << " " << edited.width();
     // The rectangle editor lies over the unedited picture, showing the whole-frame crop.
-    VEPlayerCropOverlay* editor = m_sheet->playerCropView();
+    VEPlayerCropView* editor = m_sheet->playerCropView();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->geometry(), QRect(8, 17, 488, 366));
     EXPECT_EQ(editor->cropRect(), QRectF(0, 0, 488, 366));
@@ -253,7 +253,7 @@ TEST_F(VideoSheet, TheWatermarkEditorFollowsTheWatermarksStateAndType)
 {
     ASSERT_TRUE(open(twoToneClip()));
     m_sheet->segmentSelectChanged(2);
-    VEPlayerCropOverlay* editor = m_sheet->playerCropView();
+    VEPlayerCropView* editor = m_sheet->playerCropView();
     EXPECT_FALSE(editor->isVisible());
     m_sheet->setEnableWatermark(true);
     EXPECT_TRUE(editor->isVisible());

@@ -82,6 +82,62 @@ Region makeDragRectForFixedPoint(const QPointF& fixed, const QPointF& limit, dou
     return Region::of(makeRectBy(moved, limit));
 }
 
+QRectF boundsLimits(const QRectF& r, const QSizeF& bounds)
+{
+    const double W = bounds.width(), H = bounds.height();
+    const double w = maxF(0, minF(W, r.width()));
+    const double h = maxF(0, minF(H, r.height()));
+    const double x = maxF(0, minF(W - w, r.x()));
+    const double y = maxF(0, minF(H - h, r.y()));
+    return QRectF(x, y, w, h);
+}
+
+QPointF handleCentre(unsigned kind, const QRectF& rect, double side)
+{
+    const double half = side / 2;
+    const QRectF r = rect.adjusted(half, half, -half, -half);
+    const double midX = r.x() + r.width() / 2;
+    const double midY = r.y() + r.height() / 2;
+    switch (kind) {
+    case TopLeft:
+        return { minX(r), maxY(r) };
+    case TopRight:
+        return { maxX(r), maxY(r) };
+    case BottomLeft:
+        return { minX(r), minY(r) };
+    case BottomRight:
+        return { maxX(r), minY(r) };
+    case Left:
+        return { minX(r), midY };
+    case Right:
+        return { maxX(r), midY };
+    case Top:
+        return { midX, maxY(r) };
+    case Bottom:
+        return { midX, minY(r) };
+    default:
+        return {};
+    }
+}
+
+QRectF freeDrag(unsigned kind, const QPointF& delta, const QRectF& old, const QSizeF& bounds, double minLength)
+{
+    if (kind == Move)
+        return boundsLimits(old.translated(delta), bounds);
+    if (kind < TopLeft || kind > Bottom)
+        return old;
+    QPointF d = delta;
+    if (kind == Left || kind == Right)
+        d.setY(0);
+    if (kind == Top || kind == Bottom)
+        d.setX(0);
+    const QPointF F = fixedPointType(kind, old);
+    const QPointF D = dragPointType(kind, old);
+    const QPointF G = dragPointType(kind, QRectF(QPointF(0, 0), bounds));
+    const QPointF P = fixPoint(D + d, makeDragRectForFixedPoint(F, G, minLength));
+    return makeRectBy(F, P);
+}
+
 Region proportionalRegion(
     unsigned kind, const QPointF& F, const QSizeF& O, double r, const QRectF& C, const QSizeF& minV, const QSizeF& minO)
 {

@@ -80,6 +80,16 @@ QPointF fixPoint(const QPointF& p, const Region& region);
 // axis, and not past the limit corner.
 Region makeDragRectForFixedPoint(const QPointF& fixed, const QPointF& limit, double minLength);
 
+// The rectangle kept inside an area of the given size (origin 0, 0): no larger than it, moved
+// onto it.
+QRectF boundsLimits(const QRectF& rect, const QSizeF& bounds);
+// The centre of a kind's handle square of the given side, touching the border from the inside.
+QPointF handleCentre(unsigned kind, const QRectF& rect, double side);
+// One free drag step by d from the rectangle at the press, inside an area of the given size: a
+// move keeps the size and stays inside; an edge changes one side only; a dragged corner or
+// edge never comes closer than minLength to the fixed corner and never leaves the area.
+QRectF freeDrag(unsigned kind, const QPointF& d, const QRectF& old, const QSizeF& bounds, double minLength);
+
 // Where a dragged corner may lie when the rectangle keeps the proportion r (width / height) and
 // stays inside the area: the corner slides on the diagonal through the fixed corner. Which end
 // stops it depends on which edge of the area the rectangle would reach first when grown; the

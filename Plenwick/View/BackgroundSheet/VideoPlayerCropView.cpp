@@ -34,31 +34,7 @@ bool VideoPlayerCropView::allowDragType(unsigned kind) const
 
 QPointF VideoPlayerCropView::dragTypeCenterPoint(unsigned kind) const
 {
-    // The handles touch the border from the inside.
-    const double half = dragRectLength() / 2;
-    const QRectF r = cropRect().adjusted(half, half, -half, -half);
-    const double midX = r.x() + r.width() / 2;
-    const double midY = r.y() + r.height() / 2;
-    switch (kind) {
-    case TopLeft:
-        return { minX(r), maxY(r) };
-    case TopRight:
-        return { maxX(r), maxY(r) };
-    case BottomLeft:
-        return { minX(r), minY(r) };
-    case BottomRight:
-        return { maxX(r), minY(r) };
-    case Left:
-        return { minX(r), midY };
-    case Right:
-        return { maxX(r), midY };
-    case Top:
-        return { midX, maxY(r) };
-    case Bottom:
-        return { midX, minY(r) };
-    default:
-        return {};
-    }
+    return handleCentre(kind, cropRect(), dragRectLength());
 }
 
 QRectF VideoPlayerCropView::makeRectForDragType(unsigned kind) const
@@ -74,28 +50,12 @@ QRectF VideoPlayerCropView::makeRectForDragType(unsigned kind) const
 
 QRectF VideoPlayerCropView::boundsLimits(const QRectF& r) const
 {
-    const double W = width(), H = height();
-    const double w = maxF(0, minF(W, r.width()));
-    const double h = maxF(0, minF(H, r.height()));
-    const double x = maxF(0, minF(W - w, r.x()));
-    const double y = maxF(0, minF(H - h, r.y()));
-    return QRectF(x, y, w, h);
+    return CropRect::boundsLimits(r, size());
 }
 
 QRectF VideoPlayerCropView::freeDrag(unsigned kind, const QPointF& delta, const QRectF& old) const
 {
-    if (kind == Move)
-        return boundsLimits(old.translated(delta));
-    QPointF d = delta;
-    if (kind == Left || kind == Right)
-        d.setY(0);
-    if (kind == Top || kind == Bottom)
-        d.setX(0);
-    const QPointF F = CropRect::fixedPointType(kind, old);
-    const QPointF D = dragPointType(kind, old);
-    const QPointF G = dragPointType(kind, QRectF(0, 0, width(), height()));
-    const QPointF P = fixPoint(D + d, makeDragRectForFixedPoint(F, G, minFrameLength()));
-    return makeRectBy(F, P);
+    return CropRect::freeDrag(kind, delta, old, size(), minFrameLength());
 }
 
 QRectF VideoPlayerCropView::proportionalDrag(unsigned kind, const QPointF& d, const QRectF& old) const
