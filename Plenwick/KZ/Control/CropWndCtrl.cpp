@@ -321,8 +321,9 @@ void CropWndCtrl::controlTextDidEndEditing(QLineEdit* field)
 
 bool CropWndCtrl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edtCropW || watched == m_edtCropH) {
-        auto* field = static_cast<QLineEdit*>(watched);
+    // A field being destroyed (its window going first) is no longer a line edit: left alone.
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && (field == m_edtCropW || field == m_edtCropH)) {
         if (event->type() == QEvent::FocusIn && m_editingField != field)
             controlTextDidBeginEditing(field);
         else if (event->type() == QEvent::FocusOut && m_editingField == field)

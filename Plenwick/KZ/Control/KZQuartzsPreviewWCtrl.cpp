@@ -72,8 +72,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn && m_began)
-            m_began(static_cast<QLineEdit*>(watched));
+        if (event->type() == QEvent::FocusIn && m_began) {
+            if (auto* field = qobject_cast<QLineEdit*>(watched))
+                m_began(field);
+        }
         return QObject::eventFilter(watched, event);
     }
 
