@@ -45,28 +45,7 @@ bool BgPictureShapeView::acceptDragTypeByMedia(unsigned kind) const
 
 QPointF BgPictureShapeView::dragPointFromDragType(unsigned kind, const QRectF& r)
 {
-    const double midX = r.x() + r.width() / 2;
-    const double midY = r.y() + r.height() / 2;
-    switch (kind) {
-    case TopLeft:
-        return { minX(r), maxY(r) };
-    case TopRight:
-        return { maxX(r), maxY(r) };
-    case BottomLeft:
-        return { minX(r), minY(r) };
-    case BottomRight:
-        return { maxX(r), minY(r) };
-    case Left:
-        return { minX(r), midY };
-    case Right:
-        return { maxX(r), midY };
-    case Top:
-        return { midX, maxY(r) };
-    case Bottom:
-        return { midX, minY(r) };
-    default:
-        return {};
-    }
+    return CropRect::borderPoint(kind, r);
 }
 
 QPointF BgPictureShapeView::dragTypeOriginPoint(unsigned kind) const

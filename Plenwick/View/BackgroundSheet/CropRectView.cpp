@@ -1,5 +1,6 @@
 #include "View/BackgroundSheet/CropRectView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -95,7 +96,11 @@ QRectF boundsLimits(const QRectF& r, const QSizeF& bounds)
 QPointF handleCentre(unsigned kind, const QRectF& rect, double side)
 {
     const double half = side / 2;
-    const QRectF r = rect.adjusted(half, half, -half, -half);
+    return borderPoint(kind, rect.adjusted(half, half, -half, -half));
+}
+
+QPointF borderPoint(unsigned kind, const QRectF& r)
+{
     const double midX = r.x() + r.width() / 2;
     const double midY = r.y() + r.height() / 2;
     switch (kind) {
@@ -329,4 +334,79 @@ void CropRectView::mouseDoubleClickEvent(QMouseEvent* event)
 void CropRectView::updateHoverCursor(const QPointF& point)
 {
     setCursor(cursorWithType(pointHitDragType(point)));
+}
+
+// Square-handle editors ----------------------------------------------------------------------
+
+float SquareHandleCropView::convertLengthFromSuperview(float length) const
+{
+    // Widgets are never scaled against their parent: a superview point is one of ours.
+    return length;
+}
+
+QPointF SquareHandleCropView::dragTypeCenterPoint(unsigned kind) const
+{
+    return CropRect::handleCentre(kind, cropRect(), dragRectLength());
+}
+
+QRectF SquareHandleCropView::makeRectForDragType(unsigned kind) const
+{
+    if (kind == CropRect::Move)
+        return cropRect();
+    if (kind < CropRect::TopLeft || kind > CropRect::Bottom)
+        return {};
+    const double side = dragRectLength();
+    const QPointF centre = dragTypeCenterPoint(kind);
+    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
+}
+
+QRectF SquareHandleCropView::boundsLimits(const QRectF& rect) const
+{
+    return CropRect::boundsLimits(rect, size());
+}
+
+void SquareHandleCropView::nudge(const QPointF& step)
+{
+    setCropRect(CropRect::freeDrag(CropRect::Move, step, cropRect(), size(), minFrameLength()));
+    cropDidChange(false);
+}
+
+void SquareHandleCropView::moveUp()
+{
+    nudge({ 0, 1 });
+}
+
+void SquareHandleCropView::moveDown()
+{
+    nudge({ 0, -1 });
+}
+
+void SquareHandleCropView::moveLeft()
+{
+    nudge({ -1, 0 });
+}
+
+void SquareHandleCropView::moveRight()
+{
+    nudge({ 1, 0 });
+}
+
+void SquareHandleCropView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveUp();
+        break;
+    case Qt::Key_Down:
+        moveDown();
+        break;
+    case Qt::Key_Left:
+        moveLeft();
+        break;
+    case Qt::Key_Right:
+        moveRight();
+        break;
+    default:
+        CropRectView::keyPressEvent(event);
+    }
 }

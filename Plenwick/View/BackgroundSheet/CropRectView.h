@@ -85,6 +85,9 @@ Region makeDragRectForFixedPoint(const QPointF& fixed, const QPointF& limit, dou
 QRectF boundsLimits(const QRectF& rect, const QSizeF& bounds);
 // The centre of a kind's handle square of the given side, touching the border from the inside.
 QPointF handleCentre(unsigned kind, const QRectF& rect, double side);
+// The point of a kind on the rectangle's border itself (corners, edge middles); the zero point
+// for none or a move.
+QPointF borderPoint(unsigned kind, const QRectF& rect);
 // One free drag step by d from the rectangle at the press, inside an area of the given size: a
 // move keeps the size and stays inside; an edge changes one side only; a dragged corner or
 // edge never comes closer than minLength to the fixed corner and never leaves the area.
@@ -164,4 +167,37 @@ private:
     unsigned m_pressKind = 0;
     QPointF m_pressPoint;
     QRectF m_pressRect;
+};
+
+// The rectangle editors over a video frame: square handles of 8 points touching the border
+// from inside, a shortest side of 20, kept inside the view, and arrow-key nudges of one point
+// that count as a change.
+class SquareHandleCropView : public CropRectView {
+    Q_OBJECT
+
+public:
+    using CropRectView::CropRectView;
+
+    // A length in the superview's points in this view's coordinates.
+    float convertLengthFromSuperview(float length) const;
+    // The side of a handle, and the shortest side the rectangle may get.
+    float dragRectLength() const { return convertLengthFromSuperview(8); }
+    float minFrameLength() const { return convertLengthFromSuperview(20); }
+
+    QPointF dragTypeCenterPoint(unsigned kind) const;
+    QRectF makeRectForDragType(unsigned kind) const override;
+    // The rectangle kept inside the bounds: no larger than them, moved onto them.
+    QRectF boundsLimits(const QRectF& rect) const;
+
+    // The arrow-key nudges, one point each, kept inside the bounds; each is a change.
+    void moveUp();
+    void moveDown();
+    void moveLeft();
+    void moveRight();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void nudge(const QPointF& step);
 };

@@ -1,6 +1,5 @@
 #include "View/BackgroundSheet/VideoPlayerCropView.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,7 +8,7 @@
 using namespace CropRect;
 
 VideoPlayerCropView::VideoPlayerCropView(QWidget* parent)
-    : CropRectView(parent)
+    : SquareHandleCropView(parent)
 {
 }
 
@@ -19,38 +18,11 @@ void VideoPlayerCropView::setKeepOriginalProportion(bool keep)
     update();
 }
 
-float VideoPlayerCropView::convertLengthFromSuperview(float length) const
-{
-    // Widgets are never scaled against their parent: a superview point is one of ours.
-    return length;
-}
-
 bool VideoPlayerCropView::allowDragType(unsigned kind) const
 {
     if (!m_keepOriginalProportion)
         return true;
     return (kind >= TopLeft && kind <= BottomRight) || kind == Move;
-}
-
-QPointF VideoPlayerCropView::dragTypeCenterPoint(unsigned kind) const
-{
-    return handleCentre(kind, cropRect(), dragRectLength());
-}
-
-QRectF VideoPlayerCropView::makeRectForDragType(unsigned kind) const
-{
-    if (kind == Move)
-        return cropRect();
-    if (kind < TopLeft || kind > Bottom)
-        return {};
-    const double side = dragRectLength();
-    const QPointF centre = dragTypeCenterPoint(kind);
-    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
-}
-
-QRectF VideoPlayerCropView::boundsLimits(const QRectF& r) const
-{
-    return CropRect::boundsLimits(r, size());
 }
 
 QRectF VideoPlayerCropView::freeDrag(unsigned kind, const QPointF& delta, const QRectF& old) const
@@ -103,52 +75,6 @@ void VideoPlayerCropView::tellDelegate()
 {
     if (m_delegate)
         m_delegate->playerCropDidChanged();
-}
-
-void VideoPlayerCropView::nudge(const QPointF& step)
-{
-    doDragAction(Move, QPointF(0, 0), step, cropRect());
-    tellDelegate();
-}
-
-void VideoPlayerCropView::moveUp()
-{
-    nudge({ 0, 1 });
-}
-
-void VideoPlayerCropView::moveDown()
-{
-    nudge({ 0, -1 });
-}
-
-void VideoPlayerCropView::moveLeft()
-{
-    nudge({ -1, 0 });
-}
-
-void VideoPlayerCropView::moveRight()
-{
-    nudge({ 1, 0 });
-}
-
-void VideoPlayerCropView::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Up:
-        moveUp();
-        break;
-    case Qt::Key_Down:
-        moveDown();
-        break;
-    case Qt::Key_Left:
-        moveLeft();
-        break;
-    case Qt::Key_Right:
-        moveRight();
-        break;
-    default:
-        CropRectView::keyPressEvent(event);
-    }
 }
 
 void VideoPlayerCropView::drawCrop(QPainter& painter)

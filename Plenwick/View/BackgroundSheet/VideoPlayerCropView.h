@@ -13,7 +13,7 @@ public:
     virtual void playerCropDidChanged() = 0;
 };
 
-class VideoPlayerCropView : public CropRectView {
+class VideoPlayerCropView : public SquareHandleCropView {
     Q_OBJECT
 
 public:
@@ -30,40 +30,22 @@ public:
     // Width over height of the rectangle, taken at each press in keep-proportion mode.
     float originalSizeProportion() const { return m_originalSizeProportion; }
 
-    // A length in the superview's points in this view's coordinates.
-    float convertLengthFromSuperview(float length) const;
-    // The side of a handle, and the shortest side the rectangle may get.
-    float dragRectLength() const { return convertLengthFromSuperview(8); }
-    float minFrameLength() const { return convertLengthFromSuperview(20); }
-
     bool allowDragType(unsigned kind) const override;
-    QPointF dragTypeCenterPoint(unsigned kind) const;
-    QRectF makeRectForDragType(unsigned kind) const override;
-    // The rectangle kept inside the bounds: no larger than them, moved onto them.
-    QRectF boundsLimits(const QRectF& rect) const;
 
     // One step of a free drag, a move or a nudge, from window point a to b, and of a drag
     // keeping the proportion. Both set the rectangle.
     void doDragAction(unsigned kind, const QPointF& a, const QPointF& b, const QRectF& old);
     void doDragActionForOrigin(unsigned kind, const QPointF& a, const QPointF& b, const QRectF& old);
 
-    // The arrow-key nudges, one point each, kept inside the bounds.
-    void moveUp();
-    void moveDown();
-    void moveLeft();
-    void moveRight();
-
 protected:
     QRectF dragStep(unsigned kind, const QPointF& from, const QPointF& to, const QRectF& old) override;
     void pressBegins() override;
     void cropDidChange(bool release) override;
     void drawCrop(QPainter& painter) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRectF freeDrag(unsigned kind, const QPointF& d, const QRectF& old) const;
     QRectF proportionalDrag(unsigned kind, const QPointF& d, const QRectF& old) const;
-    void nudge(const QPointF& step);
     void tellDelegate();
 
     VideoPlayerCropViewDelegate* m_delegate = nullptr;

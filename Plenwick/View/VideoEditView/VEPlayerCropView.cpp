@@ -3,14 +3,13 @@
 #include "Controller/VideoEditWindowController.h"
 #include "ControllerFunction.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 using namespace CropRect;
 
 VEPlayerCropView::VEPlayerCropView(QWidget* parent)
-    : CropRectView(parent)
+    : SquareHandleCropView(parent)
 {
 }
 
@@ -24,36 +23,9 @@ void VEPlayerCropView::setOnlyMove(bool onlyMove)
     update();
 }
 
-float VEPlayerCropView::convertLengthFromSuperview(float length) const
-{
-    // Widgets are never scaled against their parent: a superview point is one of ours.
-    return length;
-}
-
 bool VEPlayerCropView::allowDragType(unsigned kind) const
 {
     return !m_onlyMove || kind == Move;
-}
-
-QPointF VEPlayerCropView::dragTypeCenterPoint(unsigned kind) const
-{
-    return handleCentre(kind, cropRect(), dragRectLength());
-}
-
-QRectF VEPlayerCropView::makeRectForDragType(unsigned kind) const
-{
-    if (kind == Move)
-        return cropRect();
-    if (kind < TopLeft || kind > Bottom)
-        return {};
-    const double side = dragRectLength();
-    const QPointF centre = dragTypeCenterPoint(kind);
-    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
-}
-
-QRectF VEPlayerCropView::boundsLimits(const QRectF& rect) const
-{
-    return CropRect::boundsLimits(rect, size());
 }
 
 void VEPlayerCropView::doDragAction(unsigned kind, const QPointF& a, const QPointF& b, const QRectF& old)
@@ -81,52 +53,6 @@ void VEPlayerCropView::userChangedCropRect(const QRectF& rect)
 {
     setCropRect(rect);
     playerCropDidChanged();
-}
-
-void VEPlayerCropView::nudge(const QPointF& step)
-{
-    doDragAction(Move, QPointF(0, 0), step, cropRect());
-    playerCropDidChanged();
-}
-
-void VEPlayerCropView::moveUp()
-{
-    nudge({ 0, 1 });
-}
-
-void VEPlayerCropView::moveDown()
-{
-    nudge({ 0, -1 });
-}
-
-void VEPlayerCropView::moveLeft()
-{
-    nudge({ -1, 0 });
-}
-
-void VEPlayerCropView::moveRight()
-{
-    nudge({ 1, 0 });
-}
-
-void VEPlayerCropView::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Up:
-        moveUp();
-        break;
-    case Qt::Key_Down:
-        moveDown();
-        break;
-    case Qt::Key_Left:
-        moveLeft();
-        break;
-    case Qt::Key_Right:
-        moveRight();
-        break;
-    default:
-        CropRectView::keyPressEvent(event);
-    }
 }
 
 bool VEPlayerCropView::editingWatermark()

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class VEPlayerCropView : public CropRectView {
+class VEPlayerCropView : public SquareHandleCropView {
     Q_OBJECT
 
 public:
@@ -24,26 +24,10 @@ public:
     // The owner's answer to a change; without one the rectangle still changes, unannounced.
     void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
 
-    // A length in the superview's points in this view's coordinates.
-    float convertLengthFromSuperview(float length) const;
-    // The side of a handle, and the shortest side the rectangle may get.
-    float dragRectLength() const { return convertLengthFromSuperview(8); }
-    float minFrameLength() const { return convertLengthFromSuperview(20); }
-
     bool allowDragType(unsigned kind) const override;
-    QPointF dragTypeCenterPoint(unsigned kind) const;
-    QRectF makeRectForDragType(unsigned kind) const override;
-    // The rectangle kept inside the bounds: no larger than them, moved onto them.
-    QRectF boundsLimits(const QRectF& rect) const;
     // One step of a drag, a move or a nudge, from point a to b (view coordinates) starting from
     // the old rectangle; sets the rectangle.
     void doDragAction(unsigned kind, const QPointF& a, const QPointF& b, const QRectF& old);
-
-    // The arrow-key nudges, one point each, kept inside the bounds; each tells the owner.
-    void moveUp();
-    void moveDown();
-    void moveLeft();
-    void moveRight();
 
     // Tells the owner that the user changed the rectangle.
     void playerCropDidChanged();
@@ -54,10 +38,8 @@ protected:
     QRectF dragStep(unsigned kind, const QPointF& from, const QPointF& to, const QRectF& old) override;
     void cropDidChange(bool release) override;
     void drawCrop(QPainter& painter) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void nudge(const QPointF& step);
     // Filled squares for every offered handle kind, in the painter's colour.
     void drawDragPointRect(QPainter& painter, const QColor& colour) const;
     // Whether the sheet shows its watermark tab: the style follows it at every redraw.
