@@ -655,6 +655,22 @@ TEST_F(SlideshowEditor, SortThemesAndCropStopThePreviewAndComeBackAtTheSameTime)
     }
 }
 
+// Runs the action from inside the sheet's modal loop, once its window is up.
+void whenVisible(std::function<QDialog*()> window, std::function<void()> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, window = std::move(window), action = std::move(action)] {
+        QDialog* shown = window();
+        if (!shown || !shown->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
 TEST_F(SlideshowEditor, CroppingMarksThePhotoDirtyOnlyWhenTheCropChanged)
 {
     open();
@@ -664,12 +680,13 @@ TEST_F(SlideshowEditor, CroppingMarksThePhotoDirtyOnlyWhenTheCropChanged)
     const auto item = m_editor->p_renderItemOf(id);
     ASSERT_TRUE(item && item->oCrop());
     item->setBIsDirty(true);
-    QTimer::singleShot(0, [&] { m_editor->wCtrlCrop()->done(); });
+    const auto cropWindow = [&] { return m_editor->wCtrlCrop()->window(); };
+    whenVisible(cropWindow, [&] { m_editor->wCtrlCrop()->done(); });
     m_editor->crop();
     EXPECT_FALSE(item->bIsDirty()) << "closed without a change";
 
     const float widthBefore = item->oCrop()->dRatioW();
-    QTimer::singleShot(0, [&] {
+    whenVisible(cropWindow, [&] {
         // A narrower width typed into the sheet, which edits the photo's own crop in place.
         CropWndCtrl* sheet = m_editor->wCtrlCrop();
         sheet->edtCropW()->setText(QString::number(int(sheet->szSourceSize().width() / 2)));
