@@ -685,6 +685,11 @@ TEST_F(SlideshowEditor, CroppingMarksThePhotoDirtyOnlyWhenTheCropChanged)
     m_editor->crop();
     EXPECT_FALSE(item->bIsDirty()) << "closed without a change";
 
+    // The renderer consumes the dirty flag on its own thread, so what shows the flag did its
+    // work is the frame: a half-width crop of the photo is drawn narrower.
+    const auto picture = [](const pf::image::Image& image) { return image.render(image.extent()); };
+    const QImage frameBefore = picture(frame());
+    m_editor->setBIsEdited(false);
     const float widthBefore = item->oCrop()->dRatioW();
     whenVisible(cropWindow, [&] {
         // A narrower width typed into the sheet, which edits the photo's own crop in place.
@@ -693,8 +698,9 @@ TEST_F(SlideshowEditor, CroppingMarksThePhotoDirtyOnlyWhenTheCropChanged)
         sheet->done();
     });
     m_editor->crop();
-    EXPECT_TRUE(item->bIsDirty());
+    EXPECT_TRUE(m_editor->bIsEdited());
     EXPECT_LT(item->oCrop()->dRatioW(), widthBefore);
+    EXPECT_TRUE(picture(frame()) != frameBefore) << "the cropped photo was not drawn again";
 
     // With no current photo (the very end) nothing opens.
     m_editor->p_seekAt(1e6f);
