@@ -3,6 +3,7 @@
 #include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Image/LMBitmapImage.h"
 #include "Korrafin/Image/LMDataImage.h"
+#include "Korrafin/Image/LMPictureFit.h"
 
 #include "Core/GraphicsContext.h"
 
@@ -48,26 +49,32 @@ QImage shadowLayer(const LMFFEffectVideoStream::AttributedText& text, const QRec
     return Image::fromQImage(layer).gaussianBlur(float(blur)).render(QRectF(QPointF(0, 0), QSizeF(canvas)));
 }
 
-QRectF placeScaled(const QRectF& rect, const QRectF& bounds, float scale)
-{
-    scale = std::isnan(scale) ? 0.001f : std::max(scale, 0.001f);
-    const double w = rect.width() / scale;
-    const double h = rect.height() / scale;
-    return QRectF(bounds.x() + (bounds.width() - w) / 2, bounds.y() + (bounds.height() - h) / 2, w, h);
-}
-
 } // namespace
 
 LMFFEffectVideoStream::LMFFEffectVideoStream()
     : m_dataImage(std::make_shared<LMDataImage>())
 {
     m_dataImage->setFormat(AV_PIX_FMT_RGBA);
+    // This pipeline fits the whole picture by type 2 unless told otherwise.
+    m_picture.zoomType = 2;
 }
 
 LMFFEffectVideoStream::~LMFFEffectVideoStream()
 {
     sws_freeContext(m_sws);
 }
+
+#define LM_STREAM_SETTING(Type, name, setter)                                                                          \
+    Type LMFFEffectVideoStream::name() const                                                                           \
+    {                                                                                                                  \
+        return m_picture.name;                                                                                         \
+    }                                                                                                                  \
+    void LMFFEffectVideoStream::setter(Type value)                                                                     \
+    {                                                                                                                  \
+        m_picture.name = std::move(value);                                                                             \
+    }
+LM_PICTURE_SETTINGS(LM_STREAM_SETTING)
+#undef LM_STREAM_SETTING
 
 void LMFFEffectVideoStream::setData_image(std::shared_ptr<LMDataImage> image)
 {
@@ -156,21 +163,21 @@ Image LMFFEffectVideoStream::currentEffectImage()
         else if (m_aspectType == kAspect4x3)
             picture = picture.scaled(std::round(crop.height() / 3 * 4) / extent.width(), 1);
     }
-    QTransform orientation = QTransform::fromScale(m_hflip ? -1 : 1, m_vflip ? -1 : 1);
-    orientation = orientation * QTransform().rotate(double(m_rotate));
+    QTransform orientation = QTransform::fromScale(m_picture.hflip ? -1 : 1, m_picture.vflip ? -1 : 1);
+    orientation = orientation * QTransform().rotate(double(m_picture.rotate));
     if (!orientation.isIdentity())
         picture = picture.transformed(orientation);
 
     const LMFFVideoFormat format = outputDataFormat();
     const QRectF out(0, 0, format.width, format.height);
-    picture = image(picture, m_zoomType, out);
+    picture = image(picture, m_picture.zoomType, out);
     if (!picture.isNull())
         picture = imageApplyEffectFilter(picture, effectFilter());
 
     const Image black = Image::withColor({ 0, 0, 0, 1 });
     Image result = picture.isNull() ? black : sourceOverImage(picture, black);
-    if (!m_watermark.isNull())
-        result = sourceOverImage(m_watermark, result);
+    if (!m_picture.watermark.isNull())
+        result = sourceOverImage(m_picture.watermark, result);
     const Image subtitle = currentSubtitleImage();
     if (!subtitle.isNull())
         result = sourceOverImage(subtitle, result);
@@ -182,18 +189,18 @@ LMFFEffectVideoStream::FilterList LMFFEffectVideoStream::colorFilter() const
     using namespace pf::image;
     FilterList filters;
     if (auto controls = Filter::filterWithName(QStringLiteral("ColorControls"))) {
-        controls->setValue(kInputSaturationKey, double(m_saturation * 2));
-        controls->setValue(kInputBrightnessKey, double((m_brightness - 0.5f) * 2));
-        controls->setValue(kInputContrastKey, double(m_contrast * 4));
+        controls->setValue(kInputSaturationKey, double(m_picture.saturation * 2));
+        controls->setValue(kInputBrightnessKey, double((m_picture.brightness - 0.5f) * 2));
+        controls->setValue(kInputContrastKey, double(m_picture.contrast * 4));
         filters.push_back(std::move(controls));
     }
     if (auto hue = Filter::filterWithName(QStringLiteral("HueAdjust"))) {
-        hue->setValue(kInputAngleKey, double((m_hue - 0.5f) * 6.28f));
+        hue->setValue(kInputAngleKey, double((m_picture.hue - 0.5f) * 6.28f));
         filters.push_back(std::move(hue));
     }
-    if (std::fabs(m_sharpness - 0.5f) > 0.001f) {
+    if (std::fabs(m_picture.sharpness - 0.5f) > 0.001f) {
         if (auto sharpen = Filter::filterWithName(QStringLiteral("SharpenLuminance"))) {
-            sharpen->setValue(kInputSharpnessKey, double((m_sharpness - 0.5f) * 2));
+            sharpen->setValue(kInputSharpnessKey, double((m_picture.sharpness - 0.5f) * 2));
             filters.push_back(std::move(sharpen));
         }
     }
@@ -219,50 +226,17 @@ Image LMFFEffectVideoStream::imageApplyEffectFilter(const Image& image, const Fi
 
 Image LMFFEffectVideoStream::image(const Image& picture, int32_t zoomType, const QRectF& rect)
 {
-    if (picture.isNull())
-        return {};
-    const QRectF e = picture.extent();
-    const Image centred = picture.translated(-(e.x() + e.width() / 2), -(e.y() + e.height() / 2));
-    const QRectF extent(-e.width() / 2, -e.height() / 2, e.width(), e.height());
-    QRectF target;
-    switch (zoomType) {
-    case 1:
-        target = rect;
-        break;
-    case 2:
-    case 5:
-        target = scaleRectIn(extent, rect);
-        break;
-    case 3:
-        target = scaleRectIn(QRectF(0, 0, 16, 9), rect);
-        break;
-    case 4:
-        target = scaleRectIn(QRectF(0, 0, 4, 3), rect);
-        break;
-    case 6:
-        target = scaleRectPanscan(extent, rect);
-        break;
-    default:
-        break;
-    }
-    const float sx = float(target.width()) / float(std::max(1.0, extent.width()));
-    const float sy = float(target.height()) / float(std::max(1.0, extent.height()));
-    // A zero target (an unknown type, an empty output) shows nothing of the picture.
-    if (!(sx > 0) || !(sy > 0))
-        return {};
-    return centred.scaled(sx, sy).translated(target.x() + target.width() / 2, target.y() + target.height() / 2);
+    return lm_zoom_image(picture, zoomType, rect);
 }
 
 QRectF LMFFEffectVideoStream::scaleRectIn(const QRectF& rect, const QRectF& bounds)
 {
-    const float byWidth = float(rect.width()) / float(bounds.width());
-    const float byHeight = float(rect.height()) / float(bounds.height());
-    return placeScaled(rect, bounds, std::isnan(byWidth) ? byHeight : std::max(byWidth, byHeight));
+    return lm_scale_rect_in(rect, bounds);
 }
 
 QRectF LMFFEffectVideoStream::scaleRectPanscan(const QRectF& rect, const QRectF& bounds)
 {
-    return placeScaled(rect, bounds, float(rect.width()) / float(bounds.width()));
+    return lm_scale_rect_panscan(rect, bounds);
 }
 
 QRectF LMFFEffectVideoStream::scaleRect(const QRectF& rect, float xScale, float yScale)

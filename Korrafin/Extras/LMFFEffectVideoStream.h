@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Korrafin/Base/LMFormats.h"
+#include "Korrafin/Movie/LMPictureSettings.h"
 #include "Korrafin/Movie/LMShadow.h"
 
 #include "Core/Object.h"
@@ -62,8 +63,7 @@ public:
     FilterList effectFilter() const;
     static pf::image::Image imageApplyEffectFilter(const pf::image::Image& image, const FilterList& filters);
 
-    // Fitting: 1 stretch, 2 and 5 whole picture inside, 3 a 16:9 box, 4 a 4:3 box, 6 fill the
-    // width; any other type makes the picture vanish (null image).
+    // Fitting by zoom type (LMPictureFit.h); any other type makes the picture vanish (null image).
     static pf::image::Image image(const pf::image::Image& picture, int32_t zoomType, const QRectF& rect);
     static QRectF scaleRectIn(const QRectF& rect, const QRectF& bounds);
     static QRectF scaleRectPanscan(const QRectF& rect, const QRectF& bounds);
@@ -92,25 +92,9 @@ public:
     void updateSubtitle();
 
     // Settings.
-    bool hflip() const { return m_hflip; }
-    void setHflip(bool flip) { m_hflip = flip; }
-    bool vflip() const { return m_vflip; }
-    void setVflip(bool flip) { m_vflip = flip; }
-    // Degrees, counter-clockwise.
-    float rotate() const { return m_rotate; }
-    void setRotate(float degrees) { m_rotate = degrees; }
-    float saturation() const { return m_saturation; }
-    void setSaturation(float value) { m_saturation = value; }
-    float brightness() const { return m_brightness; }
-    void setBrightness(float value) { m_brightness = value; }
-    float contrast() const { return m_contrast; }
-    void setContrast(float value) { m_contrast = value; }
-    float hue() const { return m_hue; }
-    void setHue(float value) { m_hue = value; }
-    float sharpness() const { return m_sharpness; }
-    void setSharpness(float value) { m_sharpness = value; }
-    int32_t zoomType() const { return m_zoomType; }
-    void setZoomType(int32_t type) { m_zoomType = type; }
+    // Orientation, colour, fitting, the effect name and the watermark (LMPictureSettings.h);
+    // the effect name is only kept, this pipeline applies the colour adjustments alone.
+    LM_PICTURE_SETTINGS(LM_DECLARE_SETTING)
     int64_t aspectType() const { return m_aspectType; }
     void setAspectType(int64_t type) { m_aspectType = type; }
     // Pixels of the converted frame (bottom-left); an empty crop leaves only the background.
@@ -121,11 +105,6 @@ public:
     // Zero converts at the frame's coded size.
     QSizeF frameDisplaySize() const { return m_frameDisplaySize; }
     void setFrameDisplaySize(const QSizeF& size) { m_frameDisplaySize = size; }
-    // Kept with the settings; this pipeline applies only the colour adjustments.
-    QString effectName() const { return m_effectName; }
-    void setEffectName(const QString& name) { m_effectName = name; }
-    pf::image::Image watermark() const { return m_watermark; }
-    void setWatermark(const pf::image::Image& image) { m_watermark = image; }
     pf::image::Image mediaSubtitleImage() const { return m_mediaSubtitleImage; }
     void setMediaSubtitleImage(const pf::image::Image& image) { m_mediaSubtitleImage = image; }
     QString subtitleCurrentString() const { return m_subtitleCurrentString; }
@@ -150,21 +129,11 @@ public:
     QString subtitleImageString() const { return m_subtitleImageString; }
 
 private:
-    bool m_hflip = false;
-    bool m_vflip = false;
-    float m_rotate = 0;
-    float m_saturation = 0.5f;
-    float m_brightness = 0.5f;
-    float m_contrast = 0.25f;
-    float m_hue = 0.5f;
-    float m_sharpness = 0.5f;
-    int32_t m_zoomType = 2;
+    LMPictureSettings m_picture;
     int64_t m_aspectType = kAspectAsStored;
     QRectF m_cropRect;
     QSizeF m_outputSize;
     QSizeF m_frameDisplaySize;
-    QString m_effectName;
-    pf::image::Image m_watermark;
     pf::image::Image m_mediaSubtitleImage;
     QString m_subtitleCurrentString;
     std::optional<QFont> m_subtitleFont;

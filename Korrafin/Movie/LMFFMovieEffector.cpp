@@ -86,30 +86,14 @@ LM_EFFECTOR_PROPERTY(QRectF, cropRect, setCropRect, cropRect, setCropRect, (void
 LM_EFFECTOR_PROPERTY(QSizeF, outputVideoSize, setOutputVideoSize, outputSize, setOutputSize,
                      image->clearSubtitleCache())
 LM_EFFECTOR_PROPERTY(QSizeF, displaySize, setDisplaySize, displaySize, setDisplaySize, (void)0)
-LM_EFFECTOR_PROPERTY(bool, hflip, setHflip, hflip, setHflip, (void)0)
-LM_EFFECTOR_PROPERTY(bool, vflip, setVflip, vflip, setVflip, (void)0)
-LM_EFFECTOR_PROPERTY(float, rotate, setRotate, rotate, setRotate, (void)0)
-LM_EFFECTOR_PROPERTY(float, saturation, setSaturation, saturation, setSaturation, (void)0)
-LM_EFFECTOR_PROPERTY(float, brightness, setBrightness, brightness, setBrightness, (void)0)
-LM_EFFECTOR_PROPERTY(float, contrast, setContrast, contrast, setContrast, (void)0)
-LM_EFFECTOR_PROPERTY(float, hue, setHue, hue, setHue, (void)0)
-LM_EFFECTOR_PROPERTY(float, sharpness, setSharpness, sharpness, setSharpness, (void)0)
-LM_EFFECTOR_PROPERTY(QString, effectName, setEffectName, effectName, setEffectName, (void)0)
-LM_EFFECTOR_PROPERTY(pf::image::Image, watermark, setWatermark, watermark, setWatermark, (void)0)
-LM_EFFECTOR_PROPERTY(int32_t, zoomType, setZoomType, zoomType, setZoomType, (void)0)
-LM_EFFECTOR_PROPERTY(std::optional<QFont>, subtitleFont, setSubtitleFont, subtitleFont, setSubtitleFont,
-                     image->clearSubtitleCache())
-LM_EFFECTOR_PROPERTY(QColor, subtitleColor, setSubtitleColor, subtitleColor, setSubtitleColor,
-                     image->clearSubtitleCache())
-LM_EFFECTOR_PROPERTY(QColor, subtitleBackgroundColor, setSubtitleBackgroundColor, subtitleBackgroundColor,
-                     setSubtitleBackgroundColor, image->clearSubtitleCache())
-LM_EFFECTOR_PROPERTY(double, subtitleBackgroundRadius, setSubtitleBackgroundRadius, subtitleBackgroundRadius,
-                     setSubtitleBackgroundRadius, image->clearSubtitleCache())
-LM_EFFECTOR_PROPERTY(std::optional<LMShadow>, subtitleShadow, setSubtitleShadow, subtitleShadow,
-                     setSubtitleShadow, image->clearSubtitleCache())
-LM_EFFECTOR_PROPERTY(float, subtitlePosition, setSubtitlePosition, subtitlePosition, setSubtitlePosition,
-                     image->clearSubtitleCache())
+#define LM_EFFECTOR_PICTURE_SETTING(Type, name, setter) LM_EFFECTOR_PROPERTY(Type, name, setter, name, setter, (void)0)
+#define LM_EFFECTOR_SUBTITLE_SETTING(Type, name, setter)                                                               \
+    LM_EFFECTOR_PROPERTY(Type, name, setter, name, setter, image->clearSubtitleCache())
+LM_PICTURE_SETTINGS(LM_EFFECTOR_PICTURE_SETTING)
+LM_SUBTITLE_STYLE_SETTINGS(LM_EFFECTOR_SUBTITLE_SETTING)
 
+#undef LM_EFFECTOR_SUBTITLE_SETTING
+#undef LM_EFFECTOR_PICTURE_SETTING
 #undef LM_EFFECTOR_PROPERTY
 
 QString LMFFMovieEffector::cropRectString() const

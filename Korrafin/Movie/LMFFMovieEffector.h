@@ -4,7 +4,7 @@
 
 #include "Core/Object.h"
 #include "ImageFilter/Image.h"
-#include "Korrafin/Movie/LMShadow.h"
+#include "Korrafin/Movie/LMPictureSettings.h"
 
 #include <QColor>
 #include <QFont>
@@ -44,44 +44,10 @@ public:
     QSizeF displaySize() const;
     void setDisplaySize(QSizeF size);
 
-    bool hflip() const;
-    void setHflip(bool flip);
-    bool vflip() const;
-    void setVflip(bool flip);
-    // Degrees, counter-clockwise.
-    float rotate() const;
-    void setRotate(float degrees);
-    float saturation() const;
-    void setSaturation(float value);
-    float brightness() const;
-    void setBrightness(float value);
-    float contrast() const;
-    void setContrast(float value);
-    float hue() const;
-    void setHue(float value);
-    float sharpness() const;
-    void setSharpness(float value);
-    QString effectName() const;
-    void setEffectName(QString name);
-    pf::image::Image watermark() const;
-    void setWatermark(pf::image::Image image);
-    // 1 to 6, see LMMovieImage.
-    int32_t zoomType() const;
-    void setZoomType(int32_t type);
-
+    // The movie image's settings, read and written through (LMPictureSettings.h).
+    LM_PICTURE_SETTINGS(LM_DECLARE_SETTING)
     // Subtitle style; each setter also clears the subtitle cache.
-    std::optional<QFont> subtitleFont() const;
-    void setSubtitleFont(std::optional<QFont> font);
-    QColor subtitleColor() const;
-    void setSubtitleColor(QColor color);
-    QColor subtitleBackgroundColor() const;
-    void setSubtitleBackgroundColor(QColor color);
-    double subtitleBackgroundRadius() const;
-    void setSubtitleBackgroundRadius(double radius);
-    std::optional<LMShadow> subtitleShadow() const;
-    void setSubtitleShadow(std::optional<LMShadow> shadow);
-    float subtitlePosition() const;
-    void setSubtitlePosition(float position);
+    LM_SUBTITLE_STYLE_SETTINGS(LM_DECLARE_SETTING)
 
     // Makes the text subtitle render anew with the current style and size.
     void updateSubtitle();

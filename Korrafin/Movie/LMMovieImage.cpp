@@ -4,6 +4,7 @@
 #include "Korrafin/Effect/EffectManager.h"
 #include "Korrafin/Image/CIImageHelper.h"
 #include "Korrafin/Image/LMBitmapImage.h"
+#include "Korrafin/Image/LMPictureFit.h"
 #include "Korrafin/Media/LMFFImage.h"
 
 #include "Core/GraphicsContext.h"
@@ -105,25 +106,12 @@ PF_LOCKED_PROPERTY(LMMovieImage, QSizeF, displaySize, setDisplaySize, m_settings
 PF_LOCKED_PROPERTY(LMMovieImage, QRectF, cropRect, setCropRect, m_settings.cropRect)
 PF_LOCKED_PROPERTY(LMMovieImage, QSizeF, outputSize, setOutputSize, m_settings.outputSize)
 PF_LOCKED_PROPERTY(LMMovieImage, double, originSampleAspect, setOriginSampleAspect, m_settings.originSampleAspect)
-PF_LOCKED_PROPERTY(LMMovieImage, int32_t, zoomType, setZoomType, m_settings.zoomType)
-PF_LOCKED_PROPERTY(LMMovieImage, bool, hflip, setHflip, m_settings.hflip)
-PF_LOCKED_PROPERTY(LMMovieImage, bool, vflip, setVflip, m_settings.vflip)
-PF_LOCKED_PROPERTY(LMMovieImage, float, rotate, setRotate, m_settings.rotate)
-PF_LOCKED_PROPERTY(LMMovieImage, float, saturation, setSaturation, m_settings.saturation)
-PF_LOCKED_PROPERTY(LMMovieImage, float, brightness, setBrightness, m_settings.brightness)
-PF_LOCKED_PROPERTY(LMMovieImage, float, contrast, setContrast, m_settings.contrast)
-PF_LOCKED_PROPERTY(LMMovieImage, float, hue, setHue, m_settings.hue)
-PF_LOCKED_PROPERTY(LMMovieImage, float, sharpness, setSharpness, m_settings.sharpness)
+#define LM_MOVIE_IMAGE_SETTING(Type, name, setter) PF_LOCKED_PROPERTY(LMMovieImage, Type, name, setter, m_settings.name)
+LM_PICTURE_SETTINGS(LM_MOVIE_IMAGE_SETTING)
+LM_SUBTITLE_STYLE_SETTINGS(LM_MOVIE_IMAGE_SETTING)
+#undef LM_MOVIE_IMAGE_SETTING
 PF_LOCKED_PROPERTY(LMMovieImage, float, sharpness_scale_factor, setSharpness_scale_factor, m_settings.sharpnessScaleFactor)
-PF_LOCKED_PROPERTY(LMMovieImage, QString, effectName, setEffectName, m_settings.effectName)
-PF_LOCKED_PROPERTY(LMMovieImage, pf::image::Image, watermark, setWatermark, m_settings.watermark)
 PF_LOCKED_PROPERTY(LMMovieImage, bool, fillBlackBackground, setFillBlackBackground, m_settings.fillBlackBackground)
-PF_LOCKED_PROPERTY(LMMovieImage, std::optional<QFont>, subtitleFont, setSubtitleFont, m_settings.subtitleFont)
-PF_LOCKED_PROPERTY(LMMovieImage, QColor, subtitleColor, setSubtitleColor, m_settings.subtitleColor)
-PF_LOCKED_PROPERTY(LMMovieImage, QColor, subtitleBackgroundColor, setSubtitleBackgroundColor, m_settings.subtitleBackgroundColor)
-PF_LOCKED_PROPERTY(LMMovieImage, double, subtitleBackgroundRadius, setSubtitleBackgroundRadius, m_settings.subtitleBackgroundRadius)
-PF_LOCKED_PROPERTY(LMMovieImage, std::optional<LMShadow>, subtitleShadow, setSubtitleShadow, m_settings.subtitleShadow)
-PF_LOCKED_PROPERTY(LMMovieImage, float, subtitlePosition, setSubtitlePosition, m_settings.subtitlePosition)
 PF_LOCKED_PROPERTY(LMMovieImage, QString, subtitleCurrentString, setSubtitleCurrentString, m_settings.subtitleCurrentString)
 PF_LOCKED_PROPERTY(LMMovieImage, pf::image::Image, mediaSubtitleImage, setMediaSubtitleImage, m_settings.mediaSubtitleImage)
 PF_LOCKED_PROPERTY(LMMovieImage, pf::image::Image, subtitleImage, setSubtitleImage, m_subtitleImage)
@@ -305,81 +293,22 @@ Image LMMovieImage::applyEffect(const Image& input, const FrameShape* shape) con
 
 Image LMMovieImage::image(const Image& picture, int32_t zoomType, const QRectF& rect) const
 {
-    if (picture.isNull())
-        return {};
-    const QRectF extent = picture.extent();
-    const Image centred = picture.translated(-(extent.x() + extent.width() / 2), -(extent.y() + extent.height() / 2));
-    const QRectF x(-extent.width() / 2, -extent.height() / 2, extent.width(), extent.height());
-    QRectF target;
-    switch (zoomType) {
-    case 1:
-        target = rect;
-        break;
-    case 2:
-    case 5:
-        target = scaleRectIn(x, rect);
-        break;
-    case 3:
-        target = scaleRectIn(QRectF(0, 0, 16, 9), rect);
-        break;
-    case 4:
-        target = scaleRectIn(QRectF(0, 0, 4, 3), rect);
-        break;
-    case 6:
-        target = scaleRectPanscan(x, rect);
-        break;
-    default:
-        // Nothing of the picture shows; only the background remains.
-        return {};
-    }
-    const float sx = float(target.width()) / float(std::max(1.0, x.width()));
-    const float sy = float(target.height()) / float(std::max(1.0, x.height()));
-    if (!(sx > 0) || !(sy > 0))
-        return {};
-    return centred.scaled(sx, sy).translated(target.x() + target.width() / 2, target.y() + target.height() / 2);
+    return lm_zoom_image(picture, zoomType, rect);
 }
 
 QRectF LMMovieImage::imageRect(const QRectF& picture, int32_t zoomType, const QRectF& rect) const
 {
-    switch (zoomType) {
-    case 1:
-        return rect;
-    case 3:
-        return scaleRectIn(QRectF(0, 0, 16, 9), rect);
-    case 4:
-        return scaleRectIn(QRectF(0, 0, 4, 3), rect);
-    case 6:
-        return scaleRectPanscan(picture, rect);
-    case 2:
-    case 5:
-        return scaleRectIn(picture, rect);
-    default:
-        return picture;
-    }
+    return lm_zoom_rect(picture, zoomType, rect).value_or(picture);
 }
-
-namespace {
-QRectF placeScaled(const QRectF& a, const QRectF& r, float k)
-{
-    k = std::max(k, 0.001f);
-    const double w = a.width() / k;
-    const double h = a.height() / k;
-    return QRectF((r.width() - w) / 2 + r.x(), (r.height() - h) / 2 + r.y(), w, h);
-}
-} // namespace
 
 QRectF LMMovieImage::scaleRectIn(const QRectF& a, const QRectF& r)
 {
-    const float byWidth = float(a.width()) / float(r.width());
-    const float byHeight = float(a.height()) / float(r.height());
-    const float k = std::isnan(byWidth) ? byHeight : std::max(byWidth, byHeight);
-    return placeScaled(a, r, std::isnan(k) ? 0.001f : k);
+    return lm_scale_rect_in(a, r);
 }
 
 QRectF LMMovieImage::scaleRectPanscan(const QRectF& a, const QRectF& r)
 {
-    const float k = float(a.width()) / float(r.width());
-    return placeScaled(a, r, std::isnan(k) ? 0.001f : k);
+    return lm_scale_rect_panscan(a, r);
 }
 
 Image LMMovieImage::translateImage(const Image& image, const QSizeF& size)

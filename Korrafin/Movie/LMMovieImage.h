@@ -6,6 +6,7 @@
 
 #include "Korrafin/Base/LMPlacedImage.h"
 #include "Korrafin/Movie/LMMovieImageInterface.h"
+#include "Korrafin/Movie/LMPictureSettings.h"
 #include "Korrafin/Movie/LMShadow.h"
 
 #include "Core/Object.h"
@@ -49,56 +50,16 @@ public:
     double originSampleAspect() const;
     void setOriginSampleAspect(double aspect);
 
-    // How the cropped picture is fitted into the output: 1 stretch, 2 and 5 fit whole, 3 a
-    // centred 16:9 area, 4 a centred 4:3 area, 6 fill the width; any other value shows only
-    // the background.
-    int32_t zoomType() const;
-    void setZoomType(int32_t type);
-    bool hflip() const;
-    void setHflip(bool flip);
-    bool vflip() const;
-    void setVflip(bool flip);
-    // Degrees, counter-clockwise, about the crop centre.
-    float rotate() const;
-    void setRotate(float degrees);
-    // Colour settings; 0.5 is neutral, 0.25 for contrast.
-    float saturation() const;
-    void setSaturation(float value);
-    float brightness() const;
-    void setBrightness(float value);
-    float contrast() const;
-    void setContrast(float value);
-    float hue() const;
-    void setHue(float value);
-    float sharpness() const;
-    void setSharpness(float value);
+    // Orientation, colour, fitting, the named effect and the watermark (LMPictureSettings.h).
+    LM_PICTURE_SETTINGS(LM_DECLARE_SETTING)
     float sharpness_scale_factor() const;
     void setSharpness_scale_factor(float factor);
-    // A name of the effect library; empty for none.
-    QString effectName() const;
-    void setEffectName(QString name);
-    // Laid over the output unchanged (already in output coordinates); null for none.
-    pf::image::Image watermark() const;
-    void setWatermark(pf::image::Image image);
     // NO leaves uncovered output transparent.
     bool fillBlackBackground() const;
     void setFillBlackBackground(bool fill);
 
-    // Text subtitle style; an unset colour (invalid) or font is left out.
-    std::optional<QFont> subtitleFont() const;
-    void setSubtitleFont(std::optional<QFont> font);
-    QColor subtitleColor() const;
-    void setSubtitleColor(QColor color);
-    // Invalid: no box behind the text.
-    QColor subtitleBackgroundColor() const;
-    void setSubtitleBackgroundColor(QColor color);
-    double subtitleBackgroundRadius() const;
-    void setSubtitleBackgroundRadius(double radius);
-    std::optional<LMShadow> subtitleShadow() const;
-    void setSubtitleShadow(std::optional<LMShadow> shadow);
-    // Height of the text's bottom edge above the output's bottom, a fraction of the output height.
-    float subtitlePosition() const;
-    void setSubtitlePosition(float position);
+    // Text subtitle style (LMPictureSettings.h).
+    LM_SUBTITLE_STYLE_SETTINGS(LM_DECLARE_SETTING)
     // The text of the current moment: a null string is none, an empty string is empty text.
     QString subtitleCurrentString() const;
     void setSubtitleCurrentString(QString text);
@@ -178,24 +139,13 @@ public:
 private:
     // Every edit setting, kept together so a frame's settings are read in one locked copy
     // and a referenced image takes them over in one step.
-    struct Settings {
+    struct Settings : LMPictureSettings {
         QSizeF originSize;
         QSizeF displaySize;
         QRectF cropRect;
         QSizeF outputSize;
         double originSampleAspect = 0;
-        int32_t zoomType = 5;
-        bool hflip = false;
-        bool vflip = false;
-        float rotate = 0;
-        float saturation = 0.5f;
-        float brightness = 0.5f;
-        float contrast = 0.25f;
-        float hue = 0.5f;
-        float sharpness = 0.5f;
         float sharpnessScaleFactor = 2.0f;
-        QString effectName;
-        pf::image::Image watermark;
         bool fillBlackBackground = true;
         std::optional<QFont> subtitleFont;
         QColor subtitleColor;

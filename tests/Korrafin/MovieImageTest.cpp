@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 
 #include "Korrafin/Base/FFmpeg.h"
+#include "Korrafin/Extras/LMFFEffectVideoStream.h"
 #include "Korrafin/Media/LMFFImage.h"
 #include "Korrafin/Media/LMFFMedia.h"
 #include "Korrafin/Movie/LMFFMovie.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <set>
 #include <cmath>
 
@@ -534,6 +537,60 @@ TEST(MovieImageRects, ScaleRectHelpers)
     EXPECT_EQ(image.imageRect(QRectF(0, 0, 10, 10), 9, QRectF(0, 0, 50, 50)), QRectF(0, 0, 10, 10));
     EXPECT_EQ(image.imageRect(QRectF(0, 0, 10, 10), 1, QRectF(0, 0, 50, 20)), QRectF(0, 0, 50, 20));
     EXPECT_TRUE(image.applyEffectOnImage(Image()).isNull());
+}
+
+TEST(MovieImageRects, BothPipelinesPlaceAPictureByZoomTypeAlike)
+{
+    // A tall picture away from the origin: the place depends only on its size.
+    QImage tall(100, 200, QImage::Format_RGBA8888_Premultiplied);
+    tall.fill(Qt::white);
+    const Image picture = Image::fromQImage(tall).translated(7, 3);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QRectF out(0, 0, 720, 576);
+    struct Row {
+        const char* name;
+        int zoomType;
+        QRectF output;
+        std::optional<QRectF> expected; // none: nothing of the picture is drawn
+    };
+    const Row rows[] = {
+        { "stretch", 1, out, out },
+        { "whole picture", 2, out, QRectF(216, 0, 288, 576) },
+        { "whole picture, 5", 5, out, QRectF(216, 0, 288, 576) },
+        { "16:9 area", 3, out, QRectF(0, 85.5, 720, 405) },
+        { "4:3 area", 4, out, QRectF(0, 18, 720, 540) },
+        { "pan and scan", 6, out, QRectF(0, -432, 720, 1440) },
+        { "offset output", 2, QRectF(10, 20, 720, 576), QRectF(226, 20, 288, 576) },
+        { "unknown 0", 0, out, std::nullopt },
+        { "unknown 7", 7, out, std::nullopt },
+        { "unknown -1", -1, out, std::nullopt },
+        { "empty output, stretch", 1, QRectF(), std::nullopt },
+        { "empty output, whole picture", 2, QRectF(), std::nullopt },
+        { "NaN width, stretch", 1, QRectF(0, 0, nan, 576), std::nullopt },
+        { "NaN width, whole picture", 2, QRectF(0, 0, nan, 576), std::nullopt },
+        { "NaN edge, pan and scan", 6, QRectF(nan, 0, 720, 576), std::nullopt },
+        { "infinite width, stretch", 1, QRectF(0, 0, inf, 576), std::nullopt },
+        { "width past single precision", 1, QRectF(0, 0, 1e39, 576), std::nullopt },
+    };
+    const LMMovieImage movieImage;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Image placed[] = { movieImage.image(picture, row.zoomType, row.output),
+            LMFFEffectVideoStream::image(picture, row.zoomType, row.output) };
+        for (const Image& image : placed) {
+            if (!row.expected) {
+                EXPECT_TRUE(image.isNull());
+                continue;
+            }
+            ASSERT_FALSE(image.isNull());
+            const QRectF extent = image.extent();
+            EXPECT_NEAR(extent.x(), row.expected->x(), 0.6);
+            EXPECT_NEAR(extent.y(), row.expected->y(), 0.6);
+            EXPECT_NEAR(extent.width(), row.expected->width(), 0.6);
+            EXPECT_NEAR(extent.height(), row.expected->height(), 0.6);
+        }
+    }
 }
 
 } // namespace
