@@ -1,6 +1,5 @@
 #include "Controller/BackgroundMusicWindowController.h"
 
-#include "AppDelegate.h"
 #include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
@@ -14,9 +13,9 @@
 #include "Controller/MenuEditViewController.h"
 #include "Controller/MenuSheetWindow.h"
 #include "ControllerFunction.h"
-#include "HelperExtention.h"
 #include "View/MenuSheets/BgMusicBgView.h"
 #include "View/MenuSheets/BgMusicProgressView.h"
+#include "View/MenuSheets/MenuSheetLook.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Movie/LMFFMovie.h"
@@ -29,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -61,30 +59,18 @@ const char* const kBoundKeys[]
 const char* const kFadeTitles[] = { "None", "1 s", "2 s", "3 s", "4 s", "5 s" };
 constexpr int kClearedFadeIndex = 3;
 
-QImage blank(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 QImage playImage()
 {
-    QImage image = blank(24);
+    QImage image = MenuSheetLook::transparentImage(24, 24);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath triangle;
-    triangle.moveTo(7, 4);
-    triangle.lineTo(7, 20);
-    triangle.lineTo(20, 12);
-    triangle.closeSubpath();
-    painter.fillPath(triangle, QColor(235, 235, 235));
+    MenuSheetLook::fillPlayTriangle(painter, QRectF(7, 4, 13, 16));
     return image;
 }
 
 QImage pauseImage()
 {
-    QImage image = blank(24);
+    QImage image = MenuSheetLook::transparentImage(24, 24);
     QPainter painter(&image);
     painter.fillRect(QRectF(6, 5, 4, 14), QColor(235, 235, 235));
     painter.fillRect(QRectF(14, 5, 4, 14), QColor(235, 235, 235));
@@ -96,42 +82,10 @@ std::shared_ptr<LMFFMovie> engineMovie(const std::shared_ptr<TQMovie>& movie)
     return movie ? std::dynamic_pointer_cast<LMFFMovie>(movie->movie()) : nullptr;
 }
 
-std::shared_ptr<DVDResource> currentDisc()
-{
-    auto delegate = ControllerFunction::appDelegate();
-    return delegate ? delegate->dvd() : nullptr;
-}
-
-// However the sheet ends, the controller hears it first.
-class MusicSheetWindow : public QDialog {
-public:
-    explicit MusicSheetWindow(std::function<void()> willClose)
-        : m_willClose(std::move(willClose))
-    {
-    }
-
-    void done(int result) override
-    {
-        if (isVisible() && m_willClose)
-            m_willClose();
-        QDialog::done(result);
-    }
-
-private:
-    std::function<void()> m_willClose;
-};
-
-void lightText(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, QColor(225, 225, 225));
-    widget->setPalette(palette);
-}
-
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    lightText(label);
+    MenuSheetLook::setTextColour(label, QColor(225, 225, 225));
     return label;
 }
 
@@ -150,35 +104,16 @@ BackgroundMusicWindowController::BackgroundMusicWindowController() = default;
 
 BackgroundMusicWindowController::~BackgroundMusicWindowController()
 {
-    m_observations.clear();
     if (m_player)
         m_player->stop();
-    delete m_window.data();
-}
-
-QDialog* BackgroundMusicWindowController::window()
-{
-    if (!m_window) {
-        loadWindow();
-        awakeFromNib();
-        HelperExtention::centreOnScreen(m_window);
-    }
-    return m_window;
 }
 
 void BackgroundMusicWindowController::loadWindow()
 {
-    auto self = std::static_pointer_cast<BackgroundMusicWindowController>(shared_from_this());
-    std::weak_ptr<BackgroundMusicWindowController> weak = self;
-    auto* sheet = new MusicSheetWindow([weak] {
-        if (auto controller = weak.lock())
-            controller->windowWillClose();
-    });
-    sheet->setObjectName(windowNibName());
-    sheet->setWindowTitle(QDialog::tr("Background Music"));
-    sheet->setWindowModality(Qt::WindowModal);
+    using C = BackgroundMusicWindowController;
+    const auto weak = weakSelf<C>();
+    QDialog* sheet = makeSheet(QDialog::tr("Background Music"));
     sheet->resize(560, 260);
-    m_window = sheet;
 
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
@@ -188,15 +123,11 @@ void BackgroundMusicWindowController::loadWindow()
     content->setContentsMargins(16, 14, 16, 12);
     content->setSpacing(8);
 
-    auto button = [&](QWidget* parent, const char* name, const QString& title,
-                      void (BackgroundMusicWindowController::*action)()) {
+    auto button = [&](QWidget* parent, const char* name, const QString& title, void (C::*action)()) {
         auto* control = new QPushButton(title, parent);
         control->setObjectName(QString::fromLatin1(name));
         control->setAutoDefault(false);
-        QObject::connect(control, &QPushButton::clicked, control, [weak, action] {
-            if (auto controller = weak.lock())
-                (controller.get()->*action)();
-        });
+        forward(control, &QPushButton::clicked, action);
         return control;
     };
 
@@ -207,21 +138,19 @@ void BackgroundMusicWindowController::loadWindow()
     m_pathLabel->setMinimumWidth(200);
     m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fileRow->addWidget(m_pathLabel, 1);
-    fileRow->addWidget(
-        button(ground, "chooseMusicAction", QDialog::tr("Choose..."), &BackgroundMusicWindowController::chooseMusicAction));
-    auto* clear = button(ground, "clearButtonAction", QDialog::tr("Clear"), &BackgroundMusicWindowController::clearButtonAction);
+    fileRow->addWidget(button(ground, "chooseMusicAction", QDialog::tr("Choose..."), &C::chooseMusicAction));
+    auto* clear = button(ground, "clearButtonAction", QDialog::tr("Clear"), &C::clearButtonAction);
     fileRow->addWidget(clear);
     content->addLayout(fileRow);
 
     m_progressView = new BgMusicProgressView(ground);
     m_progressView->setObjectName(QStringLiteral("progressView"));
     m_progressView->setFixedHeight(44);
-    m_progressView->setDelegate(std::weak_ptr<TrimProgressDelegate>(self));
+    m_progressView->setDelegate(std::weak_ptr<TrimProgressDelegate>(weak));
     content->addWidget(m_progressView);
 
     auto* playRow = new QHBoxLayout;
-    m_playButton
-        = button(ground, "playOrPauseAction", QString(), &BackgroundMusicWindowController::playOrPauseAction);
+    m_playButton = button(ground, "playOrPauseAction", QString(), &C::playOrPauseAction);
     m_playButton->setFlat(true);
     m_playButton->setIconSize(QSize(24, 24));
     m_playTimeLabel = new QLabel(ground);
@@ -238,14 +167,8 @@ void BackgroundMusicWindowController::loadWindow()
     playRow->addWidget(caption(QDialog::tr("Fade out"), ground));
     playRow->addWidget(m_fadeOutButton);
     content->addLayout(playRow);
-    QObject::connect(m_fadeInButton, &QComboBox::activated, m_fadeInButton, [weak] {
-        if (auto controller = weak.lock())
-            controller->fadeInChanged();
-    });
-    QObject::connect(m_fadeOutButton, &QComboBox::activated, m_fadeOutButton, [weak] {
-        if (auto controller = weak.lock())
-            controller->fadeOutChanged();
-    });
+    forward(m_fadeInButton.data(), &QComboBox::activated, &C::fadeInChanged);
+    forward(m_fadeOutButton.data(), &QComboBox::activated, &C::fadeOutChanged);
 
     auto* volumeRow = new QHBoxLayout;
     volumeRow->addWidget(caption(QDialog::tr("Volume"), ground));
@@ -280,10 +203,9 @@ void BackgroundMusicWindowController::loadWindow()
     content->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(button(ground, "cancelAction", QDialog::tr("Cancel"), &BackgroundMusicWindowController::cancelAction));
-    buttons->addWidget(
-        button(ground, "applyToAllAction", QDialog::tr("Apply to All"), &BackgroundMusicWindowController::applyToAllAction));
-    buttons->addWidget(button(ground, "applyAction", QDialog::tr("Apply"), &BackgroundMusicWindowController::applyAction));
+    buttons->addWidget(button(ground, "cancelAction", QDialog::tr("Cancel"), &C::cancelAction));
+    buttons->addWidget(button(ground, "applyToAllAction", QDialog::tr("Apply to All"), &C::applyToAllAction));
+    buttons->addWidget(button(ground, "applyAction", QDialog::tr("Apply"), &C::applyAction));
     content->addLayout(buttons);
 
     m_musicControls = { m_playButton.data(), m_fadeInButton.data(), m_fadeOutButton.data(), m_volumeSlider.data(),
@@ -303,24 +225,8 @@ void BackgroundMusicWindowController::awakeFromNib()
     m_player->setDelegate(std::static_pointer_cast<BackgroundMusicWindowController>(shared_from_this()));
     m_player->setIsPreview(true);
     setMusicPath(QString::fromLatin1(kNoAudio));
-    bindControls();
-}
-
-void BackgroundMusicWindowController::bindControls()
-{
-    // The controls follow the properties and the computed keys, as bound controls would.
-    std::weak_ptr<pf::Object> weak = weak_from_this();
-    m_observations.clear();
-    for (const char* key : kBoundKeys) {
-        m_observations.push_back(
-            observe(QString::fromLatin1(key), [weak](pf::Object&, const QString& changed, pf::ChangePhase phase) {
-                if (phase != pf::ChangePhase::DidChange)
-                    return;
-                if (auto self = std::static_pointer_cast<BackgroundMusicWindowController>(weak.lock()))
-                    self->updateControl(changed);
-            }));
-        updateControl(QString::fromLatin1(key));
-    }
+    // The properties and the computed keys.
+    bindControls(kBoundKeys);
 }
 
 void BackgroundMusicWindowController::updateControl(const QString& key)
@@ -344,11 +250,8 @@ void BackgroundMusicWindowController::updateControl(const QString& key)
         if (m_playTimeLabel)
             m_playTimeLabel->setText(playTimeStr());
     } else if (key == QLatin1String("playTimeColor")) {
-        if (m_playTimeLabel) {
-            QPalette palette = m_playTimeLabel->palette();
-            palette.setColor(QPalette::WindowText, playTimeColor());
-            m_playTimeLabel->setPalette(palette);
-        }
+        if (m_playTimeLabel)
+            MenuSheetLook::setTextColour(m_playTimeLabel, playTimeColor());
     } else if (key == QLatin1String("playPauseImage")) {
         // Announced on every tick: only a changed state gets a new icon.
         const QString name = playPauseImageName();
@@ -358,12 +261,6 @@ void BackgroundMusicWindowController::updateControl(const QString& key)
         if (m_playButton)
             m_playButton->setToolTip(playBtnTootip());
     }
-}
-
-void BackgroundMusicWindowController::announce(const QString& key)
-{
-    willChangeValueForKey(key);
-    didChangeValueForKey(key);
 }
 
 // --- opening, loading and closing
@@ -451,8 +348,7 @@ void BackgroundMusicWindowController::chooseMusicAction()
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     m_openPanel = panel;
-    std::weak_ptr<BackgroundMusicWindowController> weak
-        = std::static_pointer_cast<BackgroundMusicWindowController>(shared_from_this());
+    const auto weak = weakSelf<BackgroundMusicWindowController>();
     QObject::connect(panel, &QFileDialog::fileSelected, panel, [weak](const QString& file) {
         auto controller = weak.lock();
         if (controller && !file.isEmpty())
@@ -501,15 +397,13 @@ void BackgroundMusicWindowController::resetAllMusicInfomation()
     flushPlayerProgress();
 }
 
-void BackgroundMusicWindowController::windowWillClose()
+void BackgroundMusicWindowController::sheetWillClose()
 {
     if (m_player)
         m_player->stop();
     if (m_openPanel)
         m_openPanel->reject();
     flushPlayButtonImageAndTootip();
-    if (auto main = ControllerFunction::mainController())
-        main->setDocumentEdited(true);
 }
 
 void BackgroundMusicWindowController::cancelAction()
@@ -604,13 +498,13 @@ void BackgroundMusicWindowController::applyAction()
 
 void BackgroundMusicWindowController::applyToAllAction()
 {
-    auto disc = currentDisc();
+    auto disc = dvd();
     applyMusicToPages(disc ? disc->pageArray() : std::vector<std::shared_ptr<DVDPage>>());
 }
 
 void BackgroundMusicWindowController::applyMusicToPages(const std::vector<std::shared_ptr<DVDPage>>& pages)
 {
-    auto disc = currentDisc();
+    auto disc = dvd();
     const bool followMusic = disc && disc->useBackMusicLengthAsPageDuration();
     const auto movie = m_musicData ? m_musicData->tqmovie() : nullptr;
     for (const auto& page : pages) {
@@ -686,19 +580,7 @@ QString BackgroundMusicWindowController::playBtnTootip() const
     return m_player && m_player->isPlay() ? QStringLiteral("Pause") : QStringLiteral("Play");
 }
 
-// --- properties
-
-void BackgroundMusicWindowController::setVolume(float volume)
-{
-    m_volume = volume;
-    announce(QStringLiteral("volume"));
-}
-
-void BackgroundMusicWindowController::setMusicPath(const QString& path)
-{
-    m_musicPath = path;
-    announce(QStringLiteral("musicPath"));
-}
+// --- outlets
 
 QComboBox* BackgroundMusicWindowController::fadeInButton() const
 {

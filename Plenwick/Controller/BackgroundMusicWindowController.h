@@ -11,9 +11,8 @@
 #include "Korrafin/Base/LMFormats.h"
 #include "Korrafin/Movie/LMMoviePlayerDelegate.h"
 
+#include "Controller/MenuSheetController.h"
 #include "View/MenuSheets/TrimProgressView.h"
-
-#include "Core/Object.h"
 
 #include <QColor>
 #include <QImage>
@@ -35,10 +34,10 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
-class BackgroundMusicWindowController : public pf::Object,
+class BackgroundMusicWindowController : public MenuSheetController,
                                         public LMMoviePlayerDelegate,
                                         public TrimProgressDelegate {
-    PF_OBJECT(BackgroundMusicWindowController, pf::Object)
+    PF_OBJECT(BackgroundMusicWindowController, MenuSheetController)
 
 public:
     static constexpr const char* kNoAudio = "No Audio";
@@ -50,11 +49,8 @@ public:
     BackgroundMusicWindowController();
     ~BackgroundMusicWindowController() override;
 
-    QString windowNibName() const { return QStringLiteral("BackgroundMusicWindowController"); }
-    // The sheet's window, loaded, set up and centred on first use (the controller must be held
-    // by a shared pointer by then).
-    QDialog* window();
-    void awakeFromNib();
+    QString windowNibName() const override { return QStringLiteral("BackgroundMusicWindowController"); }
+    void awakeFromNib() override;
 
     // Loads the current page's music and opens the sheet on the main window.
     void showWindowInModel();
@@ -76,8 +72,6 @@ public:
     void applyToAllAction();
     void seek(fftime time) override;
     void imageDidFlushInPlayer(LMMoviePlayer* player) override;
-    // However the window closed: the preview pauses and the document is marked edited.
-    void windowWillClose();
 
     // A file made the sheet's music, trimmed to its whole length with the chosen fades; a file
     // without sound or shorter than half a second is ignored.
@@ -95,12 +89,12 @@ public:
 
     // Properties.
     float volume() const { return m_volume; }
-    void setVolume(float volume);
+    void setVolume(float volume) { assign(m_volume, volume, "volume"); }
     std::shared_ptr<MusicData> musicData() const { return m_musicData; }
     void setMusicData(std::shared_ptr<MusicData> music) { m_musicData = std::move(music); }
     std::shared_ptr<MoviePlayer> player() const { return m_player; }
     QString musicPath() const { return m_musicPath; }
-    void setMusicPath(const QString& path);
+    void setMusicPath(const QString& path) { assign(m_musicPath, path, "musicPath"); }
 
     // Computed keys.
     bool hasMusicData() const { return m_musicData != nullptr; }
@@ -119,17 +113,18 @@ public:
     BgMusicProgressView* progressView() const;
     QFileDialog* openPanel() const;
 
+protected:
+    void loadWindow() override;
+    void updateControl(const QString& key) override;
+    // The preview pauses and the file chooser goes.
+    void sheetWillClose() override;
+
 private:
-    void loadWindow();
-    void bindControls();
-    void updateControl(const QString& key);
-    void announce(const QString& key);
     void applyMusicToPages(const std::vector<std::shared_ptr<DVDPage>>& pages);
     void selectFade(QComboBox* pop, fftime length);
     // The engine movie's mixing volume; nothing without music.
     void applyVolumeToMovie();
 
-    QPointer<QDialog> m_window;
     float m_volume = 1.0f;
     std::shared_ptr<MusicData> m_musicData;
     std::shared_ptr<MoviePlayer> m_player;
@@ -145,5 +140,4 @@ private:
     QPointer<QLineEdit> m_volumeField;
     std::vector<QPointer<QWidget>> m_musicControls;
     QPointer<QFileDialog> m_openPanel;
-    std::vector<pf::Observation> m_observations;
 };

@@ -1,6 +1,5 @@
 #include "Controller/PlayModeWindowController.h"
 
-#include "AppDelegate.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/MusicData.h"
@@ -10,8 +9,8 @@
 #include "Controller/MenuEditViewController.h"
 #include "Controller/MenuSheetWindow.h"
 #include "ControllerFunction.h"
-#include "HelperExtention.h"
 #include "View/MenuSheets/ChooseBorderPreviewView.h"
+#include "View/MenuSheets/MenuSheetLook.h"
 #include "View/MenuSheets/PlayModeBgView.h"
 #include "View/MenuSheets/PlayModeBottomBackView.h"
 #include "View/MenuSheets/PlayModeMiddleBackView.h"
@@ -70,9 +69,7 @@ QColor opaque(const QColor& colour)
 
 QColor withAlpha(const QColor& colour, double alpha)
 {
-    QColor result = opaque(colour);
-    result.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return result;
+    return MenuSheetLook::withAlpha(opaque(colour), alpha);
 }
 
 QIcon swatch(const QColor& colour)
@@ -86,31 +83,12 @@ QIcon swatch(const QColor& colour)
     return QIcon(picture);
 }
 
-// However the sheet ends, the controller hears it first.
-class PlayModeWindow : public QDialog {
-public:
-    explicit PlayModeWindow(std::function<void()> willClose)
-        : m_willClose(std::move(willClose))
-    {
-    }
-
-    void done(int result) override
-    {
-        if (isVisible() && m_willClose)
-            m_willClose();
-        QDialog::done(result);
-    }
-
-private:
-    std::function<void()> m_willClose;
-};
+const QColor kTextColour(215, 215, 215);
 
 QLabel* label(const QString& text, QWidget* parent)
 {
     auto* caption = new QLabel(text, parent);
-    QPalette palette = caption->palette();
-    palette.setColor(QPalette::WindowText, QColor(215, 215, 215));
-    caption->setPalette(palette);
+    MenuSheetLook::setTextColour(caption, kTextColour);
     return caption;
 }
 
@@ -118,9 +96,7 @@ QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent)
 {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, QColor(215, 215, 215));
-    box->setPalette(palette);
+    MenuSheetLook::setTextColour(box, kTextColour);
     return box;
 }
 
@@ -136,40 +112,13 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
 
 PlayModeWindowController::PlayModeWindowController() = default;
 
-PlayModeWindowController::~PlayModeWindowController()
-{
-    m_observations.clear();
-    delete m_window.data();
-}
-
-QDialog* PlayModeWindowController::window()
-{
-    if (!m_window) {
-        loadWindow();
-        awakeFromNib();
-        HelperExtention::centreOnScreen(m_window);
-    }
-    return m_window;
-}
-
-std::shared_ptr<DVDResource> PlayModeWindowController::dvd() const
-{
-    auto delegate = ControllerFunction::appDelegate();
-    return delegate ? delegate->dvd() : nullptr;
-}
+PlayModeWindowController::~PlayModeWindowController() = default;
 
 void PlayModeWindowController::loadWindow()
 {
-    std::weak_ptr<PlayModeWindowController> weak
-        = std::static_pointer_cast<PlayModeWindowController>(shared_from_this());
-    auto* sheet = new PlayModeWindow([weak] {
-        if (auto controller = weak.lock())
-            controller->windowWillClose();
-    });
-    sheet->setObjectName(windowNibName());
-    sheet->setWindowTitle(QDialog::tr("Play Setting"));
-    sheet->setWindowModality(Qt::WindowModal);
-    m_window = sheet;
+    using C = PlayModeWindowController;
+    const auto weak = weakSelf<C>();
+    QDialog* sheet = makeSheet(QDialog::tr("Play Setting"));
     m_previewCloses = new QObject(sheet);
     m_previewCloses->setObjectName(QStringLiteral("previewCloses"));
 
@@ -239,8 +188,7 @@ void PlayModeWindowController::loadWindow()
     bottomRow->addWidget(done);
 
     // Each control sets its property, then sends its action.
-    auto connectCheck = [weak](QCheckBox* box, void (PlayModeWindowController::*setter)(bool),
-                            void (PlayModeWindowController::*action)()) {
+    auto connectCheck = [weak](QCheckBox* box, void (C::*setter)(bool), void (C::*action)()) {
         QObject::connect(box, &QCheckBox::clicked, box, [weak, setter, action](bool checked) {
             if (auto controller = weak.lock()) {
                 (controller.get()->*setter)(checked);
@@ -248,14 +196,10 @@ void PlayModeWindowController::loadWindow()
             }
         });
     };
-    connectCheck(m_showPlayButtonCheck, &PlayModeWindowController::setShowPlayButton,
-        &PlayModeWindowController::showPlayBtnOnMenuAction);
-    connectCheck(m_autoPlayCheck, &PlayModeWindowController::setAutoPlayWhenInsert,
-        &PlayModeWindowController::checkAutoPlayFirstAction);
-    connectCheck(m_playByTurnCheck, &PlayModeWindowController::setPlayByTurn,
-        &PlayModeWindowController::checkPlayByTurnAction);
-    connectCheck(
-        m_loopVideoCheck, &PlayModeWindowController::setLoopVideo, &PlayModeWindowController::checkLoopVideoAction);
+    connectCheck(m_showPlayButtonCheck, &C::setShowPlayButton, &C::showPlayBtnOnMenuAction);
+    connectCheck(m_autoPlayCheck, &C::setAutoPlayWhenInsert, &C::checkAutoPlayFirstAction);
+    connectCheck(m_playByTurnCheck, &C::setPlayByTurn, &C::checkPlayByTurnAction);
+    connectCheck(m_loopVideoCheck, &C::setLoopVideo, &C::checkLoopVideoAction);
 
     QObject::connect(m_loopSecPopButton, &QComboBox::activated, m_loopSecPopButton, [weak](int index) {
         auto controller = weak.lock();
@@ -285,12 +229,8 @@ void PlayModeWindowController::loadWindow()
             controller->fillColorAlphaChanged();
         }
     });
-    for (QSlider* control : { m_borderAlphaSlider.data(), m_borderWidthSlider.data(), m_fillAlphaSlider.data() }) {
-        QObject::connect(control, &QSlider::sliderReleased, control, [weak] {
-            if (auto controller = weak.lock())
-                controller->sliderTrackingEnded();
-        });
-    }
+    for (QSlider* control : { m_borderAlphaSlider.data(), m_borderWidthSlider.data(), m_fillAlphaSlider.data() })
+        forward(control, &QSlider::sliderReleased, &C::sliderTrackingEnded);
     QObject::connect(m_borderColorWell, &QPushButton::clicked, m_borderColorWell, [weak] {
         if (auto controller = weak.lock())
             controller->openColorPanel(true);
@@ -299,10 +239,7 @@ void PlayModeWindowController::loadWindow()
         if (auto controller = weak.lock())
             controller->openColorPanel(false);
     });
-    QObject::connect(done, &QPushButton::clicked, done, [weak] {
-        if (auto controller = weak.lock())
-            controller->doneAction();
-    });
+    forward(done, &QPushButton::clicked, &C::doneAction);
 }
 
 void PlayModeWindowController::awakeFromNib()
@@ -314,24 +251,7 @@ void PlayModeWindowController::awakeFromNib()
     setFillColor(QColor(Qt::yellow));
     setBorderColorAlpha(1.0);
     setFillColorAlpha(1.0);
-    bindControls();
-}
-
-void PlayModeWindowController::bindControls()
-{
-    // The controls follow their properties, as bound controls would.
-    std::weak_ptr<pf::Object> weak = weak_from_this();
-    m_observations.clear();
-    for (const char* key : kBoundKeys) {
-        m_observations.push_back(
-            observe(QString::fromLatin1(key), [weak](pf::Object&, const QString& changed, pf::ChangePhase phase) {
-                if (phase != pf::ChangePhase::DidChange)
-                    return;
-                if (auto self = std::static_pointer_cast<PlayModeWindowController>(weak.lock()))
-                    self->updateControl(changed);
-            }));
-        updateControl(QString::fromLatin1(key));
-    }
+    bindControls(kBoundKeys);
 }
 
 void PlayModeWindowController::updateControl(const QString& key)
@@ -368,12 +288,6 @@ void PlayModeWindowController::updateControl(const QString& key)
         m_fillColorWell->setIcon(swatch(m_fillColor));
 }
 
-void PlayModeWindowController::announce(const QString& key)
-{
-    willChangeValueForKey(key);
-    didChangeValueForKey(key);
-}
-
 // --- opening and closing
 
 void PlayModeWindowController::showWindowInModel()
@@ -403,12 +317,10 @@ void PlayModeWindowController::doneAction()
         m_window->accept();
 }
 
-void PlayModeWindowController::windowWillClose()
+void PlayModeWindowController::sheetWillClose()
 {
     if (m_colorPanel)
         m_colorPanel->hide();
-    if (auto main = ControllerFunction::mainController())
-        main->setDocumentEdited(true);
 }
 
 // --- play settings
@@ -555,8 +467,7 @@ void PlayModeWindowController::displayPreviewView()
     auto* hiding = new QTimer(m_previewCloses);
     hiding->setObjectName(QStringLiteral("closePreviewDisplay"));
     hiding->setSingleShot(true);
-    std::weak_ptr<PlayModeWindowController> weak
-        = std::static_pointer_cast<PlayModeWindowController>(shared_from_this());
+    const auto weak = weakSelf<PlayModeWindowController>();
     QObject::connect(hiding, &QTimer::timeout, hiding, [weak, hiding] {
         hiding->deleteLater();
         auto controller = weak.lock();
@@ -615,8 +526,7 @@ void PlayModeWindowController::openColorPanel(bool border)
         m_colorPanel->setObjectName(QStringLiteral("colorPanel"));
         m_colorPanel->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
         m_colorPanel->setWindowModality(Qt::NonModal);
-        std::weak_ptr<PlayModeWindowController> weak
-            = std::static_pointer_cast<PlayModeWindowController>(shared_from_this());
+        const auto weak = weakSelf<PlayModeWindowController>();
         QObject::connect(m_colorPanel, &QColorDialog::currentColorChanged, m_colorPanel, [weak](const QColor& colour) {
             auto controller = weak.lock();
             if (!controller || !colour.isValid())
@@ -641,61 +551,7 @@ void PlayModeWindowController::openColorPanel(bool border)
     m_colorPanel->raise();
 }
 
-// --- properties
-
-void PlayModeWindowController::setShowPlayButton(bool show)
-{
-    m_showPlayButton = show;
-    announce(QStringLiteral("showPlayButton"));
-}
-
-void PlayModeWindowController::setAutoPlayWhenInsert(bool autoPlay)
-{
-    m_autoPlayWhenInsert = autoPlay;
-    announce(QStringLiteral("autoPlayWhenInsert"));
-}
-
-void PlayModeWindowController::setPlayByTurn(bool byTurn)
-{
-    m_playByTurn = byTurn;
-    announce(QStringLiteral("playByTurn"));
-}
-
-void PlayModeWindowController::setLoopVideo(bool loop)
-{
-    m_loopVideo = loop;
-    announce(QStringLiteral("loopVideo"));
-}
-
-void PlayModeWindowController::setBorderColor(const QColor& colour)
-{
-    m_borderColor = colour;
-    announce(QStringLiteral("borderColor"));
-}
-
-void PlayModeWindowController::setBorderColorAlpha(double alpha)
-{
-    m_borderColorAlpha = alpha;
-    announce(QStringLiteral("borderColorAlpha"));
-}
-
-void PlayModeWindowController::setBorderWidth(float width)
-{
-    m_borderWidth = width;
-    announce(QStringLiteral("borderWidth"));
-}
-
-void PlayModeWindowController::setFillColor(const QColor& colour)
-{
-    m_fillColor = colour;
-    announce(QStringLiteral("fillColor"));
-}
-
-void PlayModeWindowController::setFillColorAlpha(double alpha)
-{
-    m_fillColorAlpha = alpha;
-    announce(QStringLiteral("fillColorAlpha"));
-}
+// --- outlets
 
 QComboBox* PlayModeWindowController::loopSecPopButton() const
 {

@@ -9,7 +9,7 @@
 // is shown window-modally on the main window for each opening. Main thread only.
 #pragma once
 
-#include "Core/Object.h"
+#include "Controller/MenuSheetController.h"
 
 #include <QColor>
 #include <QPointer>
@@ -28,8 +28,8 @@ class QPushButton;
 class QSlider;
 class QTimer;
 
-class PlayModeWindowController : public pf::Object {
-    PF_OBJECT(PlayModeWindowController, pf::Object)
+class PlayModeWindowController : public MenuSheetController {
+    PF_OBJECT(PlayModeWindowController, MenuSheetController)
 
 public:
     // The loop length choices: tags 1 to 12 stand for 5 to 60 seconds.
@@ -41,14 +41,8 @@ public:
     PlayModeWindowController();
     ~PlayModeWindowController() override;
 
-    QString windowNibName() const { return QStringLiteral("PlayModeWindowController"); }
-    // The sheet's window, loaded, set up and centred on first use (the controller must be held
-    // by a shared pointer by then).
-    QDialog* window();
-    void awakeFromNib();
-
-    // The open project's disc; nil without one.
-    std::shared_ptr<DVDResource> dvd() const;
+    QString windowNibName() const override { return QStringLiteral("PlayModeWindowController"); }
+    void awakeFromNib() override;
 
     // Loads the disc's settings into the sheet and opens it on the main window.
     void showWindowInModel();
@@ -81,24 +75,24 @@ public:
 
     // Properties the controls are bound to.
     bool showPlayButton() const { return m_showPlayButton; }
-    void setShowPlayButton(bool show);
+    void setShowPlayButton(bool show) { assign(m_showPlayButton, show, "showPlayButton"); }
     bool autoPlayWhenInsert() const { return m_autoPlayWhenInsert; }
-    void setAutoPlayWhenInsert(bool autoPlay);
+    void setAutoPlayWhenInsert(bool autoPlay) { assign(m_autoPlayWhenInsert, autoPlay, "autoPlayWhenInsert"); }
     bool playByTurn() const { return m_playByTurn; }
-    void setPlayByTurn(bool byTurn);
+    void setPlayByTurn(bool byTurn) { assign(m_playByTurn, byTurn, "playByTurn"); }
     bool loopVideo() const { return m_loopVideo; }
-    void setLoopVideo(bool loop);
+    void setLoopVideo(bool loop) { assign(m_loopVideo, loop, "loopVideo"); }
     // Opaque; the opacity is kept apart.
     QColor borderColor() const { return m_borderColor; }
-    void setBorderColor(const QColor& colour);
+    void setBorderColor(const QColor& colour) { assign(m_borderColor, colour, "borderColor"); }
     double borderColorAlpha() const { return m_borderColorAlpha; }
-    void setBorderColorAlpha(double alpha);
+    void setBorderColorAlpha(double alpha) { assign(m_borderColorAlpha, alpha, "borderColorAlpha"); }
     float borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(float width);
+    void setBorderWidth(float width) { assign(m_borderWidth, width, "borderWidth"); }
     QColor fillColor() const { return m_fillColor; }
-    void setFillColor(const QColor& colour);
+    void setFillColor(const QColor& colour) { assign(m_fillColor, colour, "fillColor"); }
     double fillColorAlpha() const { return m_fillColorAlpha; }
-    void setFillColorAlpha(double alpha);
+    void setFillColorAlpha(double alpha) { assign(m_fillColorAlpha, alpha, "fillColorAlpha"); }
 
     // Outlets.
     QComboBox* loopSecPopButton() const;
@@ -106,17 +100,16 @@ public:
     // The hidings scheduled and not yet run.
     std::vector<QTimer*> pendingPreviewCloses() const;
 
+protected:
+    void loadWindow() override;
+    void updateControl(const QString& key) override;
+    // The colour panel goes.
+    void sheetWillClose() override;
+
 private:
-    void loadWindow();
-    void bindControls();
-    void updateControl(const QString& key);
-    void announce(const QString& key);
     void openColorPanel(bool border);
     void sliderTrackingEnded();
-    // However the window closed: the colour panel goes and the document is marked edited.
-    void windowWillClose();
 
-    QPointer<QDialog> m_window;
     bool m_showPlayButton = false;
     bool m_autoPlayWhenInsert = false;
     bool m_playByTurn = false;
@@ -145,5 +138,4 @@ private:
     QPointer<QObject> m_previewCloses;
     // A hiding that came due while a slider was dragged waits for its release.
     bool m_closeDueAfterTracking = false;
-    std::vector<pf::Observation> m_observations;
 };

@@ -1,7 +1,10 @@
-// Fixtures of the music and play-mode sheet tests: generated sounds and clips, and the real main
-// window in menu mode over two top-level pages, the second with a sub-menu page.
+// Fixtures of the music and play-mode sheet tests: generated sounds and clips, the real main
+// window in menu mode over two top-level pages, the second with a sub-menu page, and one of the
+// pane's sheets in it.
 #pragma once
 
+#include "AppExtention/Convert/BackPictureItem.h"
+#include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "Controller/MenuEditViewController.h"
@@ -9,7 +12,10 @@
 #include "ListFixtures.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 namespace menusheets {
@@ -80,8 +86,66 @@ protected:
         ListWindowTest::TearDown();
     }
 
+    // The second page's slideshow sets its own length: 2 photos x (3 + 0.8) s.
+    void giveSecondPageASlideshow()
+    {
+        auto drawer = std::make_shared<BackgroundRenderData>();
+        drawer->setEveryImageDuration(3.0);
+        drawer->setEveryRenderDuration(0.8);
+        drawer->setUseRenderDurAsMenuDur(true);
+        drawer->setImageItemArray({ std::make_shared<BackPictureItem>(), std::make_shared<BackPictureItem>() });
+        pages[1]->setMenu_drawer(drawer);
+        pages[1]->setUse_menu_drawer(true);
+    }
+
     std::shared_ptr<MenuEditViewController> m_menu;
     DVDResource::PageList pages;
+};
+
+// One of the pane's sheets, its window loaded; left open, it is cancelled at the end.
+template <class Controller> class MenuSheetTest : public MenuSheetWindowTest {
+protected:
+    using ControllerOf = std::shared_ptr<Controller> (MenuEditViewController::*)() const;
+
+    MenuSheetTest(ControllerOf controllerOf, const char* openButton)
+        : m_controllerOf(controllerOf)
+        , m_openButton(openButton)
+    {
+    }
+
+    void SetUp() override
+    {
+        MenuSheetWindowTest::SetUp();
+        sheet = (m_menu.get()->*m_controllerOf)();
+        ASSERT_TRUE(sheet);
+        window = sheet->window();
+    }
+
+    void TearDown() override
+    {
+        if (window && window->isVisible())
+            window->reject();
+        sheet.reset();
+        MenuSheetWindowTest::TearDown();
+    }
+
+    // Opened by its button in the pane, as a sheet of the main window.
+    void open()
+    {
+        auto* button = m_menu->view()->findChild<QPushButton*>(m_openButton);
+        ASSERT_TRUE(button) << m_openButton;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_EQ(window->parentWidget(), m_controller->window());
+        pf::MainThread::processEvents();
+    }
+
+    std::shared_ptr<Controller> sheet;
+    QDialog* window = nullptr;
+
+private:
+    ControllerOf m_controllerOf;
+    const char* m_openButton;
 };
 
 } // namespace menusheets

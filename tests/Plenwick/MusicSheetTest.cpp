@@ -1,8 +1,6 @@
 // The background-music sheet in the real main window offscreen, over generated sounds: which
 // files it takes, what it loads from a page, clearing, the volume field, the trim bar, the time
 // label, and how Apply, Apply to all and Cancel leave the pages.
-#include "AppExtention/Convert/BackgroundRenderData.h"
-#include "AppExtention/Convert/BackPictureItem.h"
 #include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Convert/MoviePlayer.h"
 #include "AppExtention/Convert/MusicData.h"
@@ -49,31 +47,11 @@ std::shared_ptr<MusicData> pageMusic(const QString& path, fftime start, fftime s
     return music;
 }
 
-class MusicSheet : public MenuSheetWindowTest {
+class MusicSheet : public MenuSheetTest<BackgroundMusicWindowController> {
 protected:
-    void SetUp() override
+    MusicSheet()
+        : MenuSheetTest(&MenuEditViewController::bgMusicController, "showMenuMusicWindowAction")
     {
-        MenuSheetWindowTest::SetUp();
-        sheet = m_menu->bgMusicController();
-        ASSERT_TRUE(sheet);
-        window = sheet->window();
-    }
-
-    void TearDown() override
-    {
-        if (window && window->isVisible())
-            window->reject();
-        sheet.reset();
-        MenuSheetWindowTest::TearDown();
-    }
-
-    void open()
-    {
-        auto* button = m_menu->view()->findChild<QPushButton*>("showMenuMusicWindowAction");
-        ASSERT_TRUE(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(window->isVisible());
-        pf::MainThread::processEvents();
     }
 
     void click(const char* name)
@@ -97,9 +75,6 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
         pf::MainThread::processEvents();
     }
-
-    std::shared_ptr<BackgroundMusicWindowController> sheet;
-    QDialog* window = nullptr;
 };
 
 } // namespace
@@ -354,14 +329,7 @@ TEST_F(MusicSheet, ClearThenApplyOrApplyToAllRemovesMusic)
 TEST_F(MusicSheet, ApplyToAllSharesTheRecordAndLengthWhereNoBackgroundDecides)
 {
     m_delegate->dvd()->setUseBackMusicLengthAsPageDuration(true);
-    // The second page's slideshow sets its own length: 2 photos x (3 + 0.8) s.
-    auto drawer = std::make_shared<BackgroundRenderData>();
-    drawer->setEveryImageDuration(3.0);
-    drawer->setEveryRenderDuration(0.8);
-    drawer->setUseRenderDurAsMenuDur(true);
-    drawer->setImageItemArray({ std::make_shared<BackPictureItem>(), std::make_shared<BackPictureItem>() });
-    pages[1]->setMenu_drawer(drawer);
-    pages[1]->setUse_menu_drawer(true);
+    giveSecondPageASlideshow();
 
     open();
     sheet->createMusicDataWithPath(toneSeconds("3"));

@@ -2,8 +2,6 @@
 // durations it sets, the play settings, the play buttons of every page, the highlight colours
 // with their opacities, the preview's timed showing, and Done. Then the preview view and the
 // sheet's painted panels on their own.
-#include "AppExtention/Convert/BackPictureItem.h"
-#include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Convert/TQMovie.h"
@@ -41,33 +39,18 @@ bool hasPlayButton(const std::shared_ptr<DVDPage>& page)
     return std::any_of(items.begin(), items.end(), [](const auto& item) { return item->isPlayButtonItem(); });
 }
 
-class PlayModeSheet : public MenuSheetWindowTest {
+class PlayModeSheet : public MenuSheetTest<PlayModeWindowController> {
 protected:
+    PlayModeSheet()
+        : MenuSheetTest(&MenuEditViewController::playModeController, "showPlayModeWindowAction")
+    {
+    }
+
     void SetUp() override
     {
-        MenuSheetWindowTest::SetUp();
-        sheet = m_menu->playModeController();
-        ASSERT_TRUE(sheet);
-        window = sheet->window();
+        MenuSheetTest::SetUp();
         pop = sheet->loopSecPopButton();
         ASSERT_TRUE(pop);
-    }
-
-    void TearDown() override
-    {
-        if (window && window->isVisible())
-            window->reject();
-        sheet.reset();
-        MenuSheetWindowTest::TearDown();
-    }
-
-    void open()
-    {
-        auto* button = m_menu->view()->findChild<QPushButton*>("showPlayModeWindowAction");
-        ASSERT_TRUE(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(window->isVisible());
-        ASSERT_EQ(window->parentWidget(), m_controller->window());
     }
 
     void done()
@@ -88,8 +71,6 @@ protected:
     QCheckBox* check(const char* name) { return window->findChild<QCheckBox*>(name); }
     QSlider* slider(const char* name) { return window->findChild<QSlider*>(name); }
 
-    std::shared_ptr<PlayModeWindowController> sheet;
-    QDialog* window = nullptr;
     QComboBox* pop = nullptr;
 };
 
@@ -111,13 +92,7 @@ TEST_F(PlayModeSheet, LoopLengthPopUpListsFiveToSixtyThenTheMusicLength)
 
 TEST_F(PlayModeSheet, FixedLoopLengthGoesToEveryPageButTheSlideshowOnes)
 {
-    auto drawer = std::make_shared<BackgroundRenderData>();
-    drawer->setEveryImageDuration(3.0);
-    drawer->setEveryRenderDuration(0.8);
-    drawer->setUseRenderDurAsMenuDur(true);
-    drawer->setImageItemArray({ std::make_shared<BackPictureItem>(), std::make_shared<BackPictureItem>() });
-    pages[1]->setMenu_drawer(drawer);
-    pages[1]->setUse_menu_drawer(true);
+    giveSecondPageASlideshow();
 
     open();
     choose("20");

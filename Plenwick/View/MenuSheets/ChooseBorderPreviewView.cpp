@@ -1,6 +1,7 @@
 #include "View/MenuSheets/ChooseBorderPreviewView.h"
 
 #include "Controller/PlayModeWindowController.h"
+#include "View/MenuSheets/MenuSheetLook.h"
 
 #include <QEnterEvent>
 #include <QLinearGradient>
@@ -25,19 +26,8 @@ QImage sampleButtonImage()
     painter.setPen(QPen(QColor(230, 230, 230), 3));
     painter.setBrush(QColor(255, 255, 255, 40));
     painter.drawRoundedRect(button, 10, 10);
-    QPainterPath triangle;
-    triangle.moveTo(108, 52);
-    triangle.lineTo(108, 83);
-    triangle.lineTo(136, 67.5);
-    triangle.closeSubpath();
-    painter.fillPath(triangle, QColor(235, 235, 235));
+    MenuSheetLook::fillPlayTriangle(painter, QRectF(108, 52, 28, 31));
     return image;
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return colour;
 }
 
 } // namespace
@@ -78,9 +68,9 @@ void ChooseBorderPreviewView::paintEvent(QPaintEvent*)
     ring.addRect(bounds);
     if (!inner.isEmpty())
         ring.addRect(inner);
-    painter.fillPath(ring, withAlpha(sheet->borderColor(), sheet->borderColorAlpha()));
+    painter.fillPath(ring, MenuSheetLook::withAlpha(sheet->borderColor(), sheet->borderColorAlpha()));
     if (!inner.isEmpty())
-        painter.fillRect(inner, withAlpha(sheet->fillColor(), sheet->fillColorAlpha()));
+        painter.fillRect(inner, MenuSheetLook::withAlpha(sheet->fillColor(), sheet->fillColorAlpha()));
 }
 
 void ChooseBorderPreviewView::enterEvent(QEnterEvent* event)

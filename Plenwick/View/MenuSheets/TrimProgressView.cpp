@@ -1,5 +1,7 @@
 #include "View/MenuSheets/TrimProgressView.h"
 
+#include "View/MenuSheets/MenuSheetLook.h"
+
 #include "AppExtention/Convert/FileMovieData.h"
 #include "AppExtention/Convert/TQMovie.h"
 
@@ -16,16 +18,9 @@
 
 namespace {
 
-QImage blank(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 QImage barImage(const QColor& top, const QColor& bottom)
 {
-    QImage image = blank(100, 8);
+    QImage image = MenuSheetLook::transparentImage(100, 8);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, 0, image.height());
     gradient.setColorAt(0, top);
@@ -36,7 +31,7 @@ QImage barImage(const QColor& top, const QColor& bottom)
 
 QImage pointImage()
 {
-    QImage image = blank(14, 14);
+    QImage image = MenuSheetLook::transparentImage(14, 14);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(40, 40, 40), 1));
@@ -49,7 +44,7 @@ QImage pointImage()
 // for the start handle, at the left for the stop handle.
 QImage trimHandleImage(bool start)
 {
-    QImage image = blank(9, 16);
+    QImage image = MenuSheetLook::transparentImage(9, 16);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath tab;
