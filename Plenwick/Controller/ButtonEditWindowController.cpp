@@ -5,13 +5,9 @@
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Function/CommonFunction.h"
-#include "Controller/MainWindowController.h"
 #include "Controller/MenuEditViewController.h"
-#include "Controller/TitleTextEditWindowController.h"
 #include "ControllerFunction.h"
-#include "HelperExtention.h"
 #include "View/MenuEditView/SingleButtonView.h"
-#include "View/MenuEditView/TitleTextWndBgView.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 #include "View/MenuItemEditors/ColorWell.h"
 #include "View/MenuItemEditors/FontPopUpButton.h"
@@ -23,28 +19,14 @@
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 #include "DVDLibrary/DVDLibraryResource.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollArea>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-constexpr int kZoomSteps = 1000;
-
-} // namespace
 
 ButtonEditWindowController::ButtonEditWindowController() = default;
 
@@ -53,52 +35,16 @@ ButtonEditWindowController::~ButtonEditWindowController()
     // The zoom controls are out of every window while the text look is shown.
     if (m_zoomControlView && !m_zoomControlView->parentWidget())
         delete m_zoomControlView.data();
-    delete m_window.data();
 }
 
-QDialog* ButtonEditWindowController::window()
+QDialog* ButtonEditWindowController::buildWindow()
 {
-    if (!m_window) {
-        buildWindow();
-        awakeFromNib();
-        HelperExtention::centreOnScreen(m_window);
-    }
-    return m_window;
-}
+    QDialog* window = makeEditorWindow(windowNibName(), QStringLiteral("Button Edit"));
+    QVBoxLayout* column = editorColumn(window);
+    QWidget* ground = column->parentWidget();
 
-void ButtonEditWindowController::buildWindow()
-{
-    m_window = new QDialog;
-    m_window->setObjectName(windowNibName());
-    m_window->setWindowTitle(QStringLiteral("Button Edit"));
-    m_window->setWindowModality(Qt::ApplicationModal);
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    m_window->setPalette(palette);
-    QObject::connect(m_window, &QDialog::finished, m_window, [this] { windowWillClose(); });
-    auto* outer = new QVBoxLayout(m_window);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* ground = new TitleTextWndBgView(m_window);
-    outer->addWidget(ground);
-    auto* column = new QVBoxLayout(ground);
-    column->setContentsMargins(12, 12, 12, 12);
-
-    auto* looks = new QButtonGroup(ground);
-    auto* picture = new QRadioButton(QStringLiteral("Picture"), ground);
-    picture->setObjectName(QStringLiteral("pictureLookRadio"));
-    auto* text = new QRadioButton(QStringLiteral("Text"), ground);
-    text->setObjectName(QStringLiteral("textLookRadio"));
-    looks->addButton(picture, 0);
-    looks->addButton(text, 1);
-    m_pictureRadio = picture;
-    m_textRadio = text;
-    QObject::connect(looks, &QButtonGroup::idClicked, ground, [this](int id) {
-        m_buttonUseType = id;
-        useImageOrTextAction();
-    });
     auto* lookRow = new QHBoxLayout;
-    lookRow->addWidget(picture);
-    lookRow->addWidget(text);
+    addLookRadios(lookRow, ground, "pictureLookRadio", "textLookRadio");
     lookRow->addStretch(1);
     column->addLayout(lookRow);
 
@@ -107,11 +53,8 @@ void ButtonEditWindowController::buildWindow()
     auto* picturePage = new QWidget;
     auto* pictureColumn = new QVBoxLayout(picturePage);
     pictureColumn->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* scroll = nullptr;
-    m_buttonTabLeView = TileGridView::makeInScrollArea(picturePage, &scroll);
+    m_buttonTabLeView = TileGridView::addInScrollArea(pictureColumn, picturePage);
     m_buttonTabLeView->setObjectName(QStringLiteral("buttonTabLeView"));
-    scroll->setMinimumHeight(205);
-    pictureColumn->addWidget(scroll, 1);
     auto* add = new QPushButton(QStringLiteral("Add Image..."), picturePage);
     add->setObjectName(QStringLiteral("chooseButtonLocalImageAction"));
     QObject::connect(add, &QPushButton::clicked, add, [this] { chooseButtonLocalImageAction(); });
@@ -128,28 +71,18 @@ void ButtonEditWindowController::buildWindow()
     m_tabView->addWidget(m_textHolder);
     column->addWidget(m_tabView, 1);
 
-    m_zoomControlView = new QWidget(m_tempZoomContainerView);
+    m_zoomControlView = makeZoomRow(m_tempZoomContainerView);
     m_zoomControlView->setObjectName(QStringLiteral("zoomControlView"));
-    auto* zoomRow = new QHBoxLayout(m_zoomControlView);
-    zoomRow->setContentsMargins(0, 0, 0, 0);
-    zoomRow->addWidget(new QLabel(QStringLiteral("Zoom:"), m_zoomControlView));
-    m_zoomSlider = new QSlider(Qt::Horizontal, m_zoomControlView);
-    m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
-    m_zoomSlider->setRange(0, kZoomSteps);
-    QObject::connect(m_zoomSlider, &QSlider::valueChanged, m_zoomSlider, [this](int position) {
-        m_zoomValue = m_minZoom + (m_maxZoom - m_minZoom) * float(position) / kZoomSteps;
-        zoomChangedAction();
-    });
-    zoomRow->addWidget(m_zoomSlider, 1);
     m_tempZoomContainerView->layout()->addWidget(m_zoomControlView);
 
     auto* done = new QPushButton(QStringLiteral("Done"), ground);
     done->setObjectName(QStringLiteral("doneButton"));
-    QObject::connect(done, &QPushButton::clicked, m_window, &QDialog::accept);
+    QObject::connect(done, &QPushButton::clicked, window, &QDialog::accept);
     // The shadow panel sits below the looks, where both show it.
-    m_window->setProperty("shadowRow", column->count());
+    window->setProperty("shadowRow", column->count());
     column->addWidget(done, 0, Qt::AlignRight);
-    m_window->resize(470, 640);
+    window->resize(470, 640);
+    return window;
 }
 
 void ButtonEditWindowController::awakeFromNib()
@@ -159,17 +92,19 @@ void ButtonEditWindowController::awakeFromNib()
     loadButtonVieWithType(0);
     setUpTextStylePanels();
     m_textHolder->layout()->addWidget(textEditView());
-    auto* column = static_cast<QVBoxLayout*>(m_window->findChild<TitleTextWndBgView*>()->layout());
-    column->insertWidget(m_window->property("shadowRow").toInt(), shadowControlView());
-    addUndoActionsTo(m_window);
+    editorColumn(window())->insertWidget(window()->property("shadowRow").toInt(), shadowControlView());
+    addUndoActionsTo(window());
     updateButtonMediaTextAttributes();
 }
 
 void ButtonEditWindowController::setButtonUseType(int64_t type)
 {
-    m_buttonUseType = type;
-    if (m_pictureRadio && m_textRadio)
-        (type == 1 ? m_textRadio : m_pictureRadio)->setChecked(true);
+    setLookIndex(type);
+}
+
+void ButtonEditWindowController::lookChosen()
+{
+    useImageOrTextAction();
 }
 
 // Loading.
@@ -182,7 +117,7 @@ void ButtonEditWindowController::updateButtonAttributes()
         return;
     initDefaultButtonMediaTextSource();
     setButtonUseType(item->buttonUseType());
-    m_tabView->setCurrentIndex(m_buttonUseType == 1 ? 1 : 0);
+    m_tabView->setCurrentIndex(buttonUseType() == 1 ? 1 : 0);
     flushZoomControlViewSuperview();
     updateSelfZoomSlider();
     if (!item->isButtonItem()) {
@@ -202,15 +137,13 @@ void ButtonEditWindowController::initDefaultButtonMediaTextSource()
     qCInfo(lcMenuItemEditors) << "add a text view ";
     auto item = currentMedia();
     if (item && !item->textSource()) {
-        auto text = std::make_shared<EffectTextImage>();
         const int64_t type = item->type();
-        text->setTextString(type == DVDPageItem::PlayButton ? QStringLiteral("Play")
-                : type == DVDPageItem::PreviousButton       ? QStringLiteral("Previous")
-                                                            : QStringLiteral("Next"));
+        auto text = newItemText(item,
+            type == DVDPageItem::PlayButton           ? QStringLiteral("Play")
+                : type == DVDPageItem::PreviousButton ? QStringLiteral("Previous")
+                                                      : QStringLiteral("Next"),
+            EffectTextImage::BackgroundNone);
         text->setTextFont(CommonFunction::systemFont(30));
-        text->setMedia(item);
-        text->setBackgroundType(EffectTextImage::BackgroundNone);
-        text->setBackgroundColor(QColor::fromRgbF(0.5, 0, 0.5));
         item->setTextSource(text);
     }
     displayCanvasView();
@@ -328,7 +261,7 @@ void ButtonEditWindowController::useImageOrTextAction()
     auto item = currentMedia();
     if (!item)
         return;
-    if (m_buttonUseType == 0) {
+    if (buttonUseType() == 0) {
         item->setFrame(item->titleOldFrame());
         m_tabView->setCurrentIndex(0);
     } else {
@@ -337,7 +270,7 @@ void ButtonEditWindowController::useImageOrTextAction()
             text->updaeDVDPageItemFrameWhenSizeChanged(text);
         m_tabView->setCurrentIndex(1);
     }
-    item->setButtonUseType(m_buttonUseType);
+    item->setButtonUseType(buttonUseType());
     flushZoomControlViewSuperview();
     updateSelfZoomSlider();
     if (auto pane = ControllerFunction::menuEditController())
@@ -353,72 +286,22 @@ void ButtonEditWindowController::flushZoomControlViewSuperview()
         m_zoomControlView->hide();
         m_zoomControlView->setParent(nullptr);
     }
-    if (m_buttonUseType == 0) {
+    if (buttonUseType() == 0) {
         m_tempZoomContainerView->layout()->addWidget(m_zoomControlView);
         m_zoomControlView->show();
     }
 }
 
-void ButtonEditWindowController::updateSelfZoomSlider()
-{
-    auto item = currentMedia();
-    if (!item)
-        return;
-    m_maxZoom = getMaxZoomFunction();
-    m_minZoom = 30.0f / float(item->frame().width());
-    m_zoomValue = 1.0f;
-    if (m_buttonUseType != 1)
-        m_oldFrame = item->frame();
-    showZoom();
-}
-
 float ButtonEditWindowController::getMaxZoomFunction() const
 {
-    return TitleTextEditWindowController::maxZoomForItem(currentMedia());
-}
-
-QRectF ButtonEditWindowController::getValidBigRectWithRect(const QRectF& rect) const
-{
-    auto item = currentMedia();
-    return item ? TitleTextEditWindowController::unionInSinglePrecision(item->frame(), rect) : rect;
-}
-
-void ButtonEditWindowController::setZoomValue(float value)
-{
-    m_zoomValue = value;
-    showZoom();
-}
-
-void ButtonEditWindowController::showZoom()
-{
-    if (!m_zoomSlider)
-        return;
-    const QSignalBlocker block(m_zoomSlider);
-    const float span = m_maxZoom - m_minZoom;
-    const float position = span > 0 ? (m_zoomValue - m_minZoom) / span * kZoomSteps : 0;
-    m_zoomSlider->setValue(int(std::lround(std::clamp(position, 0.0f, float(kZoomSteps)))));
-    m_zoomSlider->setEnabled(span > 0);
+    return maxZoomForItem(currentMedia());
 }
 
 void ButtonEditWindowController::zoomChangedAction()
 {
-    auto item = currentMedia();
-    if (!item)
-        return;
-    const float w = float(std::trunc(m_oldFrame.width())) * m_zoomValue;
-    const float h = float(std::trunc(m_oldFrame.height())) * m_zoomValue;
-    const QRectF frame = CommonFunction::rectForCenter(m_oldFrame.center(), QSizeF(w, h));
-    item->setFrame(frame);
-    item->setTitleOldFrame(frame);
-    if (auto pane = ControllerFunction::menuEditController())
-        pane->updateItemControlViewFrame();
-    displayCanvasView();
-}
-
-void ButtonEditWindowController::windowWillClose()
-{
-    if (auto main = ControllerFunction::mainController())
-        main->setDocumentEdited(true);
+    MenuItemEditing::zoomChangedAction();
+    if (auto item = currentMedia())
+        item->setTitleOldFrame(item->frame());
 }
 
 // Outlets.

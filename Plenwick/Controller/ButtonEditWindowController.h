@@ -8,31 +8,26 @@
 // menu pane. Main thread only.
 #pragma once
 
-#include "Controller/TextStyleEditing.h"
+#include "Controller/MenuItemEditing.h"
 
 #include <QPointer>
-#include <QRectF>
 
 #include <memory>
 
 class DVDLibraryButtonResource;
-class QAbstractButton;
-class QDialog;
-class QSlider;
 class QStackedWidget;
 class QWidget;
 class TileGridView;
 
-class ButtonEditWindowController : public TextStyleEditing {
-    PF_OBJECT_NO_KEYS(ButtonEditWindowController, TextStyleEditing)
+class ButtonEditWindowController : public MenuItemEditing {
+    PF_OBJECT_NO_KEYS(ButtonEditWindowController, MenuItemEditing)
 
 public:
     ButtonEditWindowController();
     ~ButtonEditWindowController() override;
 
+    // The editor window is named after the controller.
     QString windowNibName() const { return QStringLiteral("ButtonEditWindowController"); }
-    // Made (with the editor's set-up), named after the controller and centred on first use.
-    QDialog* window() override;
 
     // Loads the pane's current item into the editor.
     void updateButtonAttributes();
@@ -48,52 +43,38 @@ public:
     QWidget* tempZoomContainerView() const;
 
     void flushZoomControlViewSuperview();
-    void updateSelfZoomSlider();
     float getMaxZoomFunction() const;
-    QRectF getValidBigRectWithRect(const QRectF& rect) const;
-    void zoomChangedAction();
+    // The zoomed frame is also the one the picture look comes back to from the text look.
+    void zoomChangedAction() override;
     void useImageOrTextAction();
     void chooseButtonLocalImageAction();
     void openNSOpenPanelToSelectLocalImage();
     void initDefaultButtonMediaTextSource();
     void updateButtonMediaTextAttributes();
     void enableAllControls(bool enabled);
-    void windowWillClose();
 
     // Typing goes through the undoable writer here.
     void setTextViewString(const QString& string) override;
 
-    int64_t buttonUseType() const { return m_buttonUseType; }
+    int64_t buttonUseType() const { return lookIndex(); }
     void setButtonUseType(int64_t type);
     bool isButtonType() const { return m_isButtonType; }
-    float minZoom() const { return m_minZoom; }
-    float maxZoom() const { return m_maxZoom; }
-    float zoomValue() const { return m_zoomValue; }
-    void setZoomValue(float value);
-    QRectF oldFrame() const { return m_oldFrame; }
 
 protected:
     bool panelLoadsText(const DVDPageItem& item) const override;
+    QDialog* buildWindow() override;
+    void awakeFromNib() override;
+    void lookChosen() override;
+    // The text look keeps the picture look's frame to zoom from when it comes back.
+    bool keepsZoomStartFrame() const override { return buttonUseType() == 1; }
 
 private:
-    void buildWindow();
-    void awakeFromNib();
-    void showZoom();
     void reloadGrid(int64_t kind);
 
-    QPointer<QDialog> m_window;
-    QPointer<QAbstractButton> m_pictureRadio;
-    QPointer<QAbstractButton> m_textRadio;
     QPointer<QStackedWidget> m_tabView;
     QPointer<TileGridView> m_buttonTabLeView;
     QPointer<QWidget> m_zoomControlView;
-    QPointer<QSlider> m_zoomSlider;
     QPointer<QWidget> m_tempZoomContainerView;
     QPointer<QWidget> m_textHolder;
-    int64_t m_buttonUseType = 0;
     bool m_isButtonType = false;
-    float m_minZoom = 0;
-    float m_maxZoom = 1;
-    float m_zoomValue = 1;
-    QRectF m_oldFrame;
 };

@@ -9,14 +9,12 @@
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "AppExtention/Function/FFMovieTime2PlayTimeMsStringTransformer.h"
-#include "Controller/MainWindowController.h"
 #include "Controller/MenuEditViewController.h"
 #include "ControllerFunction.h"
 #include "HelperExtention.h"
 #include "KZ/UI/FlippedView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
 #include "View/MenuEditView/SingleFrameView.h"
-#include "View/MenuEditView/TitleTextWndBgView.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 #include "View/MenuItemEditors/ImageWell.h"
 #include "View/MenuItemEditors/ShadowControlView.h"
@@ -28,7 +26,6 @@
 
 #include "Korrafin/Movie/LMFFMovieInterface.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -38,8 +35,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
@@ -47,11 +42,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-constexpr int kZoomSteps = 1000;
 constexpr int kRoundSteps = 100;
 // Stills are taken at this size, not at the video's.
 const QSizeF kStillSize(480, 320);
@@ -85,23 +78,6 @@ QWidget* holder(QWidget* parent, const char* name)
     return view;
 }
 
-QDialog* makeEditorWindow(const QString& name, const QString& title)
-{
-    auto* window = new QDialog;
-    window->setObjectName(name);
-    window->setWindowTitle(title);
-    window->setWindowModality(Qt::ApplicationModal);
-    auto* column = new QVBoxLayout(window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* ground = new TitleTextWndBgView(window);
-    ground->setObjectName(QStringLiteral("titleTextWndBgView"));
-    column->addWidget(ground);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    window->setPalette(palette);
-    return window;
-}
-
 QPushButton* button(const QString& title, const char* name, QWidget* parent)
 {
     auto* control = new QPushButton(title, parent);
@@ -120,25 +96,12 @@ TitleTextEditWindowController::TitleTextEditWindowController() = default;
 
 TitleTextEditWindowController::~TitleTextEditWindowController()
 {
-    delete m_window.data();
     delete m_textEditWindow.data();
 }
 
 std::shared_ptr<MenuEditViewController> TitleTextEditWindowController::pane() const
 {
     return ControllerFunction::menuEditController();
-}
-
-QDialog* TitleTextEditWindowController::window()
-{
-    if (!m_window) {
-        buildWindow();
-        buildStaticTextWindow();
-        awakeFromNib();
-        HelperExtention::centreOnScreen(m_window);
-        HelperExtention::centreOnScreen(m_textEditWindow);
-    }
-    return m_window;
 }
 
 QDialog* TitleTextEditWindowController::staticTextEditWindow()
@@ -152,54 +115,27 @@ QWidget* TitleTextEditWindowController::textContainerView() const
     return m_textContainerView;
 }
 
-void TitleTextEditWindowController::buildWindow()
+QDialog* TitleTextEditWindowController::buildWindow()
 {
-    m_window = makeEditorWindow(windowNibName(), QStringLiteral("Frame Edit"));
-    QObject::connect(m_window, &QDialog::finished, m_window, [this] { windowWillClose(); });
-    QWidget* ground = m_window->findChild<TitleTextWndBgView*>();
-    auto* column = new QVBoxLayout(ground);
-    column->setContentsMargins(12, 12, 12, 12);
+    QDialog* window = makeEditorWindow(windowNibName(), QStringLiteral("Frame Edit"));
+    QVBoxLayout* column = editorColumn(window);
+    QWidget* ground = column->parentWidget();
     column->setSpacing(8);
 
     auto* kindRow = new QHBoxLayout;
-    auto* picture = new QRadioButton(QStringLiteral("Picture"), ground);
-    picture->setObjectName(QStringLiteral("pictureTitleRadio"));
-    auto* text = new QRadioButton(QStringLiteral("Text"), ground);
-    text->setObjectName(QStringLiteral("textTitleRadio"));
-    auto* kinds = new QButtonGroup(ground);
-    kinds->addButton(picture, 0);
-    kinds->addButton(text, 1);
-    m_pictureRadio = picture;
-    m_textRadio = text;
-    QObject::connect(kinds, &QButtonGroup::idClicked, ground, [this](int id) {
-        m_radioSelectIndex = id;
-        useImageOrTextTitleRadioAction();
-    });
+    addLookRadios(kindRow, ground, "pictureTitleRadio", "textTitleRadio");
     m_useFrameCheckBox = new QCheckBox(QStringLiteral("Use Frame"), ground);
     m_useFrameCheckBox->setObjectName(QStringLiteral("useFrameCheckBox"));
     QObject::connect(m_useFrameCheckBox, &QCheckBox::clicked, m_useFrameCheckBox, [this](bool on) {
         m_useFrame = on;
         checkUseFrameButtonAction();
     });
-    kindRow->addWidget(picture);
-    kindRow->addWidget(text);
     kindRow->addSpacing(20);
     kindRow->addWidget(m_useFrameCheckBox);
     kindRow->addStretch(1);
     column->addLayout(kindRow);
 
-    m_zoomRow = new QWidget(ground);
-    auto* zoomLayout = new QHBoxLayout(m_zoomRow);
-    zoomLayout->setContentsMargins(0, 0, 0, 0);
-    zoomLayout->addWidget(new QLabel(QStringLiteral("Zoom:"), m_zoomRow));
-    m_zoomSlider = new QSlider(Qt::Horizontal, m_zoomRow);
-    m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
-    m_zoomSlider->setRange(0, kZoomSteps);
-    QObject::connect(m_zoomSlider, &QSlider::valueChanged, m_zoomSlider, [this](int position) {
-        m_zoomValue = m_minZoom + (m_maxZoom - m_minZoom) * float(position) / kZoomSteps;
-        zoomChangedAction();
-    });
-    zoomLayout->addWidget(m_zoomSlider, 1);
+    m_zoomRow = makeZoomRow(ground);
     column->addWidget(m_zoomRow);
 
     m_titleTypeTabView = new QStackedWidget(ground);
@@ -244,11 +180,8 @@ void TitleTextEditWindowController::buildWindow()
     auto* framed = new QWidget;
     auto* framedColumn = new QVBoxLayout(framed);
     framedColumn->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* frames = nullptr;
-    m_frameTableView = TileGridView::makeInScrollArea(framed, &frames);
+    m_frameTableView = TileGridView::addInScrollArea(framedColumn, framed);
     m_frameTableView->setObjectName(QStringLiteral("frameTableView"));
-    frames->setMinimumHeight(205);
-    framedColumn->addWidget(frames, 1);
     m_frameImageContainerView = holder(framed, "frameImageContainerView");
     m_frameShadowContainerView = holder(framed, "frameShadowContainerView");
     framedColumn->addWidget(m_frameImageContainerView);
@@ -275,9 +208,11 @@ void TitleTextEditWindowController::buildWindow()
     m_roundImageContainerView->layout()->addWidget(m_imageTypeControlView);
 
     auto* done = button(QStringLiteral("Done"), "doneButton", ground);
-    QObject::connect(done, &QPushButton::clicked, m_window, &QDialog::accept);
+    QObject::connect(done, &QPushButton::clicked, window, &QDialog::accept);
     column->addWidget(done, 0, Qt::AlignRight);
-    m_window->resize(470, 680);
+    window->resize(470, 680);
+    buildStaticTextWindow();
+    return window;
 }
 
 QWidget* TitleTextEditWindowController::buildImageTypeControls()
@@ -355,10 +290,8 @@ QWidget* TitleTextEditWindowController::buildImageTypeControls()
 void TitleTextEditWindowController::buildStaticTextWindow()
 {
     m_textEditWindow = makeEditorWindow(QStringLiteral("textEditWindow"), QStringLiteral("Text Edit"));
-    QObject::connect(m_textEditWindow, &QDialog::finished, m_textEditWindow, [this] { windowWillClose(); });
-    QWidget* ground = m_textEditWindow->findChild<TitleTextWndBgView*>();
-    auto* column = new QVBoxLayout(ground);
-    column->setContentsMargins(12, 12, 12, 12);
+    QVBoxLayout* column = editorColumn(m_textEditWindow);
+    QWidget* ground = column->parentWidget();
     m_textEditContainerView = holder(ground, "textEditContainerView");
     m_textShadowContainerView = holder(ground, "textShadowContainerView");
     column->addWidget(m_textEditContainerView);
@@ -374,6 +307,7 @@ void TitleTextEditWindowController::buildStaticTextWindow()
     column->addLayout(row);
     column->addStretch(1);
     m_textEditWindow->resize(470, 520);
+    HelperExtention::centreOnScreen(m_textEditWindow);
 }
 
 void TitleTextEditWindowController::awakeFromNib()
@@ -385,14 +319,11 @@ void TitleTextEditWindowController::awakeFromNib()
     setUseImageType(0);
     setTitleRoundValue(0.1);
     loadFrameView();
-    m_minZoom = 0;
-    m_maxZoom = 1;
-    m_zoomValue = 0;
-    showZoom();
+    resetZoom(0, 1, 0);
     setUpTextStylePanels();
     m_textContainerView->layout()->addWidget(textEditView());
     m_roundShadowContainerView->layout()->addWidget(shadowControlView());
-    addUndoActionsTo(m_window);
+    addUndoActionsTo(window());
     addUndoActionsTo(m_textEditWindow);
 }
 
@@ -428,9 +359,12 @@ void TitleTextEditWindowController::showTitleTab(int tab)
 
 void TitleTextEditWindowController::setRadioSelectIndex(int64_t index)
 {
-    m_radioSelectIndex = index;
-    if (m_pictureRadio && m_textRadio)
-        (index == 1 ? m_textRadio : m_pictureRadio)->setChecked(true);
+    setLookIndex(index);
+}
+
+void TitleTextEditWindowController::lookChosen()
+{
+    useImageOrTextTitleRadioAction();
 }
 
 void TitleTextEditWindowController::setUseTextTitle(bool value)
@@ -450,23 +384,6 @@ void TitleTextEditWindowController::setUseFrame(bool value)
     m_useFrame = value;
     if (m_useFrameCheckBox)
         m_useFrameCheckBox->setChecked(value);
-}
-
-void TitleTextEditWindowController::setZoomValue(float value)
-{
-    m_zoomValue = value;
-    showZoom();
-}
-
-void TitleTextEditWindowController::showZoom()
-{
-    if (!m_zoomSlider)
-        return;
-    const QSignalBlocker block(m_zoomSlider);
-    const float span = m_maxZoom - m_minZoom;
-    const float position = span > 0 ? (m_zoomValue - m_minZoom) / span * kZoomSteps : 0;
-    m_zoomSlider->setValue(int(std::lround(std::clamp(position, 0.0f, float(kZoomSteps)))));
-    m_zoomSlider->setEnabled(span > 0);
 }
 
 void TitleTextEditWindowController::setTitleRoundValue(double value)
@@ -527,7 +444,7 @@ void TitleTextEditWindowController::updateWndSettingWhenEditTitleMedia()
 {
     window();
     if (auto item = currentMedia()) {
-        m_window->setWindowTitle(QStringLiteral("Frame Edit"));
+        window()->setWindowTitle(QStringLiteral("Frame Edit"));
         switch (item->titleUseType()) {
         case 0:
             setUseTextTitle(false);
@@ -598,18 +515,6 @@ void TitleTextEditWindowController::updateFrameAttributes()
     updateTitleUseImage();
 }
 
-void TitleTextEditWindowController::updateSelfZoomSlider()
-{
-    auto item = currentMedia();
-    if (!item)
-        return;
-    m_maxZoom = getMaxZoomWithMedia(item);
-    m_minZoom = getMinZoomWithMedia(item);
-    m_zoomValue = 1.0f;
-    m_oldFrame = item->frame();
-    showZoom();
-}
-
 void TitleTextEditWindowController::updateTitleUseImage()
 {
     auto item = currentMedia();
@@ -650,7 +555,7 @@ void TitleTextEditWindowController::useImageOrTextTitleRadioAction()
     if (!item)
         return;
     const QPointF centre = item->frame().center();
-    if (m_radioSelectIndex == 1) {
+    if (radioSelectIndex() == 1) {
         setUseImageTitle(false);
         setUseTextTitle(true);
         m_useFrameCheckBox->setHidden(true);
@@ -658,11 +563,7 @@ void TitleTextEditWindowController::useImageOrTextTitleRadioAction()
         item->setUseFrame(false);
         item->setType(DVDPageItem::TextTitle);
         if (!item->textSource()) {
-            auto text = std::make_shared<EffectTextImage>();
-            text->setTextString(QStringLiteral("New Title"));
-            text->setMedia(item);
-            text->setBackgroundType(EffectTextImage::BackgroundColor);
-            text->setBackgroundColor(QColor::fromRgbF(0.5, 0, 0.5));
+            auto text = newItemText(item, QStringLiteral("New Title"), EffectTextImage::BackgroundColor);
             item->setTextSource(text);
             text->updaeDVDPageItemFrameWhenSizeChanged(text);
         }
@@ -739,7 +640,7 @@ QRectF TitleTextEditWindowController::boundInCanvasLimit(const QRectF& rect) con
 
 float TitleTextEditWindowController::getMinZoomWithMedia(const std::shared_ptr<DVDPageItem>& item) const
 {
-    return item ? 30.0f / float(item->frame().width()) : 0.0f;
+    return minZoomForItem(item);
 }
 
 float TitleTextEditWindowController::getMaxZoomWithMedia(const std::shared_ptr<DVDPageItem>& item) const
@@ -747,78 +648,9 @@ float TitleTextEditWindowController::getMaxZoomWithMedia(const std::shared_ptr<D
     return getMaxZoomFunction(item);
 }
 
-QRectF TitleTextEditWindowController::getValidBigRectWithRect(const QRectF& rect) const
-{
-    auto item = currentMedia();
-    return item ? unionInSinglePrecision(item->frame(), rect) : rect;
-}
-
-QRectF TitleTextEditWindowController::unionInSinglePrecision(const QRectF& f, const QRectF& rect)
-{
-    const float left = std::min(float(f.left()), float(rect.left()));
-    const float bottom = std::min(float(f.top()), float(rect.top()));
-    const float right = std::max(float(f.right()), float(rect.right()));
-    const float top = std::max(float(f.bottom()), float(rect.bottom()));
-    return QRectF(left, bottom, right - left, top - bottom);
-}
-
 float TitleTextEditWindowController::getMaxZoomFunction(const std::shared_ptr<DVDPageItem>& item) const
 {
     return maxZoomForItem(item);
-}
-
-float TitleTextEditWindowController::maxZoomForItem(const std::shared_ptr<DVDPageItem>& item)
-{
-    auto p = ControllerFunction::menuEditController();
-    if (!item || !p)
-        return std::numeric_limits<float>::max();
-    const QRectF f = item->frame();
-    const QRectF c = p->menuCanvasRect();
-    const double halfW = f.width() / 2, halfH = f.height() / 2;
-    // Distance from the centre to each page edge over the half size; fmin skips a NaN from an
-    // item without width or height.
-    const float top = float((c.bottom() - f.bottom() + halfH) / halfH);
-    const float bottom = float((f.top() - c.top() + halfH) / halfH);
-    const float right = float((c.right() - f.right() + halfW) / halfW);
-    const float left = float((f.left() - c.left() + halfW) / halfW);
-    float r = std::fmin(top, bottom);
-    r = std::fmin(r, right);
-    r = std::fmin(r, left);
-
-    const float fw = float(f.width()), fh = float(f.height());
-    for (const auto& other : p->sourceArray()) {
-        if (other->type() == DVDPageItem::StaticText)
-            continue;
-        const QRectF o = other->frame();
-        const float ow = float(o.width()), oh = float(o.height());
-        const QRectF u = unionInSinglePrecision(f, o);
-        const float uw = float(u.width()), uh = float(u.height());
-        const bool apartX = fw + ow <= uw;
-        const bool apartY = fh + oh <= uh;
-        // The scale at which the item, growing about its centre, closes the gap on that axis.
-        const float zx = float((double(uw) - fw - ow + halfW) / halfW);
-        const float zy = float((double(uh) - fh - oh + halfH) / halfH);
-        if (apartX && apartY)
-            r = std::fmin(r, std::fmax(zx, zy));
-        else if (apartX)
-            r = std::fmin(r, zx);
-        else if (apartY)
-            r = std::fmin(r, zy);
-    }
-    return r;
-}
-
-void TitleTextEditWindowController::zoomChangedAction()
-{
-    auto item = currentMedia();
-    if (!item)
-        return;
-    const float w = float(std::trunc(m_oldFrame.width())) * m_zoomValue;
-    const float h = float(std::trunc(m_oldFrame.height())) * m_zoomValue;
-    item->setFrame(CommonFunction::rectForCenter(m_oldFrame.center(), QSizeF(w, h)));
-    if (auto p = pane())
-        p->updateItemControlViewFrame();
-    displayCanvasView();
 }
 
 // Rounding.
@@ -877,7 +709,7 @@ void TitleTextEditWindowController::saveCurrentItemVideoImage()
 
 void TitleTextEditWindowController::loadLocalImageAction()
 {
-    const QString path = runImageOpenPanel(m_window);
+    const QString path = runImageOpenPanel(window());
     if (path.isEmpty())
         return;
     qCInfo(lcMenuItemEditors).noquote() << path;
@@ -987,8 +819,7 @@ void TitleTextEditWindowController::applyStaticTextEditToAllAction()
 
 void TitleTextEditWindowController::applyTextEditToAll(int64_t type, const char* message)
 {
-    QWidget* shown
-        = type == DVDPageItem::StaticText ? static_cast<QWidget*>(m_textEditWindow) : static_cast<QWidget*>(m_window);
+    QWidget* shown = type == DVDPageItem::StaticText ? static_cast<QWidget*>(m_textEditWindow) : window();
     if (!askApplyToAll(shown, QString::fromLatin1(message)))
         return;
     auto source = currentMedia();
@@ -1027,14 +858,6 @@ void TitleTextEditWindowController::applyTextEditToAll(int64_t type, const char*
     displayCanvasView();
 }
 
-// Closing.
-
-void TitleTextEditWindowController::windowWillClose()
-{
-    if (auto main = ControllerFunction::mainController())
-        main->setDocumentEdited(true);
-}
-
 // Outlets.
 
 TileGridView* TitleTextEditWindowController::frameTableView() const
@@ -1060,11 +883,6 @@ QStackedWidget* TitleTextEditWindowController::imageTabView() const
 QSlider* TitleTextEditWindowController::imageFromTimeSlider() const
 {
     return m_imageFromTimeSlider;
-}
-
-QSlider* TitleTextEditWindowController::zoomSlider() const
-{
-    return m_zoomSlider;
 }
 
 QWidget* TitleTextEditWindowController::textEditContainerView() const

@@ -10,7 +10,7 @@
 // One controller lives as long as the menu pane. Main thread only.
 #pragma once
 
-#include "Controller/TextStyleEditing.h"
+#include "Controller/MenuItemEditing.h"
 
 #include "Korrafin/Base/LMFormats.h"
 
@@ -27,7 +27,6 @@ class ImageWell;
 class MediaData;
 class MenuEditCanvasView;
 class MenuEditViewController;
-class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -37,8 +36,8 @@ class QStackedWidget;
 class QWidget;
 class TileGridView;
 
-class TitleTextEditWindowController : public TextStyleEditing {
-    PF_OBJECT_NO_KEYS(TitleTextEditWindowController, TextStyleEditing)
+class TitleTextEditWindowController : public MenuItemEditing {
+    PF_OBJECT_NO_KEYS(TitleTextEditWindowController, MenuItemEditing)
 
 public:
     // "Apply to all" asks first; YES applies. Tests replace the question.
@@ -53,16 +52,13 @@ public:
     ~TitleTextEditWindowController() override;
 
     QString windowNibName() const { return QStringLiteral("TitleTextEditWindowController"); }
-    // The title editor's window and the static-text window, made (with the editor's set-up) and
-    // centred on first use.
-    QDialog* window() override;
+    // The static-text window, made and centred with the title editor's window.
     QDialog* staticTextEditWindow();
 
     // Loads the pane's current title item into the editor; titles the window "Frame Edit".
     void updateWndSettingWhenEditTitleMedia();
     void updateAllAttriWhenWindowOpen();
     void updateFrameAttributes();
-    void updateSelfZoomSlider();
     void updateTitleUseImage();
     // Loads the current static text and runs the static-text window application-modally;
     // returns once it is closed.
@@ -70,17 +66,10 @@ public:
     // Adds a new static text in the middle of the current page, as its last item.
     void addTextMediaAction();
 
-    // The smallest zoom of the item: 30 points wide.
+    // The item's smallest and largest zoom (minZoomForItem, maxZoomForItem).
     float getMinZoomWithMedia(const std::shared_ptr<DVDPageItem>& item) const;
-    // The largest zoom about the item's centre that keeps it on the menu page and off the
-    // page's other items (static texts may be overlapped).
     float getMaxZoomWithMedia(const std::shared_ptr<DVDPageItem>& item) const;
     float getMaxZoomFunction(const std::shared_ptr<DVDPageItem>& item) const;
-    // The same for any item of the menu pane's current page, for the button editor too.
-    static float maxZoomForItem(const std::shared_ptr<DVDPageItem>& item);
-    // The union of the rectangle and the current item's frame, in single precision.
-    QRectF getValidBigRectWithRect(const QRectF& rect) const;
-    static QRectF unionInSinglePrecision(const QRectF& frame, const QRectF& rect);
 
     // The video behind a title item: its media, or its title's first media; nil otherwise.
     std::shared_ptr<MediaData> currentMediaMediaData() const;
@@ -88,7 +77,6 @@ public:
     // Actions.
     void useImageOrTextTitleRadioAction();
     void checkUseFrameButtonAction();
-    void zoomChangedAction();
     void roundChangeUseSlider();
     void roundChangeUseField();
     void imageFromTypePopBtnChanged();
@@ -99,8 +87,6 @@ public:
     void localImageDragInAction(ImageWell* sender);
     void applyTextTitleEditToAllTextTitle();
     void applyStaticTextEditToAllAction();
-    // Closing either window.
-    void windowWillClose();
     void saveCurrentItemVideoImage();
 
     // The frame grid: one tile per library frame, laid out in the grid's scroll view.
@@ -113,7 +99,7 @@ public:
     void updateShadowAttributes() override;
 
     // Editor state.
-    int64_t radioSelectIndex() const { return m_radioSelectIndex; }
+    int64_t radioSelectIndex() const { return lookIndex(); }
     void setRadioSelectIndex(int64_t index);
     bool useTextTitle() const { return m_useTextTitle; }
     void setUseTextTitle(bool value);
@@ -121,11 +107,6 @@ public:
     void setUseImageTitle(bool value);
     bool useFrame() const { return m_useFrame; }
     void setUseFrame(bool value);
-    float minZoom() const { return m_minZoom; }
-    float maxZoom() const { return m_maxZoom; }
-    float zoomValue() const { return m_zoomValue; }
-    void setZoomValue(float value);
-    QRectF oldFrame() const { return m_oldFrame; }
     double titleRoundValue() const { return m_titleRoundValue; }
     void setTitleRoundValue(double value);
     int64_t useImageType() const { return m_useImageType; }
@@ -142,7 +123,6 @@ public:
     QStackedWidget* titleTypeTabView() const;
     QStackedWidget* imageTabView() const;
     QSlider* imageFromTimeSlider() const;
-    QSlider* zoomSlider() const;
     QWidget* textContainerView() const;
     QWidget* textEditContainerView() const;
     QWidget* textShadowContainerView() const;
@@ -153,28 +133,26 @@ public:
     QWidget* frameImageContainerView() const;
     QWidget* imageTypeControlView() const;
 
+protected:
+    QDialog* buildWindow() override;
+    void awakeFromNib() override;
+    void lookChosen() override;
+
 private:
-    void awakeFromNib();
-    void buildWindow();
     void buildStaticTextWindow();
     QWidget* buildImageTypeControls();
     void moveView(QWidget* view, QWidget* holder);
     void showPictureHolders(bool framed);
     void showTitleTab(int tab);
-    void showZoom();
     void showRound();
     void showImageSource();
     void applyTextEditToAll(int64_t type, const char* message);
     std::shared_ptr<MenuEditViewController> pane() const;
     QRectF boundInCanvasLimit(const QRectF& rect) const;
 
-    QPointer<QDialog> m_window;
     QPointer<QDialog> m_textEditWindow;
-    QPointer<QAbstractButton> m_pictureRadio;
-    QPointer<QAbstractButton> m_textRadio;
     QPointer<QCheckBox> m_useFrameCheckBox;
     QPointer<QWidget> m_zoomRow;
-    QPointer<QSlider> m_zoomSlider;
     QPointer<QStackedWidget> m_titleTypeTabView;
     QPointer<QSlider> m_roundSlider;
     QPointer<QLineEdit> m_roundField;
@@ -195,14 +173,9 @@ private:
     QPointer<ImageWell> m_videoImageView;
     QPointer<ImageWell> m_localImageView;
 
-    int64_t m_radioSelectIndex = 0;
     bool m_useTextTitle = false;
     bool m_useImageTitle = true;
     bool m_useFrame = true;
-    float m_minZoom = 0;
-    float m_maxZoom = 1;
-    float m_zoomValue = 0;
-    QRectF m_oldFrame;
     double m_titleRoundValue = 0.1;
     int64_t m_useImageType = 0;
     bool m_canEditVideoImage = false;

@@ -1,5 +1,6 @@
 #include "View/MenuItemEditors/TileGridView.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -25,6 +26,15 @@ TileGridView* TileGridView::makeInScrollArea(QWidget* parent, QScrollArea** scro
     scroll->viewport()->installEventFilter(grid);
     if (scrollArea)
         *scrollArea = scroll;
+    return grid;
+}
+
+TileGridView* TileGridView::addInScrollArea(QBoxLayout* column, QWidget* parent)
+{
+    QScrollArea* scroll = nullptr;
+    TileGridView* grid = makeInScrollArea(parent, &scroll);
+    scroll->setMinimumHeight(205);
+    column->addWidget(scroll, 1);
     return grid;
 }
 

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QWidget>
 
+class QBoxLayout;
 class QScrollArea;
 
 class TileGridView : public QWidget {
@@ -20,6 +21,8 @@ public:
     // The grid made the document view of a new scroll view at least 100 points wide, so that
     // the grid always has one column.
     static TileGridView* makeInScrollArea(QWidget* parent, QScrollArea** scrollArea);
+    // The same, its scroll view at least 205 points high and stretched into the column.
+    static TileGridView* addInScrollArea(QBoxLayout* column, QWidget* parent);
 
     // The geometry for a content width (taken in single precision) and a number of tiles.
     static int numberOfColumns(double width);
