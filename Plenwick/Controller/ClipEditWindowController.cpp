@@ -11,7 +11,6 @@
 #include "Controller/ListEditViewController.h"
 #include "Controller/MainWindowController.h"
 #include "ControllerFunction.h"
-#include "HelperExtention.h"
 #include "View/ClipEditView/ClipDownControlView.h"
 #include "View/ClipEditView/ClipEditBackgroundView.h"
 #include "View/ClipEditView/ClipEditMovieDisplayView.h"
@@ -114,21 +113,13 @@ ListTableView* listTable()
     return list ? list->listTableView() : nullptr;
 }
 
-// The sheet's window: however it ends, the controller hears it first.
-class ClipEditWindow : public QDialog {
+// The arrow keys move the play head; Delete takes the selected marker out.
+class ClipEditWindow : public PlayerSheetWindow {
 public:
-    explicit ClipEditWindow(std::weak_ptr<ClipEditWindowController> controller)
-        : m_controller(std::move(controller))
+    explicit ClipEditWindow(const std::weak_ptr<ClipEditWindowController>& controller)
+        : PlayerSheetWindow(controller)
+        , m_controller(controller)
     {
-    }
-
-    void done(int result) override
-    {
-        if (isVisible()) {
-            if (auto controller = m_controller.lock())
-                controller->windowWillClose();
-        }
-        QDialog::done(result);
     }
 
 protected:
@@ -167,38 +158,14 @@ void ClipEditWindowController::setApplyQuestion(ApplyQuestion question)
 
 ClipEditWindowController::ClipEditWindowController() = default;
 
-ClipEditWindowController::~ClipEditWindowController()
-{
-    m_observations.clear();
-    if (m_player)
-        m_player->pause();
-    delete m_window.data();
-}
-
-QDialog* ClipEditWindowController::window()
-{
-    if (!m_window) {
-        loadWindow();
-        awakeFromNib();
-        HelperExtention::centreOnScreen(m_window);
-    }
-    return m_window;
-}
+ClipEditWindowController::~ClipEditWindowController() = default;
 
 void ClipEditWindowController::loadWindow()
 {
     auto self = std::static_pointer_cast<ClipEditWindowController>(shared_from_this());
     auto* sheet = new ClipEditWindow(self);
-    sheet->setObjectName(windowNibName());
-    sheet->setWindowTitle(QDialog::tr("Chapter Edit"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setFocusPolicy(Qt::StrongFocus);
-    sheet->resize(680, 560);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, QColor(31, 31, 31));
-    palette.setColor(QPalette::WindowText, QColor(210, 210, 210));
-    sheet->setPalette(palette);
-    m_window = sheet;
+    adoptSheet(sheet, windowNibName(), QDialog::tr("Chapter Edit"), QSize(680, 560), QColor(31, 31, 31),
+        QColor(210, 210, 210));
 
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
@@ -301,8 +268,7 @@ void ClipEditWindowController::awakeFromNib()
 {
     m_oldMediaArray.clear();
     m_markerArray.clear();
-    m_player = std::make_shared<MoviePlayer>();
-    m_player->setDelegate(std::static_pointer_cast<ClipEditWindowController>(shared_from_this()));
+    setUpPlayer(std::make_shared<MoviePlayer>());
     if (m_movieDisplayView) {
         m_movieDisplayView->setPlayer(m_player);
         m_movieDisplayView->setShowOrigin(false);
@@ -381,20 +347,14 @@ void ClipEditWindowController::showWindowWithMediaData(const std::shared_ptr<Med
     updateOldMediaArrayWithResourse(resource);
     updateClipMarkerArrayWithResourse(resource);
 
-    if (auto main = ControllerFunction::mainController()) {
-        if (QWidget* host = main->window(); host && sheet->parentWidget() != host)
-            sheet->setParent(host, sheet->windowFlags());
-    }
-    sheet->open();
-    sheet->setFocus(Qt::OtherFocusReason);
+    openOnMainWindow();
     if (m_playerProgressView) {
         // Not the last opening's video until the first frame comes.
         m_playerProgressView->setDuration(m_player->duration());
         m_playerProgressView->setCurrentTime(0);
         m_playerProgressView->update();
     }
-    seek(0);
-    m_player->play();
+    playFromStart();
     flushPlayerProgressTimeStr();
     flushPreNextMarkerEnable();
 }
@@ -620,46 +580,10 @@ void ClipEditWindowController::listTableReloadView()
         table->reloadView();
 }
 
-std::shared_ptr<TQMovie> ClipEditWindowController::tqMovie() const
-{
-    return m_player ? m_player->tqMovie() : nullptr;
-}
-
-void ClipEditWindowController::setTqMovie(const std::shared_ptr<TQMovie>& movie)
-{
-    if (!m_player)
-        return;
-    m_player->setTqMovie(movie);
-    flushPlayerImage();
-}
-
 std::shared_ptr<LMFFMovieInterface> ClipEditWindowController::movie() const
 {
     auto movie = tqMovie();
     return movie ? movie->movie() : nullptr;
-}
-
-void ClipEditWindowController::seek(fftime time)
-{
-    if (m_player)
-        m_player->seek(time);
-}
-
-void ClipEditWindowController::pause()
-{
-    if (m_player)
-        m_player->pause();
-}
-
-void ClipEditWindowController::playOrPausePlayer()
-{
-    if (!m_player)
-        return;
-    if (m_player->isPlay())
-        m_player->pause();
-    else
-        m_player->play();
-    flushPlayerStatusImage();
 }
 
 void ClipEditWindowController::flushPreNextMarkerEnable()
@@ -717,12 +641,6 @@ void ClipEditWindowController::nextMarkerAction()
     selectInnerMarker(1);
 }
 
-void ClipEditWindowController::flushPlayerImage()
-{
-    if (m_player)
-        m_player->need_update_image();
-}
-
 void ClipEditWindowController::flushPlayerStatusImage()
 {
     CommonFunction::flushObject(this, QStringLiteral("playPauseImage"));
@@ -730,7 +648,7 @@ void ClipEditWindowController::flushPlayerStatusImage()
 
 QString ClipEditWindowController::playPauseImageName() const
 {
-    return m_player && m_player->isPlay() ? QStringLiteral("dvd-pause") : QStringLiteral("dvd-play");
+    return isPlaying() ? QStringLiteral("dvd-pause") : QStringLiteral("dvd-play");
 }
 
 QImage ClipEditWindowController::playPauseImage() const
@@ -751,21 +669,11 @@ QString ClipEditWindowController::playTimeString() const
         CommonFunction::timeStrFromSecond(float(lm_ff_time_to_double(duration))));
 }
 
-void ClipEditWindowController::imageDidFlushInPlayer(LMMoviePlayer*)
-{
-    flushPlayerProgress();
-}
-
 void ClipEditWindowController::flushPlayerProgress()
 {
     if (!m_player)
         return;
-    if (m_playerProgressView) {
-        const fftime duration = m_player->duration();
-        m_playerProgressView->setDuration(duration);
-        m_playerProgressView->setCurrentTime(std::min(m_player->currentTime(), duration));
-        m_playerProgressView->update();
-    }
+    showPlayerTime(m_playerProgressView.data());
     flushPlayerProgressTimeStr();
     flushPlayerStatusImage();
     if (m_movieDisplayView)

@@ -8,8 +8,8 @@
 // on the main window for each opening. Main thread only.
 #pragma once
 
+#include "Controller/PlayerSheetController.h"
 #include "Korrafin/Base/LMFormats.h"
-#include "Korrafin/Movie/LMMoviePlayerDelegate.h"
 
 #include "Core/Object.h"
 
@@ -26,9 +26,7 @@ class ClipEditMovieDisplayView;
 class ClipEditPlayerProgressView;
 class LMFFMovieInterface;
 class MediaData;
-class MoviePlayer;
 class QAction;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,8 +52,8 @@ private:
     fftime m_markTime = 0;
 };
 
-class ClipEditWindowController : public pf::Object, public LMMoviePlayerDelegate {
-    PF_OBJECT(ClipEditWindowController, pf::Object)
+class ClipEditWindowController : public PlayerSheetController {
+    PF_OBJECT(ClipEditWindowController, PlayerSheetController)
 
 public:
     using MarkerList = std::vector<std::shared_ptr<ClipMarker>>;
@@ -70,10 +68,7 @@ public:
     ~ClipEditWindowController() override;
 
     QString windowNibName() const { return QStringLiteral("ClipEditWindowController"); }
-    // The sheet's window, made and centred on first use (the controller must be held by a
-    // shared pointer by then).
-    QDialog* window();
-    void awakeFromNib();
+    void awakeFromNib() override;
 
     // Opens the sheet on the main window for a video entry (a plain media or a chapter) and
     // starts playing its whole source from 0. Returns at once.
@@ -82,7 +77,7 @@ public:
     void updateOldMediaArrayWithResourse(const std::shared_ptr<SectionDataResource>& resource);
     void updateClipMarkerArrayWithResourse(const std::shared_ptr<SectionDataResource>& resource);
     // The sheet went away, however it was closed: the player pauses and the markers go.
-    void windowWillClose();
+    void windowWillClose() override;
 
     // Actions.
     void cancelButtonAction();
@@ -101,13 +96,7 @@ public:
     void listTableReloadView();
 
     // Player facade.
-    std::shared_ptr<TQMovie> tqMovie() const;
-    // Also asks the player for a fresh frame of the new movie.
-    void setTqMovie(const std::shared_ptr<TQMovie>& movie);
     std::shared_ptr<LMFFMovieInterface> movie() const;
-    void seek(fftime time);
-    void pause();
-    void playOrPausePlayer();
 
     void flushPreNextMarkerEnable();
     // The marker list without its first and last marker.
@@ -117,16 +106,13 @@ public:
     void preMarkerAction();
     void nextMarkerAction();
 
-    void flushPlayerImage();
-    void flushPlayerStatusImage();
+    void flushPlayerStatusImage() override;
     QImage playPauseImage() const;
     QString playPauseImageName() const;
     void flushPlayerProgressTimeStr();
     // "00:01:05.250/00:45:10": the timeline's time, then its duration in whole seconds.
     QString playTimeString() const;
-    void imageDidFlushInPlayer(LMMoviePlayer* player) override;
-    // The per-frame update of the timeline, the preview and the bound controls.
-    void flushPlayerProgress();
+    void flushPlayerProgress() override;
     void flushAddMarkButtonEnable();
     // NO within 1 s of any marker, the start and end included.
     bool addMarkButtonEnable() const;
@@ -166,8 +152,10 @@ public:
     void setSelectedMarker(const std::shared_ptr<ClipMarker>& marker) { m_selectedMarker = marker; }
     QAction* deleteCommand() const;
 
+protected:
+    void loadWindow() override;
+
 private:
-    void loadWindow();
     void bindControls();
     void updateControl(const QString& key);
     void applyMarkers(bool toSubmenu);
@@ -176,12 +164,10 @@ private:
     void selectInnerMarker(std::ptrdiff_t step);
     void stepPlayHead(fftime delta);
 
-    QPointer<QDialog> m_window;
     std::weak_ptr<SectionDataResource> m_dateResource;
     MediaList m_oldMediaArray;
     MarkerList m_markerArray;
     std::weak_ptr<MediaData> m_importMedia;
-    std::shared_ptr<MoviePlayer> m_player;
     QPointer<ClipEditMovieDisplayView> m_movieDisplayView;
     QPointer<ClipEditPlayerProgressView> m_playerProgressView;
     std::weak_ptr<ClipMarker> m_selectedMarker;
@@ -195,5 +181,4 @@ private:
     QPointer<QLineEdit> m_timeField;
     QPointer<QPushButton> m_applyToVideoButton;
     QPointer<QAction> m_deleteCommand;
-    std::vector<pf::Observation> m_observations;
 };

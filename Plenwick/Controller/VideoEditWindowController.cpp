@@ -10,7 +10,6 @@
 #include "Controller/VideoEdit/VideoEditTransformers.h"
 #include "Controller/VideoEdit/WaterMarkTextViewController.h"
 #include "ControllerFunction.h"
-#include "HelperExtention.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/VideoEditView/MenuPictureShowView.h"
 #include "View/VideoEditView/VEMoviePlayerDisplayView.h"
@@ -83,27 +82,6 @@ namespace {
 
 const char* const kTabIdentifiers[] = { "trim", "crop", "watermark", "subtitle", "audio" };
 
-// The sheet's window: however it ends, the controller hears it first.
-class VideoEditWindow : public QDialog {
-public:
-    explicit VideoEditWindow(std::weak_ptr<VideoEditWindowController> controller)
-        : m_controller(std::move(controller))
-    {
-    }
-
-    void done(int result) override
-    {
-        if (isVisible()) {
-            if (auto controller = m_controller.lock())
-                controller->windowWillClose();
-        }
-        QDialog::done(result);
-    }
-
-private:
-    std::weak_ptr<VideoEditWindowController> m_controller;
-};
-
 // The play and preview buttons' pictures, drawn in code.
 QImage buttonImage(const QString& name)
 {
@@ -162,38 +140,15 @@ VideoEditWindowController::VideoEditWindowController()
         { QStringLiteral("title"), QStringLiteral("Load Subtitle") } });
 }
 
-VideoEditWindowController::~VideoEditWindowController()
-{
-    m_observations.clear();
-    if (m_player)
-        m_player->pause();
-    delete m_window.data();
-}
-
-QDialog* VideoEditWindowController::window()
-{
-    if (!m_window) {
-        loadWindow();
-        HelperExtention::centreOnScreen(m_window);
-    }
-    return m_window;
-}
+VideoEditWindowController::~VideoEditWindowController() = default;
 
 void VideoEditWindowController::loadWindow()
 {
     auto self = std::static_pointer_cast<VideoEditWindowController>(shared_from_this());
     std::weak_ptr<VideoEditWindowController> weak = self;
-    auto* sheet = new VideoEditWindow(weak);
-    sheet->setObjectName(windowNibName());
-    sheet->setWindowTitle(QCoreApplication::applicationName());
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setFocusPolicy(Qt::StrongFocus);
-    sheet->resize(900, 680);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, QColor(51, 51, 51));
-    palette.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    sheet->setPalette(palette);
-    m_window = sheet;
+    auto* sheet = new PlayerSheetWindow(weak);
+    adoptSheet(sheet, windowNibName(), QCoreApplication::applicationName(), QSize(900, 680), QColor(51, 51, 51),
+        QColor(220, 220, 220));
 
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
@@ -325,8 +280,7 @@ void VideoEditWindowController::loadWindow()
     sheet->addAction(m_deleteCommand);
 
     // Window set-up as the interface file would finish it.
-    m_player = std::make_shared<VideoEditPlayer>();
-    m_player->setDelegate(self);
+    setUpPlayer(std::make_shared<VideoEditPlayer>());
     m_originPlayerView->setPlayer(m_player);
     m_originPlayerView->setShowOrigin(true);
     m_effectPlayerView->setPlayer(m_player);
@@ -510,19 +464,12 @@ void VideoEditWindowController::updateWindowWithMedia(const std::shared_ptr<Medi
     m_volume = engine ? float(engine->volume()) : 1.0f;
     CommonFunction::flushObject(this, QStringLiteral("volume"));
 
-    if (auto main = ControllerFunction::mainController()) {
-        if (QWidget* host = main->window(); host && sheet->parentWidget() != host)
-            sheet->setParent(host, sheet->windowFlags() | Qt::Sheet);
-    }
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
-    sheet->setFocus(Qt::OtherFocusReason);
+    openOnMainWindow(Qt::Sheet);
     if (m_playerProgressBarView) {
         m_playerProgressBarView->setDuration(m_player->duration());
         m_playerProgressBarView->setCurrentTime(0);
     }
-    seek(0);
-    m_player->play();
+    playFromStart();
     flushProgressTimeLabel();
     flushPlayerProgressTimeStr();
     flushPlayerStatusImage();
@@ -667,7 +614,7 @@ void VideoEditWindowController::updatePlayCropViewPlace()
             shown = true;
         }
         if (m_player && !m_player->isPlay()) {
-            std::weak_ptr<VideoEditPlayer> player = m_player;
+            std::weak_ptr<MoviePlayer> player = m_player;
             QTimer::singleShot(1, m_playerCropView, [player] {
                 if (auto live = player.lock())
                     live->updateCurrentImage();
@@ -722,48 +669,9 @@ void VideoEditWindowController::playerCropDidChanged()
 
 // Player and display.
 
-void VideoEditWindowController::seek(fftime time)
-{
-    if (m_player)
-        m_player->seek(time);
-}
-
-void VideoEditWindowController::pause()
-{
-    if (m_player)
-        m_player->pause();
-}
-
-void VideoEditWindowController::playOrPausePlayer()
-{
-    if (!m_player)
-        return;
-    if (m_player->isPlay())
-        m_player->pause();
-    else
-        m_player->play();
-    flushPlayerStatusImage();
-}
-
-void VideoEditWindowController::flushPlayerImage()
-{
-    if (m_player)
-        m_player->need_update_image();
-}
-
-void VideoEditWindowController::imageDidFlushInPlayer(LMMoviePlayer*)
-{
-    flushPlayerProgress();
-}
-
 void VideoEditWindowController::flushPlayerProgress()
 {
-    if (m_playerProgressBarView && m_player) {
-        const fftime duration = m_player->duration();
-        m_playerProgressBarView->setDuration(duration);
-        m_playerProgressBarView->setCurrentTime(std::min(m_player->currentTime(), duration));
-        m_playerProgressBarView->update();
-    }
+    showPlayerTime(m_playerProgressBarView.data());
     flushPlayerProgressTimeStr();
     flushPlayerStatusImage();
     if (m_originPlayerView)
@@ -822,7 +730,7 @@ QString VideoEditWindowController::currentLeftTimeStr() const
 
 QString VideoEditWindowController::playPauseImageName() const
 {
-    return m_player && m_player->isPlay() ? QStringLiteral("video_edit_pause") : QStringLiteral("video_edit_play");
+    return isPlaying() ? QStringLiteral("video_edit_pause") : QStringLiteral("video_edit_play");
 }
 
 QImage VideoEditWindowController::playPauseImage() const
@@ -940,21 +848,18 @@ void VideoEditWindowController::changeVolumeUseField(float percent)
 
 // Model facade.
 
-std::shared_ptr<TQMovie> VideoEditWindowController::tqMovie() const
+std::shared_ptr<VideoEditPlayer> VideoEditWindowController::player() const
 {
-    return m_player ? m_player->tqMovie() : nullptr;
+    return std::static_pointer_cast<VideoEditPlayer>(m_player);
 }
 
 void VideoEditWindowController::setTqMovie(const std::shared_ptr<TQMovie>& movie)
 {
-    if (!m_player)
-        return;
-    if (movie) {
-        m_player->setOldMovieTrimStart(movie->trimStart());
-        m_player->setOldMovieTrimStop(movie->trimStop());
+    if (const auto edit = player(); edit && movie) {
+        edit->setOldMovieTrimStart(movie->trimStart());
+        edit->setOldMovieTrimStop(movie->trimStop());
     }
-    m_player->setTqMovie(movie);
-    flushPlayerImage();
+    PlayerSheetController::setTqMovie(movie);
 }
 
 std::shared_ptr<LMFFMovie> VideoEditWindowController::movie() const

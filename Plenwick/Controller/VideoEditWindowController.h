@@ -7,14 +7,14 @@
 // on the main window for each opening. Controls follow the computed keys below, re-announced
 // with CommonFunction::flushObject after each change. Main thread only.
 //
-// Sources: VideoEditWindowController.cpp (window, opening, layout, player, audio),
+// Sources: PlayerSheetController.cpp (the window's life, the player's transport),
+// VideoEditWindowController.cpp (window, opening, layout, player, audio),
 // VideoEdit/VideoEditSetting.cpp (crop, effect, rotation, watermark keys),
 // VideoEdit/VideoEditSubtitle.cpp (subtitle keys) and VideoEdit/VideoEditTrim.cpp (trim list).
 #pragma once
 
+#include "Controller/PlayerSheetController.h"
 #include "Korrafin/Base/LMFormats.h"
-#include "Korrafin/Movie/LMMoviePlayerDelegate.h"
-#include "View/MenuSheets/TrimProgressView.h"
 
 #include "Core/Object.h"
 
@@ -56,8 +56,8 @@ class VideoEditPlayer;
 class VideoEditTabView;
 class WaterMarkTextViewController;
 
-class VideoEditWindowController : public pf::Object, public LMMoviePlayerDelegate, public TrimProgressDelegate {
-    PF_OBJECT(VideoEditWindowController, pf::Object)
+class VideoEditWindowController : public PlayerSheetController {
+    PF_OBJECT(VideoEditWindowController, PlayerSheetController)
 
 public:
     static constexpr int kNoTrimSelection = 10000;
@@ -74,15 +74,11 @@ public:
     ~VideoEditWindowController() override;
 
     QString windowNibName() const { return QStringLiteral("VideoEditWindowController"); }
-    // The sheet's window, made and centred on first use (the controller must be held by a
-    // shared pointer by then).
-    QDialog* window();
 
     // Opening and closing.
     void updateWindowWithMedia(const std::shared_ptr<MediaData>& media);
     void doneVideoEdit();
-    // However the sheet ends, before it goes.
-    void windowWillClose();
+    void windowWillClose() override;
 
     // Tabs and layout. Identifiers: "trim", "crop", "watermark", "subtitle", "audio".
     void segmentSelectChanged(int segment);
@@ -101,14 +97,9 @@ public:
     void playerCropDidChanged();
 
     // Player and display.
-    void seek(fftime time) override;
-    void pause();
-    void playOrPausePlayer();
-    void flushPlayerImage();
-    void imageDidFlushInPlayer(LMMoviePlayer* player) override;
-    void flushPlayerProgress();
+    void flushPlayerProgress() override;
     void flushPlayerProgressTimeStr();
-    void flushPlayerStatusImage();
+    void flushPlayerStatusImage() override;
     void flushProgressTimeLabel();
     QString currentTimeStr() const;
     QString currentLeftTimeStr() const;
@@ -134,9 +125,9 @@ public:
 
     // Model facade.
     std::shared_ptr<MediaData> media() const { return m_media; }
-    std::shared_ptr<VideoEditPlayer> player() const { return m_player; }
-    std::shared_ptr<TQMovie> tqMovie() const;
-    void setTqMovie(const std::shared_ptr<TQMovie>& movie);
+    std::shared_ptr<VideoEditPlayer> player() const;
+    // Also gives the player the movie's range first.
+    void setTqMovie(const std::shared_ptr<TQMovie>& movie) override;
     std::shared_ptr<LMFFMovie> movie() const;
     std::shared_ptr<LMFFMovieEffector> effector() const;
     QSizeF validOriginVideoSize() const;
@@ -318,8 +309,10 @@ public:
     // A control by its object name (tests and layout).
     template <class T> T* control(const QString& name) const;
 
+protected:
+    void loadWindow() override;
+
 private:
-    void loadWindow();
     void buildTrimTab(QWidget* page);
     void buildCropTab(QWidget* page);
     void buildWatermarkTab(QWidget* page);
@@ -337,8 +330,6 @@ private:
     void endTrimPreview();
     QString chooseFile(const QString& title, const QStringList& patterns);
 
-    QPointer<QDialog> m_window;
-    std::shared_ptr<VideoEditPlayer> m_player;
     std::shared_ptr<MediaData> m_media;
     fftime m_importMovieStart = 0;
     fftime m_importMovieStop = 0;
@@ -368,7 +359,6 @@ private:
     QPointer<QAction> m_deleteCommand;
 
     std::map<QString, std::vector<std::function<void()>>> m_refreshers;
-    std::vector<pf::Observation> m_observations;
 };
 
 template <class T> T* VideoEditWindowController::control(const QString& name) const

@@ -186,6 +186,19 @@ TEST_F(SortSheet, OpensOnTheSegmentLaysTheCellsOutInOrderAndClosesWithDone)
     EXPECT_EQ(segment->resourceHashIDs().size(), 9);
 }
 
+// However the sheet is finished, even after something else hid it, the controller lets go of
+// the segment, as the slideshow editor's own window does.
+TEST_F(SortSheet, FinishingASheetHiddenFromOutsideStillLetsGoOfTheSegment)
+{
+    const auto segment = stillSegment(3);
+    whileSorting(segment, [&] { m_sheet.window()->hide(); });
+    ASSERT_EQ(m_sheet.oItem(), segment);
+    m_sheet.window()->reject();
+    EXPECT_EQ(m_sheet.oItem(), nullptr);
+    EXPECT_TRUE(m_sheet.vBackView()->cells().isEmpty());
+    EXPECT_EQ(segment->resourceHashIDs().size(), 3);
+}
+
 TEST_F(SortSheet, AGridOfManyRowsScrollsAndEscapeAlsoEndsTheSheet)
 {
     const auto segment = stillSegment(40);

@@ -26,27 +26,15 @@
 
 namespace {
 
-// However the sheet closes (Done, Escape, the window's close), it closes as Done does; a press
-// on the sheet's background ends the editing of a field, which commits a typed duration.
-class ChooserWindow : public QDialog {
+// However the sheet closes it closes as Done does; a press on the sheet's background ends the
+// editing of a field, which commits a typed duration.
+class ChooserWindow : public KZSheetWindow {
 public:
-    ChooserWindow(QWidget* parent, std::function<void()> willClose)
-        : QDialog(parent)
-        , m_willClose(std::move(willClose))
+    ChooserWindow(QWidget* parent, const QString& name, std::function<void()> willClose)
+        : KZSheetWindow(parent, name, QDialog::tr("Themes"), std::move(willClose))
     {
         setFocusPolicy(Qt::ClickFocus);
     }
-
-    void done(int result) override
-    {
-        if (isVisible() && m_willClose) {
-            m_willClose();
-            if (!isVisible())
-                return;
-        }
-        QDialog::done(result);
-    }
-    void finish() { QDialog::done(QDialog::Accepted); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -54,9 +42,6 @@ protected:
         setFocus(Qt::MouseFocusReason);
         QDialog::mousePressEvent(event);
     }
-
-private:
-    std::function<void()> m_willClose;
 };
 
 // Reports a field taking the keyboard focus: its editing begins there.
@@ -104,7 +89,7 @@ QLineEdit* durationField(const char* name, QWidget* parent)
 } // namespace
 
 KZQuartzsPreviewWCtrl::KZQuartzsPreviewWCtrl(const QString& windowNibName)
-    : m_windowNibName(windowNibName)
+    : KZSheetWCtrl(windowNibName)
 {
 }
 
@@ -112,43 +97,13 @@ KZQuartzsPreviewWCtrl::~KZQuartzsPreviewWCtrl()
 {
     // The grid's view lives in the window; the grid controller goes first so it lets go of it.
     m_vCtrlSlid.reset();
-    delete m_window.data();
 }
 
-QDialog* KZQuartzsPreviewWCtrl::window()
+KZSheetWindow* KZQuartzsPreviewWCtrl::loadWindow()
 {
-    if (!m_window) {
-        loadWindow();
-        windowDidLoad();
-    }
-    return m_window;
-}
-
-void KZQuartzsPreviewWCtrl::setWndSheetedWindow(QWidget* window)
-{
-    m_wndSheetedWindow = window;
-    // A sheet belongs to its window: it stays over it and goes with it.
-    if (m_window)
-        m_window->setParent(window, m_window->windowFlags());
-}
-
-bool KZQuartzsPreviewWCtrl::isEditting() const
-{
-    return m_window && m_window->isVisible();
-}
-
-void KZQuartzsPreviewWCtrl::loadWindow()
-{
-    auto* sheet = new ChooserWindow(m_wndSheetedWindow, [this] { windowWillClose(); });
-    sheet->setObjectName(m_windowNibName);
-    sheet->setWindowTitle(QDialog::tr("Themes"));
-    sheet->setWindowModality(Qt::WindowModal);
+    auto* sheet = new ChooserWindow(wndSheetedWindow(), windowNibName(), [this] { windowWillClose(); });
     sheet->resize(640, 560);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, QColor(48, 48, 48));
-    palette.setColor(QPalette::WindowText, QColor(215, 215, 215));
-    sheet->setPalette(palette);
-    sheet->setAutoFillBackground(true);
+    darken(sheet);
 
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(12, 12, 12, 12);
@@ -218,7 +173,7 @@ void KZQuartzsPreviewWCtrl::loadWindow()
     m_clwlPhotoBorder->setOnChange([this](const QColor&) { changePhotoBorderColor(); });
     m_clwlPhotoBack->setOnChange([this](const QColor&) { changePhotoBackColor(); });
     QObject::connect(m_btnDone, &QPushButton::clicked, sheet, [this] { done(); });
-    m_window = sheet;
+    return sheet;
 }
 
 void KZQuartzsPreviewWCtrl::windowDidLoad()
@@ -276,8 +231,7 @@ void KZQuartzsPreviewWCtrl::endEditting()
     m_strTempStringValue.reset();
     if (m_vCtrlSlid)
         m_vCtrlSlid->p_stopPreview();
-    if (m_window && m_window->isVisible())
-        static_cast<ChooserWindow*>(m_window.data())->finish();
+    finishSheet();
 }
 
 void KZQuartzsPreviewWCtrl::windowWillClose()
@@ -294,8 +248,7 @@ void KZQuartzsPreviewWCtrl::windowWillClose()
 
 void KZQuartzsPreviewWCtrl::done()
 {
-    if (m_window)
-        m_window->close();
+    closeSheet();
 }
 
 void KZQuartzsPreviewWCtrl::changeDurationDisplay()

@@ -5,12 +5,12 @@
 // modally on the window it is given and returns when the sheet has closed.
 #pragma once
 
+#include "KZ/Control/KZSheetWCtrl.h"
 #include "KZ/UI/KZColorWell.h"
 #include "KZ/UI/KZFloatSlider.h"
 
 #include <QCheckBox>
 #include <QColor>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,24 +23,16 @@ class KZQuartzPreviewVCtrl;
 class KZSlideshowItem;
 class QWidget;
 
-class KZQuartzsPreviewWCtrl {
+class KZQuartzsPreviewWCtrl : public KZSheetWCtrl {
 public:
     explicit KZQuartzsPreviewWCtrl(const QString& windowNibName = QStringLiteral("KZQuartzsPreviewWCtrl"));
-    ~KZQuartzsPreviewWCtrl();
-    KZQuartzsPreviewWCtrl(const KZQuartzsPreviewWCtrl&) = delete;
-    KZQuartzsPreviewWCtrl& operator=(const KZQuartzsPreviewWCtrl&) = delete;
-
-    QString windowNibName() const { return m_windowNibName; }
-    // The sheet's window, made (with its style grid) on first use; ordered out until an opening.
-    QDialog* window();
-    QWidget* wndSheetedWindow() const { return m_wndSheetedWindow; }
-    void setWndSheetedWindow(QWidget* window);
+    ~KZQuartzsPreviewWCtrl() override;
 
     // Opens the sheet for the segment and runs it modally; returns once Done has closed it.
     void startEditting(const std::shared_ptr<KZSlideshowItem>& item);
     // Sets the dirty flags and closes the sheet.
     void endEditting();
-    bool isEditting() const;
+    bool isEditting() const { return isSheetShown(); }
 
     // Actions; each reads its control.
     void changeDurationDisplay();
@@ -82,14 +74,14 @@ public:
     void p_setupInterfaceRender();
     void p_renderEditDirty();
 
+protected:
+    // The window is made (with its style grid) on first use; ordered out until an opening.
+    KZSheetWindow* loadWindow() override;
+    void windowDidLoad() override;
+
 private:
-    void loadWindow();
-    void windowDidLoad();
     void windowWillClose();
 
-    QString m_windowNibName;
-    QPointer<QDialog> m_window;
-    QPointer<QWidget> m_wndSheetedWindow;
     QPointer<QWidget> m_vPreview;
     QPointer<KZFloatSlider> m_sldDurationDisplay;
     QPointer<QLineEdit> m_edtDurationDisplay;

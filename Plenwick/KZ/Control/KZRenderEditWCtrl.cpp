@@ -36,7 +36,6 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,21 +49,6 @@
 const QSizeF KZRenderEditWCtrl::kThumbLimit(160, 120);
 
 namespace {
-
-// The editor's window: whichever way it closes (Done, Escape, the close box), the editor
-// first lets go of its slideshow.
-class KZRenderEditWindow : public QDialog {
-public:
-    using QDialog::QDialog;
-    std::function<void()> blkClosing;
-
-    void done(int result) override
-    {
-        if (blkClosing)
-            blkClosing();
-        QDialog::done(result);
-    }
-};
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& title)
 {
@@ -86,7 +70,7 @@ struct KZRenderEditWCtrl::RenderTarget {
 };
 
 KZRenderEditWCtrl::KZRenderEditWCtrl(const QString& windowNibName)
-    : m_windowNibName(windowNibName)
+    : KZSheetWCtrl(windowNibName)
 {
 }
 
@@ -116,17 +100,13 @@ int KZRenderEditWCtrl::previewHeight() const
     return m_enumDisplayRatio != 0 ? 540 : 720;
 }
 
-QDialog* KZRenderEditWCtrl::window()
+KZSheetWindow* KZRenderEditWCtrl::loadWindow()
 {
-    if (m_window)
-        return m_window;
-    auto* window = new KZRenderEditWindow(m_wndSheetedWindow);
-    window->blkClosing = [this] { p_closeEditting(); };
-    window->setObjectName(m_windowNibName);
-    window->setWindowTitle(QStringLiteral("Slideshow"));
-    window->setWindowModality(Qt::WindowModal);
+    // Whichever way the window closes (Done, Escape, the close box), the editor first lets go
+    // of its slideshow.
+    auto* window = new KZSheetWindow(
+        wndSheetedWindow(), windowNibName(), QStringLiteral("Slideshow"), [this] { p_closeEditting(); });
     window->setFixedSize(780, 640);
-    m_window = window;
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -180,11 +160,10 @@ QDialog* KZRenderEditWCtrl::window()
     layout->addStretch(1);
 
     p_updateInterfaceBase();
-    p_windowDidLoad();
     return window;
 }
 
-void KZRenderEditWCtrl::p_windowDidLoad()
+void KZRenderEditWCtrl::windowDidLoad()
 {
     m_oLastOperateQueue = std::make_unique<KZLastOperateQueue>();
     // The secondary windows are made once; three are sheets on this window.
@@ -200,14 +179,6 @@ void KZRenderEditWCtrl::p_windowDidLoad()
     m_wCtrlCrop->setWndSheetedWindow(m_window);
     if (QDialog* crop = m_wCtrlCrop->window())
         crop->hide();
-}
-
-void KZRenderEditWCtrl::setWndSheetedWindow(QWidget* window)
-{
-    m_wndSheetedWindow = window;
-    // A sheet belongs to its window: it stays over it and goes with it.
-    if (m_window)
-        m_window->setParent(window, m_window->windowFlags());
 }
 
 bool KZRenderEditWCtrl::isEditting() const
@@ -244,7 +215,7 @@ void KZRenderEditWCtrl::beginEditting(const std::shared_ptr<KZSectionRenderItem>
     p_updateTimelineRender();
 
     KZBusyWndCtrl::sharedBusyWndCtrl()->startBusyingOn(QPointer<QWidget>(m_window.data()));
-    QPointer<QDialog> window = m_window;
+    QPointer<KZSheetWindow> window = m_window;
     const uint64_t session = m_session;
     p_startWorker([this, window, session] {
         p_adjustModel();
@@ -400,14 +371,7 @@ QImage KZRenderEditWCtrl::p_previewImageOf(const std::shared_ptr<KZRenderItem>& 
 
 QImage KZRenderEditWCtrl::p_placeholderThumb()
 {
-    QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(70, 70, 70));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(150, 150, 150), 3));
-    painter.drawLine(QPointF(55, 35), QPointF(105, 85));
-    painter.drawLine(QPointF(105, 35), QPointF(55, 85));
-    return image;
+    return crossedCard(QSize(160, 120), QColor(70, 70, 70), 25);
 }
 
 void KZRenderEditWCtrl::p_adjustModel()
@@ -598,7 +562,7 @@ void KZRenderEditWCtrl::p_playAt(float time, bool seek)
         return;
 
     const std::shared_ptr<RenderTarget> target = m_renderTarget;
-    const QPointer<QDialog> window = m_window;
+    const QPointer<KZSheetWindow> window = m_window;
     const uint64_t session = m_session;
     m_oLastOperateQueue->add([this, target, time, wasPlaying, window, session] {
         pf::image::Image frame;
@@ -758,7 +722,7 @@ void KZRenderEditWCtrl::p_addPaths(const QStringList& paths)
     p_waitRenders();
     KZBusyWndCtrl::sharedBusyWndCtrl()->startBusyingOn(QPointer<QWidget>(m_window.data()));
     const auto section = m_oItem;
-    const QPointer<QDialog> window = m_window;
+    const QPointer<KZSheetWindow> window = m_window;
     const uint64_t session = m_session;
     p_startWorker([this, section, paths, window, session] {
         section->add(paths);

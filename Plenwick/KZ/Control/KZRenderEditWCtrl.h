@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ImageFilter/Image.h"
+#include "KZ/Control/KZSheetWCtrl.h"
 #include "View/SlideshowEditView/KZDisplayView.h"
 #include "View/SlideshowEditView/KZRenderThumbView.h"
 
@@ -40,10 +41,9 @@ class KZRenderItem;
 class KZSectionRenderItem;
 class KZSlideshowItem;
 class KZTimelineRender;
-class QDialog;
 class QWidget;
 
-class KZRenderEditWCtrl {
+class KZRenderEditWCtrl : public KZSheetWCtrl {
 public:
     // Photos (hash ID) to thumbnails.
     using ThumbTable = QHash<QString, QImage>;
@@ -56,23 +56,13 @@ public:
     static constexpr int kPlayIntervalMs = 1000 / 30;
 
     explicit KZRenderEditWCtrl(const QString& windowNibName = QStringLiteral("KZRenderEditWCtrl"));
-    virtual ~KZRenderEditWCtrl();
-    KZRenderEditWCtrl(const KZRenderEditWCtrl&) = delete;
-    KZRenderEditWCtrl& operator=(const KZRenderEditWCtrl&) = delete;
-
-    QString windowNibName() const { return m_windowNibName; }
+    ~KZRenderEditWCtrl() override;
 
     // 0: 4:3, any other value: 16:9. A different value rebuilds the renderer.
     int64_t enumDisplayRatio() const { return m_enumDisplayRatio; }
     void setEnumDisplayRatio(int64_t ratio);
     // The render height at a width of 960: 720 for 4:3, 540 for 16:9.
     int previewHeight() const;
-
-    // The editor's window, made (and the render queue with it) on first use.
-    QDialog* window();
-    // The window the editor runs on as a sheet; not retained.
-    QWidget* wndSheetedWindow() const { return m_wndSheetedWindow; }
-    void setWndSheetedWindow(QWidget* window);
 
     // Opens the editor on the slideshow and returns once Done has closed it.
     void startEditting(const std::shared_ptr<KZSectionRenderItem>& section);
@@ -174,18 +164,19 @@ public:
     // it cannot be read.
     static QImage p_previewImageOf(const std::shared_ptr<KZRenderItem>& item);
 
+protected:
+    // The editor's window, made (and the render queue with it) on first use.
+    KZSheetWindow* loadWindow() override;
+    void windowDidLoad() override;
+
 private:
     struct RenderTarget;
-    void p_windowDidLoad();
     void p_closeEditting();
     void p_joinWorker();
     void p_startWorker(std::function<void()> work);
     static QImage p_placeholderThumb();
 
-    QString m_windowNibName;
     int64_t m_enumDisplayRatio = 0;
-    QPointer<QDialog> m_window;
-    QPointer<QWidget> m_wndSheetedWindow;
 
     QPointer<QScrollArea> m_slvThumbs;
     QPointer<QWidget> m_vThumbsBack;

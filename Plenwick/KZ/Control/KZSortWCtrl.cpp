@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,27 +23,15 @@
 
 namespace {
 
-// However the sheet closes (Done, Escape, the window's close), the controller hears it first;
-// the Delete key reaches the controller before the dialog's own handling.
-class SortWindow : public QDialog {
+// The Delete key reaches the controller before the dialog's own handling.
+class SortWindow : public KZSheetWindow {
 public:
-    SortWindow(QWidget* parent, std::function<void()> willClose, std::function<bool(QKeyEvent*)> keyDown)
-        : QDialog(parent)
-        , m_willClose(std::move(willClose))
+    SortWindow(QWidget* parent, const QString& name, std::function<void()> willClose,
+        std::function<bool(QKeyEvent*)> keyDown)
+        : KZSheetWindow(parent, name, QDialog::tr("Sort Photos"), std::move(willClose))
         , m_keyDown(std::move(keyDown))
     {
     }
-
-    void done(int result) override
-    {
-        if (isVisible() && m_willClose) {
-            m_willClose();
-            if (!isVisible())
-                return;
-        }
-        QDialog::done(result);
-    }
-    void finish() { QDialog::done(QDialog::Accepted); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -55,7 +42,6 @@ protected:
     }
 
 private:
-    std::function<void()> m_willClose;
     std::function<bool(QKeyEvent*)> m_keyDown;
 };
 
@@ -84,50 +70,17 @@ private:
 } // namespace
 
 KZSortWCtrl::KZSortWCtrl(const QString& windowNibName)
-    : m_windowNibName(windowNibName)
+    : KZSheetWCtrl(windowNibName)
 {
 }
 
-KZSortWCtrl::~KZSortWCtrl()
-{
-    delete m_window.data();
-}
-
-QDialog* KZSortWCtrl::window()
-{
-    if (!m_window) {
-        loadWindow();
-        awakeFromNib();
-    }
-    return m_window;
-}
-
-void KZSortWCtrl::setWndSheetedWindow(QWidget* window)
-{
-    m_wndSheetedWindow = window;
-    // A sheet belongs to its window: it stays over it and goes with it.
-    if (m_window)
-        m_window->setParent(window, m_window->windowFlags());
-}
-
-bool KZSortWCtrl::isSorting() const
-{
-    return m_window && m_window->isVisible();
-}
-
-void KZSortWCtrl::loadWindow()
+KZSheetWindow* KZSortWCtrl::loadWindow()
 {
     auto* sheet = new SortWindow(
-        m_wndSheetedWindow, [this] { windowWillClose(); }, [this](QKeyEvent* event) { return keyDown(event); });
-    sheet->setObjectName(m_windowNibName);
-    sheet->setWindowTitle(QDialog::tr("Sort Photos"));
-    sheet->setWindowModality(Qt::WindowModal);
+        wndSheetedWindow(), windowNibName(), [this] { windowWillClose(); },
+        [this](QKeyEvent* event) { return keyDown(event); });
     sheet->resize(680, 500);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, QColor(48, 48, 48));
-    palette.setColor(QPalette::WindowText, QColor(215, 215, 215));
-    sheet->setPalette(palette);
-    sheet->setAutoFillBackground(true);
+    darken(sheet);
 
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(12, 12, 12, 12);
@@ -167,10 +120,10 @@ void KZSortWCtrl::loadWindow()
     QObject::connect(m_sldRatio, &QSlider::valueChanged, sheet, [this] { changeRatio(); });
     QObject::connect(m_btnDone, &QPushButton::clicked, sheet, [this] { done(); });
     new ResizeWatcher(m_slvBackView->viewport(), [this] { p_adjustLayout(); });
-    m_window = sheet;
+    return sheet;
 }
 
-void KZSortWCtrl::awakeFromNib()
+void KZSortWCtrl::windowDidLoad()
 {
     m_vBackView->setUpMouseDown([this](KZSortBackView* view, QMouseEvent* event) { p_backView_mouseDown(view, event); },
         [this](KZSortBackView* view, QMouseEvent* event) { p_backView_mouseDrag(view, event); },
@@ -203,8 +156,7 @@ void KZSortWCtrl::endSorting()
 {
     m_oItem.reset();
     p_adjustViews();
-    if (m_window && m_window->isVisible())
-        static_cast<SortWindow*>(m_window.data())->finish();
+    finishSheet();
 }
 
 void KZSortWCtrl::windowWillClose()
@@ -222,8 +174,7 @@ void KZSortWCtrl::changeRatio()
 
 void KZSortWCtrl::done()
 {
-    if (m_window)
-        m_window->close();
+    closeSheet();
 }
 
 bool KZSortWCtrl::keyDown(QKeyEvent* event)
@@ -241,14 +192,7 @@ bool KZSortWCtrl::keyDown(QKeyEvent* event)
 
 QImage KZSortWCtrl::p_placeholderThumb()
 {
-    QImage card(120, 90, QImage::Format_ARGB32_Premultiplied);
-    card.fill(QColor(96, 96, 96));
-    QPainter painter(&card);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(150, 150, 150), 3));
-    painter.drawLine(QPointF(45, 30), QPointF(75, 60));
-    painter.drawLine(QPointF(75, 30), QPointF(45, 60));
-    return card;
+    return crossedCard(QSize(120, 90), QColor(96, 96, 96), 15);
 }
 
 KZSortThumbView* KZSortWCtrl::p_makeCell(const QString& hashID, const QImage& image)

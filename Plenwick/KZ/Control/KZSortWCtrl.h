@@ -5,10 +5,10 @@
 // modally on the window it is given and returns when the sheet has closed.
 #pragma once
 
+#include "KZ/Control/KZSheetWCtrl.h"
 #include "KZ/UI/KZSortBackView.h"
 #include "KZ/UI/KZSortThumbView.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QMap>
 #include <QPointF>
@@ -25,9 +25,8 @@
 class KZSlideshowItem;
 class QKeyEvent;
 class QMouseEvent;
-class QWidget;
 
-class KZSortWCtrl {
+class KZSortWCtrl : public KZSheetWCtrl {
 public:
     using Thumbnails = QMap<QString, QImage>;
 
@@ -36,15 +35,6 @@ public:
     static constexpr int kRatioMaximum = 200;
 
     explicit KZSortWCtrl(const QString& windowNibName = QStringLiteral("KZSortWCtrl"));
-    ~KZSortWCtrl();
-    KZSortWCtrl(const KZSortWCtrl&) = delete;
-    KZSortWCtrl& operator=(const KZSortWCtrl&) = delete;
-
-    QString windowNibName() const { return m_windowNibName; }
-    // The sheet's window, made (and wired) on first use; ordered out until an opening.
-    QDialog* window();
-    QWidget* wndSheetedWindow() const { return m_wndSheetedWindow; }
-    void setWndSheetedWindow(QWidget* window);
 
     // Opens the sheet for the segment with the thumbnails by hash ID and runs it modally;
     // returns once the sheet has closed. A photo the table has no picture for gets a plain card.
@@ -67,7 +57,7 @@ public:
     const std::optional<Thumbnails>& dicModel() const { return m_dicModel; }
     const QList<KZSortThumbView*>& aryThumbViews() const { return m_aryThumbViews; }
     QPointF pntDrag() const { return m_pntDrag; }
-    bool isSorting() const;
+    bool isSorting() const { return isSheetShown(); }
 
     // Internal steps, open for the tests.
     void p_adjustViews();
@@ -83,15 +73,15 @@ public:
     // The picture of a photo the table gave none: a grey card.
     static QImage p_placeholderThumb();
 
+protected:
+    // The window (wired) is made on first use; ordered out until an opening.
+    KZSheetWindow* loadWindow() override;
+    void windowDidLoad() override;
+
 private:
-    void loadWindow();
-    void awakeFromNib();
     void windowWillClose();
     KZSortThumbView* p_makeCell(const QString& hashID, const QImage& image);
 
-    QString m_windowNibName;
-    QPointer<QDialog> m_window;
-    QPointer<QWidget> m_wndSheetedWindow;
     QPointer<QScrollArea> m_slvBackView;
     QPointer<KZSortBackView> m_vBackView;
     QPointer<QSlider> m_sldRatio;
