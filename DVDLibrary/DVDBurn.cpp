@@ -4,6 +4,7 @@
 
 #include "Burn/Burner.h"
 #include "Burn/Drive.h"
+#include "Core/LockedProperty.h"
 #include "Core/MainThread.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ DVDBurn::~DVDBurn()
 {
     std::shared_ptr<pf::burn::Burn> burn;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_lock);
         burn.swap(m_burn);
     }
     if (burn)
@@ -63,7 +64,7 @@ void DVDBurn::setDeviceOnMain(const pf::burn::Device& device)
 {
     std::shared_ptr<pf::burn::Burn> old;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_lock);
         old.swap(m_burn);
     }
     if (old) {
@@ -86,15 +87,11 @@ void DVDBurn::setDeviceOnMain(const pf::burn::Device& device)
         if (auto self = std::static_pointer_cast<DVDBurn>(weakSelf.lock()))
             self->burnStatusChanged(sender, status);
     });
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_lock);
     m_burn = burn;
 }
 
-std::shared_ptr<pf::burn::Burn> DVDBurn::burn() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_burn;
-}
+PF_LOCKED_GETTER(DVDBurn, std::shared_ptr<pf::burn::Burn>, burn, m_burn)
 
 bool DVDBurn::isValid() const
 {
@@ -131,7 +128,7 @@ void DVDBurn::prepareForBurn()
     pf::MainThread::perform(
         [this] {
             {
-                std::lock_guard lock(m_mutex);
+                std::lock_guard lock(m_lock);
                 m_writeProgress = 0;
                 m_verifyingProgress = 0;
                 m_writeDiscStartTime = 0;
@@ -139,7 +136,7 @@ void DVDBurn::prepareForBurn()
                 m_status = pf::burn::Status {};
             }
             setDeviceOnMain(device());
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_lock);
             m_state = StateIdle;
         },
         true);
@@ -166,7 +163,7 @@ bool DVDBurn::burnISOPathOnMain(const QString& path)
     current->setVerify(verify);
     if (!current->writeImage(path))
         return false;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_lock);
     m_burnFileSize = fileSizeForFile(path);
     return true;
 }
@@ -177,11 +174,7 @@ int64_t DVDBurn::fileSizeForFile(const QString& path)
     return info.isFile() ? info.size() : 0;
 }
 
-int DVDBurn::state() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_state;
-}
+PF_LOCKED_GETTER(DVDBurn, int, state, m_state)
 
 void DVDBurn::cancel()
 {
@@ -190,63 +183,19 @@ void DVDBurn::cancel()
         pf::MainThread::perform([current] { current->abort(); }, true);
 }
 
-bool DVDBurn::allowVerify() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_allowVerify;
-}
+PF_LOCKED_PROPERTY(DVDBurn, bool, allowVerify, setAllowVerify, m_allowVerify)
 
-void DVDBurn::setAllowVerify(bool verify)
-{
-    std::lock_guard lock(m_mutex);
-    m_allowVerify = verify;
-}
-
-double DVDBurn::writeProgress() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_writeProgress;
-}
-
-double DVDBurn::verifyingProgress() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_verifyingProgress;
-}
-
-double DVDBurn::writeDiscStartTime() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_writeDiscStartTime;
-}
-
-int64_t DVDBurn::burnFileSize() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_burnFileSize;
-}
-
-pf::burn::Status DVDBurn::status() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_status;
-}
-
-std::weak_ptr<pf::Object> DVDBurn::delegate() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_delegate;
-}
-
-void DVDBurn::setDelegate(const std::weak_ptr<pf::Object>& delegate)
-{
-    std::lock_guard lock(m_mutex);
-    m_delegate = delegate;
-}
+PF_LOCKED_GETTER(DVDBurn, double, writeProgress, m_writeProgress)
+PF_LOCKED_GETTER(DVDBurn, double, verifyingProgress, m_verifyingProgress)
+PF_LOCKED_GETTER(DVDBurn, double, writeDiscStartTime, m_writeDiscStartTime)
+PF_LOCKED_GETTER(DVDBurn, int64_t, burnFileSize, m_burnFileSize)
+PF_LOCKED_GETTER(DVDBurn, pf::burn::Status, status, m_status)
+PF_LOCKED_GETTER(DVDBurn, std::weak_ptr<pf::Object>, delegate, m_delegate)
+PF_LOCKED_SETTER(DVDBurn, const std::weak_ptr<pf::Object>&, setDelegate, m_delegate)
 
 void DVDBurn::burnStatusChanged(const pf::burn::Burn* sender, const pf::burn::Status& status)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_lock);
     if (!sender || sender != m_burn.get())
         return;
     m_status = status;
@@ -289,7 +238,7 @@ double DVDBurn::closingWeight(int64_t fileSize)
 
 double DVDBurn::progress()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_lock);
     updateFromStatusLocked(m_status);
     double elapsed = now() - m_writeDiscStartTime;
     if (elapsed > 360000)

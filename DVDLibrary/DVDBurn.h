@@ -87,7 +87,7 @@ private:
     bool burnISOPathOnMain(const QString& path);
     void updateFromStatusLocked(const pf::burn::Status& status);
 
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_lock;
     std::shared_ptr<pf::burn::Burn> m_burn;
     pf::burn::Status m_status;
     int m_state = StateIdle;

@@ -7,6 +7,7 @@
 #include "DVDLibrary/DLLog.h"
 #include "DVDLibrary/DVDLibraryButtonResource.h"
 #include "DVDLibrary/DVDLibraryFrameResource.h"
+#include "DVDLibrary/DVDMenu.h"
 #include "DVDLibrary/DVDMenuTextResource.h"
 #include "DVDLibrary/DVDTitleResource.h"
 
@@ -140,13 +141,7 @@ QImage DVDMenuItem::validStaticImage() const
 
 QRectF DVDMenuItem::scaleRectIn(const QRectF& source, const QRectF& target)
 {
-    float rw = float(source.width() / target.width());
-    float rh = float(source.height() / target.height());
-    float ratio = std::max(rw, rh);
-    if (!(ratio >= 0.01f))
-        ratio = 0.01f;
-    const double w = source.width() / ratio, h = source.height() / ratio;
-    return QRectF(target.x() + (target.width() - w) / 2, target.y() + (target.height() - h) / 2, w, h);
+    return DVDMenu::scaleRectIn(source, target);
 }
 
 QImage DVDMenuItem::imageAtTime(int64_t time)

@@ -7,6 +7,8 @@
 #include "DVDLibrary/DVDMenuImageGenerator.h"
 #include "DVDLibrary/DVDMenuPage.h"
 
+#include "Core/LockedProperty.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,17 +54,8 @@ void syncFile(const QString& path)
 DVDMenuMake::DVDMenuMake() = default;
 DVDMenuMake::~DVDMenuMake() = default;
 
-QString DVDMenuMake::input() const
-{
-    std::lock_guard lock(m_pathMutex);
-    return m_input;
-}
-
-QString DVDMenuMake::output() const
-{
-    std::lock_guard lock(m_pathMutex);
-    return m_output;
-}
+PF_LOCKED_GETTER(DVDMenuMake, QString, input, m_input)
+PF_LOCKED_GETTER(DVDMenuMake, QString, output, m_output)
 
 double DVDMenuMake::progress() const
 {
@@ -212,7 +205,7 @@ bool DVDMenuMake::makeMenuHelper(const pf::ObjectRef& menu, const std::shared_pt
     const QString video = absolutePath(givenVideo);
     const QDir workDir(work);
     {
-        std::lock_guard lock(m_pathMutex);
+        std::lock_guard lock(m_lock);
         m_input = video;
         m_output = path;
     }

@@ -49,7 +49,7 @@ public:
     static QRectF removeRect(const QRectF& rect, const QRectF& fromRect);
 
 private:
-    mutable std::mutex m_pathMutex;
+    mutable std::mutex m_lock;
     QString m_input;
     QString m_output;
 };

@@ -4,6 +4,7 @@
 #include "Korrafin/Base/LibMedia.h"
 #include "Korrafin/DVD/LMDVDFile.h"
 #include "Korrafin/DVD/LMDVDMedia.h"
+#include "Korrafin/DVD/LMDVDReader.h"
 #include "Korrafin/DVD/LMDVDSource.h"
 #include "Korrafin/DVD/LMDVDTitle.h"
 #include "Korrafin/DVD/LMDVDTitleSet.h"
@@ -15,8 +16,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <mutex>
 
 extern "C" {
@@ -26,19 +25,6 @@ extern "C" {
 }
 
 namespace {
-
-// libdvdread prints on standard output unless it has a logger; its messages are diagnostics.
-void logFromLibrary(void*, dvd_logger_level_t level, const char* format, va_list args)
-{
-    // Its warnings are the decryption banner and the like; keep only errors.
-    if (level != DVD_LOGGER_LEVEL_ERROR)
-        return;
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    qCDebug(lcLMMedia, "dvdread[%d]: %s", int(level), text);
-}
-
-const dvd_logger_cb kLogger{logFromLibrary};
 
 // The environment the decryption helper libdvdread may load reads: set once, before the
 // first disc is opened.
@@ -113,7 +99,7 @@ std::shared_ptr<LMDVD> LMDVD::open(const QString& path, QString* reason)
             *reason = QStringLiteral("no such file or folder: %1").arg(path);
         return nullptr;
     }
-    dvd_reader_t* reader = DVDOpen2(nullptr, &kLogger, QFile::encodeName(path).constData());
+    dvd_reader_t* reader = lm_dvd_open(path, lcLMMedia());
     if (!reader) {
         if (reason)
             *reason = QStringLiteral("not a DVD-Video disc image or folder: %1").arg(path);

@@ -1,11 +1,8 @@
 #include "Korrafin/Extras/LMDVDIO.h"
 
+#include "Korrafin/DVD/LMDVDReader.h"
 #include "Korrafin/Extras/LMExtrasLog.h"
 
-#include <QFile>
-
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 
 extern "C" {
@@ -15,18 +12,6 @@ extern "C" {
 }
 
 namespace {
-
-// Without a logger libdvdread prints its banners on standard output; the dump keeps to the log.
-void logFromLibrary(void*, dvd_logger_level_t level, const char* format, va_list args)
-{
-    if (level != DVD_LOGGER_LEVEL_ERROR)
-        return;
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    qCDebug(lcLMExtras, "dvdread: %s", text);
-}
-
-const dvd_logger_cb kLogger { logFromLibrary };
 
 struct ReaderCloser {
     void operator()(dvd_reader_t* reader) const { DVDClose(reader); }
@@ -96,7 +81,7 @@ bool LMDVDIO::test()
 
 bool LMDVDIO::test(const QString& path)
 {
-    const Reader dvd(DVDOpen2(nullptr, &kLogger, QFile::encodeName(path).constData()));
+    const Reader dvd(lm_dvd_open(path, lcLMExtras()));
     if (!dvd) {
         qCWarning(lcLMExtras, "dvd open error %s", qUtf8Printable(path));
         return false;

@@ -1,15 +1,11 @@
 #include "Korrafin/Extras/LMFFEffectVideoStream.h"
 
 #include "Korrafin/Base/FFmpeg.h"
-#include "Korrafin/Image/LMBitmapImage.h"
 #include "Korrafin/Image/LMDataImage.h"
 #include "Korrafin/Image/LMPictureFit.h"
-
-#include "Core/GraphicsContext.h"
+#include "Korrafin/Movie/LMSubtitleText.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +15,6 @@ using pf::image::Image;
 
 namespace {
 
-constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-
 // The pipeline writes one packed plane of four bytes a pixel; any other target format would
 // make the scaler write past the buffer.
 bool isPackedFourBytes(int format)
@@ -28,25 +22,6 @@ bool isPackedFourBytes(int format)
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
     return descriptor && !(descriptor->flags & (AV_PIX_FMT_FLAG_PLANAR | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL))
         && av_get_bits_per_pixel(descriptor) == 32;
-}
-
-// The text in the shadow colour, offset (y up) and blurred, on a clear layer of the canvas size.
-QImage shadowLayer(const LMFFEffectVideoStream::AttributedText& text, const QRectF& box, const QSize& canvas)
-{
-    QImage layer(canvas, QImage::Format_RGBA8888_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(text.font);
-        painter.setPen(text.shadow->shadowColor);
-        painter.drawText(box.translated(text.shadow->shadowOffset.width(), -text.shadow->shadowOffset.height()),
-            kTextFlags, text.text);
-    }
-    const double blur = text.shadow->shadowBlurRadius / 2;
-    if (blur <= 0.001)
-        return layer;
-    return Image::fromQImage(layer).gaussianBlur(float(blur)).render(QRectF(QPointF(0, 0), QSizeF(canvas)));
 }
 
 } // namespace
@@ -186,25 +161,8 @@ Image LMFFEffectVideoStream::currentEffectImage()
 
 LMFFEffectVideoStream::FilterList LMFFEffectVideoStream::colorFilter() const
 {
-    using namespace pf::image;
-    FilterList filters;
-    if (auto controls = Filter::filterWithName(QStringLiteral("ColorControls"))) {
-        controls->setValue(kInputSaturationKey, double(m_picture.saturation * 2));
-        controls->setValue(kInputBrightnessKey, double((m_picture.brightness - 0.5f) * 2));
-        controls->setValue(kInputContrastKey, double(m_picture.contrast * 4));
-        filters.push_back(std::move(controls));
-    }
-    if (auto hue = Filter::filterWithName(QStringLiteral("HueAdjust"))) {
-        hue->setValue(kInputAngleKey, double((m_picture.hue - 0.5f) * 6.28f));
-        filters.push_back(std::move(hue));
-    }
-    if (std::fabs(m_picture.sharpness - 0.5f) > 0.001f) {
-        if (auto sharpen = Filter::filterWithName(QStringLiteral("SharpenLuminance"))) {
-            sharpen->setValue(kInputSharpnessKey, double((m_picture.sharpness - 0.5f) * 2));
-            filters.push_back(std::move(sharpen));
-        }
-    }
-    return filters;
+    // This pipeline has always put the colour controls and the hue in, neutral or not.
+    return lm_color_filters(m_picture, 2.0f, true);
 }
 
 LMFFEffectVideoStream::FilterList LMFFEffectVideoStream::effectFilter() const
@@ -297,32 +255,8 @@ LMFFEffectVideoStream::AttributedText LMFFEffectVideoStream::subtitleAttributedT
 Image LMFFEffectVideoStream::subtitleImageWithAttributedString(const AttributedText& text) const
 {
     const LMFFVideoFormat format = outputDataFormat();
-    const QFontMetricsF metrics(text.font);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, format.width, format.height), kTextFlags, text.text);
-    const double width = bounds.width();
-    const double height = std::min(bounds.height(), double(format.height) * (1.0 - double(m_subtitlePosition)));
-    const auto bitmap = LMBitmapImage::imageWithSize(QSizeF(width, height));
-    if (!bitmap)
-        return {};
-    bitmap->setHasAlpha(true);
-    bitmap->drawInImage([&] {
-        QPainter* painter = pf::GraphicsContext::current();
-        if (!painter)
-            return;
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setRenderHint(QPainter::TextAntialiasing);
-        // Text runs top-down: turn the bitmap's y-up space back locally.
-        painter->translate(0, height);
-        painter->scale(1, -1);
-        const QRectF box(0, 0, width, height);
-        if (text.shadow)
-            painter->drawImage(
-                QPointF(0, 0), shadowLayer(text, box, QSize(int(std::ceil(width)), int(std::ceil(height)))));
-        painter->setFont(text.font);
-        painter->setPen(text.color);
-        painter->drawText(box, kTextFlags | Qt::TextDontClip, text.text);
-    });
-    return bitmap->getCIImage();
+    return lm_subtitle_text_image(text.text, text.font, text.color, text.shadow, QSizeF(format.width, format.height),
+        double(format.height) * (1.0 - double(m_subtitlePosition)));
 }
 
 Image LMFFEffectVideoStream::currentSubtitleImage()

@@ -49,17 +49,6 @@ void LMMusicConverter::setMovieFormat(const LMFFMovieFileOutputFormat& format)
     m_movieFormat = format;
 }
 
-double LMMusicConverter::progress() const
-{
-    const double done = double(m_convertingTime.load()) / double(std::max<fftime>(1, m_totalTime.load()));
-    return std::min(done, 0.999);
-}
-
-double LMMusicConverter::convertingTime() const
-{
-    return lm_ff_time_to_double(m_convertingTime.load());
-}
-
 void LMMusicConverter::startConverterMusic(const std::shared_ptr<LMFFMovie>& movie, float leftTrimTime,
                                            float rightTrimTime, float fadeInTime, float fadeOutTime,
                                            const QString& exportPath)
@@ -79,13 +68,7 @@ void LMMusicConverter::startConverterMusic(const std::shared_ptr<LMFFMovie>& mov
 void LMMusicConverter::convertAudios(const std::vector<std::shared_ptr<LMSegmentMovie>>& segments,
                                      const QString& path)
 {
-    fftime total = 0;
-    for (const auto& segment : segments)
-        if (segment)
-            total += segment->duration();
-    m_totalTime = total;
-    m_convertingTime = 0;
-    m_isCancelled = false;
+    startConversion(segments);
 
     auto writer = LMMusicFileOutput::output(path, movieFormat());
     if (!writer)

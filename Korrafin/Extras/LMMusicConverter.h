@@ -11,12 +11,12 @@
 #pragma once
 
 #include "Korrafin/Base/LMFormats.h"
+#include "Korrafin/Extras/LMSegmentConversion.h"
 
 #include "Core/Object.h"
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,7 +24,7 @@
 class LMFFMovie;
 class LMSegmentMovie;
 
-class LMMusicConverter : public pf::Object {
+class LMMusicConverter : public pf::Object, public LMSegmentConversion {
     PF_OBJECT_NO_KEYS(LMMusicConverter, pf::Object)
 
 public:
@@ -39,24 +39,10 @@ public:
                              float fadeInTime, float fadeOutTime, const QString& exportPath);
     void convertAudios(const std::vector<std::shared_ptr<LMSegmentMovie>>& segments, const QString& path);
 
-    // Share of the running or last conversion done, held below 1.
-    double progress() const;
-    // Seconds converted so far.
-    double convertingTime() const;
-    // Stops the running conversion; a conversion that starts later clears it.
-    void cancel() { m_isCancelled = true; }
-
     LMFFMovieFileOutputFormat movieFormat() const;
     void setMovieFormat(const LMFFMovieFileOutputFormat& format);
-    fftime total_time() const { return m_totalTime.load(); }
-    void setTotal_time(fftime time) { m_totalTime = time; }
-    fftime converting_time() const { return m_convertingTime.load(); }
-    void setConverting_time(fftime time) { m_convertingTime = time; }
 
 private:
     mutable std::mutex m_formatLock;
     LMFFMovieFileOutputFormat m_movieFormat;
-    std::atomic<fftime> m_totalTime { 0 };
-    std::atomic<fftime> m_convertingTime { 0 };
-    std::atomic<bool> m_isCancelled { false };
 };

@@ -1,7 +1,6 @@
 #include "Korrafin/Extras/LMSubtitleConverter.h"
 
 #include "Korrafin/Base/FFmpeg.h"
-#include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Extras/LMExtrasFiles.h"
 #include "Korrafin/Media/LMAssFrame.h"
 #include "Korrafin/Media/LMFFMedia.h"
@@ -80,27 +79,10 @@ int LMSubtitleConverter::subtitleCodecForPath(const QString& path)
     return AV_CODEC_ID_MOV_TEXT;
 }
 
-double LMSubtitleConverter::progress() const
-{
-    const double done = double(m_convertingTime.load()) / double(std::max<fftime>(1, m_totalTime.load()));
-    return std::min(done, 0.999);
-}
-
-double LMSubtitleConverter::convertingTime() const
-{
-    return lm_ff_time_to_double(m_convertingTime.load());
-}
-
 void LMSubtitleConverter::convertSubtitles(const std::vector<std::shared_ptr<LMSegmentMovie>>& segments,
                                            const QString& path)
 {
-    fftime total = 0;
-    for (const auto& segment : segments)
-        if (segment)
-            total += segment->duration();
-    m_totalTime = total;
-    m_convertingTime = 0;
-    m_isCancelled = false;
+    startConversion(segments);
 
     if (path.isEmpty())
         return;

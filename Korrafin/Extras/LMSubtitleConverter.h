@@ -13,18 +13,18 @@
 #pragma once
 
 #include "Korrafin/Base/LMFormats.h"
+#include "Korrafin/Extras/LMSegmentConversion.h"
 
 #include "Core/Object.h"
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
 class LMSegmentMovie;
 
-class LMSubtitleConverter : public pf::Object {
+class LMSubtitleConverter : public pf::Object, public LMSegmentConversion {
     PF_OBJECT_NO_KEYS(LMSubtitleConverter, pf::Object)
 
 public:
@@ -35,19 +35,4 @@ public:
     // The FFmpeg encoder for the path: "srt", "ass" and "ssa" (in any case) name their own;
     // anything else is timed text.
     static int subtitleCodecForPath(const QString& path);
-
-    // Share of the first segment converted, over the length of all segments; held below 1.
-    double progress() const;
-    double convertingTime() const;
-    void cancel() { m_isCancelled = true; }
-
-    fftime total_time() const { return m_totalTime.load(); }
-    void setTotal_time(fftime time) { m_totalTime = time; }
-    fftime converting_time() const { return m_convertingTime.load(); }
-    void setConverting_time(fftime time) { m_convertingTime = time; }
-
-private:
-    std::atomic<fftime> m_totalTime { 0 };
-    std::atomic<fftime> m_convertingTime { 0 };
-    std::atomic<bool> m_isCancelled { false };
 };

@@ -3,6 +3,7 @@
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Base/LMLog.h"
 #include "Korrafin/Image/LMDataImage.h"
+#include "Korrafin/Image/LMPictureFit.h"
 
 #include "Core/GraphicsContext.h"
 
@@ -209,28 +210,14 @@ std::shared_ptr<LMDataImage> LMBitmapImage::getDataImageFromCGImage(const QImage
     return data;
 }
 
-namespace {
-
-QRectF fitRect(const QRectF& a, const QRectF& r, bool fill)
-{
-    const float wr = float(a.width() / r.width()), hr = float(a.height() / r.height());
-    float k = std::isnan(wr) ? hr : (fill ? std::min(wr, hr) : std::max(wr, hr));
-    if (!(k >= 0.01f))
-        k = 0.01f;
-    const double w = a.width() / k, h = a.height() / k;
-    return QRectF((r.width() - w) / 2 + r.x(), (r.height() - h) / 2 + r.y(), w, h);
-}
-
-} // namespace
-
 QRectF LMBitmapImage::scaleRectIn(const QRectF& a, const QRectF& r)
 {
-    return fitRect(a, r, false);
+    return lm_scale_rect_in(a, r, 0.01f);
 }
 
 QRectF LMBitmapImage::scaleRectFull(const QRectF& a, const QRectF& r)
 {
-    return fitRect(a, r, true);
+    return lm_scale_rect_full(a, r, 0.01f);
 }
 
 void LMBitmapImage::applyDrawInRect(const QRectF& target, const QRectF& source)

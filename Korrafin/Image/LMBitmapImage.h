@@ -76,7 +76,7 @@ public:
     // A copy of a 32-bit picture's bytes as a raw pixel image (format from its byte order),
     // duration 100; null for other pictures.
     static std::shared_ptr<LMDataImage> getDataImageFromCGImage(const QImage& image);
-    // A's aspect fitted inside R, centred.
+    // A's aspect fitted inside R, centred (LMPictureFit.h); these two grow A at most a hundredfold.
     static QRectF scaleRectIn(const QRectF& a, const QRectF& r);
     // A's aspect filling R, centred, overflowing on one axis.
     static QRectF scaleRectFull(const QRectF& a, const QRectF& r);

@@ -8,27 +8,41 @@ using pf::image::Image;
 namespace {
 
 // `rect` divided by `scale`, centred in `bounds`.
-QRectF placeScaled(const QRectF& rect, const QRectF& bounds, float scale)
+QRectF placeScaled(const QRectF& rect, const QRectF& bounds, float scale, float minScale)
 {
-    scale = std::isnan(scale) ? 0.001f : std::max(scale, 0.001f);
+    scale = std::isnan(scale) ? minScale : std::max(scale, minScale);
     const double w = rect.width() / scale;
     const double h = rect.height() / scale;
     return QRectF(bounds.x() + (bounds.width() - w) / 2, bounds.y() + (bounds.height() - h) / 2, w, h);
 }
 
-} // namespace
-
-QRectF lm_scale_rect_in(const QRectF& rect, const QRectF& bounds)
+// Inside takes the larger of the two factors, covering the smaller.
+QRectF fitScaled(const QRectF& rect, const QRectF& bounds, bool cover, float minScale)
 {
     const float byWidth = float(rect.width()) / float(bounds.width());
     const float byHeight = float(rect.height()) / float(bounds.height());
     // 0/0 across says nothing: the height decides.
-    return placeScaled(rect, bounds, std::isnan(byWidth) ? byHeight : std::max(byWidth, byHeight));
+    const float scale = std::isnan(byWidth) ? byHeight
+        : cover                             ? std::min(byWidth, byHeight)
+                                            : std::max(byWidth, byHeight);
+    return placeScaled(rect, bounds, scale, minScale);
+}
+
+} // namespace
+
+QRectF lm_scale_rect_in(const QRectF& rect, const QRectF& bounds, float minScale)
+{
+    return fitScaled(rect, bounds, false, minScale);
+}
+
+QRectF lm_scale_rect_full(const QRectF& rect, const QRectF& bounds, float minScale)
+{
+    return fitScaled(rect, bounds, true, minScale);
 }
 
 QRectF lm_scale_rect_panscan(const QRectF& rect, const QRectF& bounds)
 {
-    return placeScaled(rect, bounds, float(rect.width()) / float(bounds.width()));
+    return placeScaled(rect, bounds, float(rect.width()) / float(bounds.width()), 0.001f);
 }
 
 std::optional<QRectF> lm_zoom_rect(const QRectF& picture, int32_t zoomType, const QRectF& rect)

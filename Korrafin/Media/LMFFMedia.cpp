@@ -30,6 +30,32 @@ bool contains(const LMIndexSet& set, int64_t key)
 {
     return !set || set->count(key) > 0;
 }
+
+using StreamList = std::vector<std::shared_ptr<LMFFMediaStream>>;
+using StreamKind = bool (LMFFMediaStream::*)() const;
+
+// The enabled streams of one kind, in order.
+StreamList enabledOfKind(const StreamList& streams, StreamKind kind)
+{
+    StreamList list;
+    for (const auto& s : streams)
+        if (s->enable() && ((*s).*kind)())
+            list.push_back(s);
+    return list;
+}
+
+// The source's own names, or else the languages of the open streams of one kind.
+QStringList streamNames(std::optional<QStringList> own, const StreamList& streams, StreamKind kind)
+{
+    if (own)
+        return *own;
+    QStringList names;
+    for (const auto& s : streams)
+        if (s->isOpen() && ((*s).*kind)())
+            names.append(s->language());
+    return names;
+}
+
 } // namespace
 
 LMFFMedia::LMFFMedia(std::shared_ptr<LMMediaSource> source) : m_source(std::move(source)) {}
@@ -136,29 +162,17 @@ std::shared_ptr<LMFFMediaStream> LMFFMedia::mediaStreamForStreamIndex(unsigned i
 
 std::vector<std::shared_ptr<LMFFMediaStream>> LMFFMedia::audios() const
 {
-    std::vector<std::shared_ptr<LMFFMediaStream>> list;
-    for (const auto& s : m_streams)
-        if (s->enable() && s->isAudio())
-            list.push_back(s);
-    return list;
+    return enabledOfKind(m_streams, &LMFFMediaStream::isAudio);
 }
 
 std::vector<std::shared_ptr<LMFFMediaStream>> LMFFMedia::videos() const
 {
-    std::vector<std::shared_ptr<LMFFMediaStream>> list;
-    for (const auto& s : m_streams)
-        if (s->enable() && s->isVideo())
-            list.push_back(s);
-    return list;
+    return enabledOfKind(m_streams, &LMFFMediaStream::isVideo);
 }
 
 std::vector<std::shared_ptr<LMFFMediaStream>> LMFFMedia::subtitles() const
 {
-    std::vector<std::shared_ptr<LMFFMediaStream>> list;
-    for (const auto& s : m_streams)
-        if (s->enable() && s->isSubtitle())
-            list.push_back(s);
-    return list;
+    return enabledOfKind(m_streams, &LMFFMediaStream::isSubtitle);
 }
 
 std::shared_ptr<LMFFMediaStream> LMFFMedia::videoStream() const
@@ -196,28 +210,12 @@ bool LMFFMedia::hasSubtitle() const
 
 QStringList LMFFMedia::audioNames() const
 {
-    if (m_source) {
-        if (auto names = m_source->audioNames())
-            return *names;
-    }
-    QStringList names;
-    for (const auto& s : m_streams)
-        if (s->isOpen() && s->isAudio())
-            names.append(s->language());
-    return names;
+    return streamNames(m_source ? m_source->audioNames() : std::nullopt, m_streams, &LMFFMediaStream::isAudio);
 }
 
 QStringList LMFFMedia::subtitleNames() const
 {
-    if (m_source) {
-        if (auto names = m_source->subtitleNames())
-            return *names;
-    }
-    QStringList names;
-    for (const auto& s : m_streams)
-        if (s->isOpen() && s->isSubtitle())
-            names.append(s->language());
-    return names;
+    return streamNames(m_source ? m_source->subtitleNames() : std::nullopt, m_streams, &LMFFMediaStream::isSubtitle);
 }
 
 double LMFFMedia::sample_aspect_ratio() const

@@ -3,18 +3,13 @@
 #include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Effect/EffectManager.h"
 #include "Korrafin/Image/CIImageHelper.h"
-#include "Korrafin/Image/LMBitmapImage.h"
 #include "Korrafin/Image/LMPictureFit.h"
 #include "Korrafin/Media/LMFFImage.h"
+#include "Korrafin/Movie/LMSubtitleText.h"
 
-#include "Core/GraphicsContext.h"
 #include "Core/LockedProperty.h"
 
-#include <QFontMetricsF>
 #include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QTextOption>
 
 #include <algorithm>
 #include <array>
@@ -56,31 +51,6 @@ QImage wrapRGBAFrame(const std::shared_ptr<LMFFImage>& image)
     return QImage(
         frame->data[0], frame->width, frame->height, frame->linesize[0], QImage::Format_RGBX8888,
         [](void* info) { delete static_cast<std::shared_ptr<LMFFImage>*>(info); }, keeper);
-}
-
-bool differs(float value, float neutral, float tolerance = 0.001f)
-{
-    return std::fabs(value - neutral) > tolerance;
-}
-
-QImage renderShadowedText(const LMMovieImage::AttributedText& text, const QFont& font, const QRectF& box,
-                          const QSize& canvas)
-{
-    // The shadow: the text in the shadow colour, blurred, offset (y up) and drawn underneath.
-    QImage layer(canvas, QImage::Format_RGBA8888_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(text.shadow->shadowColor);
-        painter.drawText(box.translated(text.shadow->shadowOffset.width(), -text.shadow->shadowOffset.height()),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.text);
-    }
-    const double blur = text.shadow->shadowBlurRadius / 2;
-    if (blur <= 0.001)
-        return layer;
-    return Image::fromQImage(layer).gaussianBlur(float(blur)).render(QRectF(QPointF(0, 0), QSizeF(canvas)));
 }
 
 } // namespace
@@ -324,28 +294,7 @@ Image LMMovieImage::scaleImage(const Image& image, const QSizeF& size)
 LMMovieImage::FilterList LMMovieImage::colorFilter() const
 {
     const Settings s = settings();
-    FilterList filters;
-    if (differs(s.saturation, 0.5f) || differs(s.brightness, 0.5f) || differs(s.contrast, 0.25f)) {
-        if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("ColorControls"))) {
-            filter->setValue(pf::image::kInputSaturationKey, double(s.saturation * 2));
-            filter->setValue(pf::image::kInputBrightnessKey, double((s.brightness - 0.5f) * 2));
-            filter->setValue(pf::image::kInputContrastKey, double(s.contrast * 4));
-            filters.push_back(std::move(filter));
-        }
-    }
-    if (differs(s.hue, 0.5f)) {
-        if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("HueAdjust"))) {
-            filter->setValue(pf::image::kInputAngleKey, double((s.hue - 0.5f) * 6.28f));
-            filters.push_back(std::move(filter));
-        }
-    }
-    if (differs(s.sharpness, 0.5f)) {
-        if (auto filter = pf::image::Filter::filterWithName(QStringLiteral("SharpenLuminance"))) {
-            filter->setValue(pf::image::kInputSharpnessKey, double(s.sharpnessScaleFactor * (s.sharpness - 0.5f)));
-            filters.push_back(std::move(filter));
-        }
-    }
-    return filters;
+    return lm_color_filters(s, s.sharpnessScaleFactor, false);
 }
 
 LMMovieImage::FilterList LMMovieImage::effectFilter() const
@@ -439,43 +388,9 @@ Image LMMovieImage::subtitleImageWithAttributedString(const AttributedText& text
         background = m_settings.subtitleBackgroundColor;
         radius = m_settings.subtitleBackgroundRadius;
     }
-    const QFont font = text.font.value_or(QFont());
-    const QFontMetricsF metrics(font);
-    const QRectF bounds = metrics.boundingRect(QRectF(QPointF(0, 0), outputSize),
-                                               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.text);
-    const double width = bounds.width();
-    const double height = std::min(float(bounds.height()), float(outputSize.height()) * (1.0f - position));
-    const auto bitmap = LMBitmapImage::imageWithSize(QSizeF(width, height));
-    if (!bitmap)
-        return {};
-    bitmap->setHasAlpha(true);
-    bitmap->drawInImage([&] {
-        QPainter* painter = pf::GraphicsContext::current();
-        if (!painter)
-            return;
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setRenderHint(QPainter::TextAntialiasing);
-        if (background.isValid()) {
-            const double r = std::clamp(radius, 0.0, height / 2);
-            QPainterPath box;
-            box.addRoundedRect(QRectF(0, 0, width, height), r, r);
-            painter->fillPath(box, background);
-        }
-        // Text reads top-down: flip back locally so it does not come out mirrored.
-        painter->save();
-        painter->translate(0, height);
-        painter->scale(1, -1);
-        const QRectF box(0, 0, width, height);
-        if (text.shadow) {
-            const QSize canvas(int(std::ceil(width)), int(std::ceil(height)));
-            painter->drawImage(QPointF(0, 0), renderShadowedText(text, font, box, canvas));
-        }
-        painter->setFont(font);
-        painter->setPen(text.color.isValid() ? text.color : QColor(Qt::black));
-        painter->drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.text);
-        painter->restore();
-    });
-    return bitmap->getCIImage();
+    return lm_subtitle_text_image(text.text, text.font.value_or(QFont()),
+        text.color.isValid() ? text.color : QColor(Qt::black), text.shadow, outputSize,
+        float(outputSize.height()) * (1.0f - position), background, radius);
 }
 
 std::shared_ptr<LMMovieImageInterface> LMMovieImage::getReferencedMovieImage() const

@@ -5,6 +5,7 @@
 
 #include "Korrafin/Movie/LMShadow.h"
 
+#include "ImageFilter/Filter.h"
 #include "ImageFilter/Image.h"
 
 #include <QColor>
@@ -12,7 +13,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The picture settings, with their neutral values.
 struct LMPictureSettings {
@@ -34,6 +37,13 @@ struct LMPictureSettings {
     // Laid over the output unchanged (already in output coordinates); null for none.
     pf::image::Image watermark;
 };
+
+// The filters of the colour settings, in the order they apply: colour controls, hue, then
+// sharpening by `sharpnessScale` times the sharpness's distance from neutral. A setting within
+// 0.001 of neutral builds no filter; with `keepNeutralColorAndHue` the colour controls and the
+// hue are built all the same. A filter that is not registered is left out.
+std::vector<std::shared_ptr<pf::image::Filter>> lm_color_filters(
+    const LMPictureSettings& settings, float sharpnessScale, bool keepNeutralColorAndHue);
 
 // X(Type, name, setter) for each member of LMPictureSettings.
 #define LM_PICTURE_SETTINGS(X)                                                                                         \

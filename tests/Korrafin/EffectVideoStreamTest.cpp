@@ -4,6 +4,7 @@
 #include "Korrafin/Extras/LMFFEffectVideoStream.h"
 #include "Korrafin/Image/LMDataImage.h"
 #include "Korrafin/Image/VEAlphaFilter.h"
+#include "Korrafin/Movie/LMMovieImage.h"
 
 #include <QFont>
 #include <QImage>
@@ -409,6 +410,29 @@ TEST(EffectVideoStreamSubtitle, DrawsCentredTextAtThePositionAndCachesItByText)
     EXPECT_EQ(stream.subtitleImageString(), QStringLiteral("    "));
     stream.setSubtitleCurrentString(QString());
     EXPECT_TRUE(stream.currentSubtitleImage().isNull());
+}
+
+TEST(EffectVideoStreamSubtitle, DrawsTheTextAsTheMovieImageDoes)
+{
+    // The same text, style and output give the same picture, cut to the measured box in both.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(31);
+    font.setItalic(true);
+    const LMShadow shadow { QSizeF(3, -2), 3, Qt::black };
+    for (const QString& text : { QStringLiteral("ffff jjjj Wy"), QStringLiteral("one\ntwo\nthree\nfour") }) {
+        SCOPED_TRACE(text.toStdString());
+        LMFFEffectVideoStream stream;
+        stream.setOutputSize(QSizeF(333, 211));
+        stream.setSubtitlePosition(0.7f);
+        LMMovieImage image;
+        image.setOutputSize(QSizeF(333, 211));
+        image.setSubtitlePosition(0.7f);
+        const Image fromStream = stream.subtitleImageWithAttributedString({ text, font, Qt::yellow, shadow });
+        const Image fromImage = image.subtitleImageWithAttributedString({ text, font, Qt::yellow, shadow });
+        ASSERT_FALSE(fromStream.isNull());
+        ASSERT_EQ(fromStream.extent(), fromImage.extent());
+        EXPECT_EQ(fromStream.render(fromStream.extent()), fromImage.render(fromImage.extent()));
+    }
 }
 
 TEST(EffectVideoStreamSubtitle, ShowsInTheEditedPicture)
