@@ -65,7 +65,8 @@ TEST_F(ListPane, StacksRowsAndNamesEveryEntryFromItsPlace)
     auto exact = mediaNamed(QStringLiteral("exactly-23-characters.m")); // 23
     auto over = mediaNamed(QStringLiteral("twenty-four-characters.m")); // 24
     auto c1 = mediaNamed(QStringLiteral("beach.mov"));
-    auto c2 = mediaNamed(QStringLiteral("beach.mov"));
+    // A placeholder in a file name is text, not a slot for the tag or the number.
+    auto c2 = mediaNamed(QStringLiteral("beach %1.mov"));
     auto c3 = mediaNamed(QStringLiteral("photos"), true);
     auto group = groupOf({ c1, c2, c3 });
     auto photos = mediaNamed(QStringLiteral("photos"), true);
@@ -86,7 +87,7 @@ TEST_F(ListPane, StacksRowsAndNamesEveryEntryFromItsPlace)
         { over->name(), "twenty-fo...aracters.m_Submenu_Title_2" },
         { group->name(), "Merge_Videos_Submenu_Title_1" },
         { c1->name(), "beach.mov_chapter_1" },
-        { c2->name(), "beach.mov_chapter_2" },
+        { c2->name(), "beach %1.mov_chapter_2" },
         { c3->name(), "PhotoSlideshow_chapter_3" },
         { photos->name(), "PhotoSlideshow_Submenu_Title_2" },
     };

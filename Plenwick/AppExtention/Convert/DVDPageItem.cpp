@@ -100,6 +100,13 @@ std::shared_ptr<LMFFMovie> engineCopy(const LMFFMovie& engine)
     return copy;
 }
 
+// One field written under the item's lock, for writers that do more once it is let go.
+template <class Lock, class T, class Value> void storeLocked(Lock& lock, T& member, Value&& value)
+{
+    std::lock_guard guard(lock);
+    member = std::forward<Value>(value);
+}
+
 } // namespace
 
 const pf::KeyTable& DVDPageItem::staticKeyTable()
@@ -118,10 +125,8 @@ const pf::KeyTable& DVDPageItem::staticKeyTable()
                 [member](DVDPageItem& item, const pf::Value& value) {
                     T unboxed {};
                     const pf::SetResult result = pf::ValueTraits<T>::unbox(value, unboxed);
-                    if (result == pf::SetResult::Ok) {
-                        std::lock_guard lock(item.m_lock);
-                        item.*member = std::move(unboxed);
-                    }
+                    if (result == pf::SetResult::Ok)
+                        storeLocked(item.m_lock, item.*member, std::move(unboxed));
                     return result;
                 });
         };
@@ -527,130 +532,68 @@ PF_LOCKED_PROPERTY(
     DVDPageItem, std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
 
 // Getters of the refreshing setters below.
-int64_t DVDPageItem::buttonUseType() const
-{
-    std::lock_guard lock(m_lock);
-    return m_buttonUseType;
-}
-
+PF_LOCKED_GETTER(DVDPageItem, int64_t, buttonUseType, m_buttonUseType)
 PF_LOCKED_GETTER(DVDPageItem, QImage, buttonLocalImage, m_buttonLocalImage)
-
-int64_t DVDPageItem::titleUseType() const
-{
-    std::lock_guard lock(m_lock);
-    return m_titleUseType;
-}
-
+PF_LOCKED_GETTER(DVDPageItem, int64_t, titleUseType, m_titleUseType)
 PF_LOCKED_GETTER(DVDPageItem, double, titleRoundValue, m_itemRoundValue)
-
-int64_t DVDPageItem::titleUseImageFrom() const
-{
-    std::lock_guard lock(m_lock);
-    return m_useImageFrom;
-}
-
+PF_LOCKED_GETTER(DVDPageItem, int64_t, titleUseImageFrom, m_useImageFrom)
 PF_LOCKED_GETTER(DVDPageItem, fftime, titleVideoImageTime, m_videoImageTime)
 PF_LOCKED_GETTER(DVDPageItem, QImage, titleVideoImage, m_videoImage)
 PF_LOCKED_GETTER(DVDPageItem, QImage, titleLocalImage, m_localImage)
 
-// Setters that change the look refresh it.
+// Setters that change the look refresh it, once the lock is let go.
 void DVDPageItem::setButtonUseType(int64_t type)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_buttonUseType = type;
-    }
+    storeLocked(m_lock, m_buttonUseType, type);
     updateItemDisplayType();
     updateItemImage();
 }
 
 void DVDPageItem::setButtonLocalImage(QImage image)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_buttonLocalImage = std::move(image);
-    }
+    storeLocked(m_lock, m_buttonLocalImage, std::move(image));
     updateItemImage();
 }
 
 void DVDPageItem::setTitleUseType(int64_t type)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_titleUseType = type;
-    }
+    storeLocked(m_lock, m_titleUseType, type);
     updateItemDisplayType();
     updateItemImage();
 }
 
 void DVDPageItem::setTitleRoundValue(double value)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_itemRoundValue = value;
-    }
+    storeLocked(m_lock, m_itemRoundValue, value);
     updateItemRound();
 }
 
 void DVDPageItem::setTitleUseImageFrom(int64_t source)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_useImageFrom = source;
-    }
+    storeLocked(m_lock, m_useImageFrom, source);
     updateItemImage();
 }
 
 void DVDPageItem::setTitleVideoImageTime(fftime time)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_videoImageTime = time;
-    }
+    storeLocked(m_lock, m_videoImageTime, time);
     updateItemImage();
 }
 
 void DVDPageItem::setTitleVideoImage(QImage image)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_videoImage = std::move(image);
-    }
+    storeLocked(m_lock, m_videoImage, std::move(image));
     updateItemImage();
 }
 
 void DVDPageItem::setTitleLocalImage(QImage image)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_localImage = std::move(image);
-    }
+    storeLocked(m_lock, m_localImage, std::move(image));
     updateItemImage();
 }
 
-std::shared_ptr<pf::Object> DVDPageItem::media() const
-{
-    std::lock_guard lock(m_lock);
-    return m_media.lock();
-}
-
-void DVDPageItem::setMedia(const std::shared_ptr<pf::Object>& media)
-{
-    std::lock_guard lock(m_lock);
-    m_media = media;
-}
-
-std::shared_ptr<DVDPage> DVDPageItem::jumpMenu() const
-{
-    std::lock_guard lock(m_lock);
-    return m_jumpMenu.lock();
-}
-
-void DVDPageItem::setJumpMenu(const std::shared_ptr<DVDPage>& page)
-{
-    std::lock_guard lock(m_lock);
-    m_jumpMenu = page;
-}
+PF_LOCKED_WEAK_PROPERTY(DVDPageItem, pf::Object, media, setMedia, m_media)
+PF_LOCKED_WEAK_PROPERTY(DVDPageItem, DVDPage, jumpMenu, setJumpMenu, m_jumpMenu)
 
 QString DVDPageItem::itemFrame() const
 {

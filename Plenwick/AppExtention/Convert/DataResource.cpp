@@ -23,69 +23,61 @@ const pf::KeyTable& DataResource::staticKeyTable()
 DataResource::DataResource() = default;
 DataResource::~DataResource() = default;
 
+template <class List> void DataResource::replaceList(const QString& key, List& member, List list)
+{
+    willChangeValueForKey(key);
+    {
+        std::lock_guard lock(m_lock);
+        member = std::move(list);
+    }
+    didChangeValueForKey(key);
+}
+
+// The lock is held for the whole copy-change-assign, so that two imports finishing at once on
+// different threads both land.
+template <class List, class Change>
+void DataResource::changeList(void (DataResource::*setter)(List), const List& member, Change&& change)
+{
+    std::lock_guard lock(m_lock);
+    List copy = member;
+    change(copy);
+    (this->*setter)(std::move(copy));
+}
+
 PF_LOCKED_GETTER(DataResource, DataResource::SectionList, sectionDataResourceArray, m_sections)
 
 void DataResource::setSectionDataResourceArray(SectionList array)
 {
-    const QString key = QStringLiteral("sectionDataResourceArray");
-    willChangeValueForKey(key);
-    {
-        std::lock_guard lock(m_lock);
-        m_sections = std::move(array);
-    }
-    didChangeValueForKey(key);
+    replaceList(QStringLiteral("sectionDataResourceArray"), m_sections, std::move(array));
 }
 
 PF_LOCKED_GETTER(DataResource, DataResource::PageList, dvdPageArray, m_pages)
 
 void DataResource::setDvdPageArray(PageList array)
 {
-    const QString key = QStringLiteral("dvdPageArray");
-    willChangeValueForKey(key);
-    {
-        std::lock_guard lock(m_lock);
-        m_pages = std::move(array);
-    }
-    didChangeValueForKey(key);
+    replaceList(QStringLiteral("dvdPageArray"), m_pages, std::move(array));
 }
 
-namespace {
-template <class List, class Item>
-List without(List list, const Item& item)
-{
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
-    return list;
-}
-} // namespace
-
-// Each change takes the lock for the whole copy-change-assign, so that two imports finishing
-// at once on different threads both land.
 void DataResource::addSectionDataResourceToArray(const std::shared_ptr<SectionDataResource>& resource)
 {
-    std::lock_guard lock(m_lock);
-    SectionList copy = m_sections;
-    copy.push_back(resource);
-    setSectionDataResourceArray(std::move(copy));
+    changeList(
+        &DataResource::setSectionDataResourceArray, m_sections, [&](SectionList& list) { list.push_back(resource); });
 }
 
 void DataResource::removeSectionDataResourceFromArray(const std::shared_ptr<SectionDataResource>& resource)
 {
-    std::lock_guard lock(m_lock);
-    setSectionDataResourceArray(without(m_sections, resource));
+    changeList(
+        &DataResource::setSectionDataResourceArray, m_sections, [&](SectionList& list) { std::erase(list, resource); });
 }
 
 void DataResource::addDvdPageToArray(const std::shared_ptr<DVDPageData>& page)
 {
-    std::lock_guard lock(m_lock);
-    PageList copy = m_pages;
-    copy.push_back(page);
-    setDvdPageArray(std::move(copy));
+    changeList(&DataResource::setDvdPageArray, m_pages, [&](PageList& list) { list.push_back(page); });
 }
 
 void DataResource::removeDvdPageFromArray(const std::shared_ptr<DVDPageData>& page)
 {
-    std::lock_guard lock(m_lock);
-    setDvdPageArray(without(m_pages, page));
+    changeList(&DataResource::setDvdPageArray, m_pages, [&](PageList& list) { std::erase(list, page); });
 }
 
 QStringList DataResource::allCoderKeys() const

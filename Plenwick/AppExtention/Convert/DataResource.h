@@ -36,6 +36,12 @@ public:
     QStringList allCoderKeys() const override;
 
 private:
+    // Sets a list, announcing the change of its key.
+    template <class List> void replaceList(const QString& key, List& member, List list);
+    // Sets, through the setter, the list the change makes of a copy of it.
+    template <class List, class Change>
+    void changeList(void (DataResource::*setter)(List), const List& member, Change&& change);
+
     // Serialises read-modify-write of the lists; the setters announce outside it.
     mutable std::recursive_mutex m_lock;
     SectionList m_sections;

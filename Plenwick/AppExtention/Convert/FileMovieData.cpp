@@ -102,8 +102,7 @@ void FileMovieData::newMediaEditDic() const
     auto movie = tqmovie();
     if (!movie)
         return;
-    auto attributes = MovieAttributes::flatten(
-        *movie, { movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys() });
+    auto attributes = MovieAttributes::flatten(*movie, MovieAttributes::keyGroupsOf(*this));
     if (!attributes)
         return;
     std::lock_guard lock(m_lock);
@@ -116,8 +115,7 @@ void FileMovieData::updateMovieAttributesToMovie()
     auto attributes = movieAttributes();
     if (!movie || !movie->movie() || !attributes)
         return;
-    MovieAttributes::apply(
-        *movie, *attributes, { movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys() });
+    MovieAttributes::apply(*movie, *attributes, MovieAttributes::keyGroupsOf(*this));
 }
 
 // --- properties

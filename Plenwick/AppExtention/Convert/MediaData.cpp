@@ -106,8 +106,7 @@ void MediaData::newMediaEditDic() const
     auto movie = tqmovie();
     if (!movie)
         return;
-    auto attributes = MovieAttributes::flatten(
-        *movie, {movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys()});
+    auto attributes = MovieAttributes::flatten(*movie, MovieAttributes::keyGroupsOf(*this));
     if (!attributes)
         return;
     // The chosen subtitle is part of the user's edits: without it a reopened project would
@@ -126,8 +125,7 @@ void MediaData::updateMovieAttributesToMovie()
     auto movie = tqmovie();
     if (!movie || !movie->movie())
         return;
-    MovieAttributes::apply(
-        *movie, movieAttributes(), {movieAttributesKeys(), movieEffectorAttributesKeys(), tqmovieAttributesKeys()});
+    MovieAttributes::apply(*movie, movieAttributes(), MovieAttributes::keyGroupsOf(*this));
 }
 
 void MediaData::loadTQMovie()

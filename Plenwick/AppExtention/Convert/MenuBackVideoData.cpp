@@ -153,21 +153,8 @@ void MenuBackVideoData::drawStillFrameInRect(const QRectF& rect)
 
 // --- properties
 
-PF_LOCKED_GETTER(MenuBackVideoData, bool, useVideoDurAsMenuDur, m_useVideoDurAsMenuDur)
-
-void MenuBackVideoData::setUseVideoDurAsMenuDur(bool value)
-{
-    std::lock_guard lock(m_lock);
-    m_useVideoDurAsMenuDur = value;
-}
-
-PF_LOCKED_GETTER(MenuBackVideoData, bool, isExportVideo, m_isExportVideo)
-
-void MenuBackVideoData::setIsExportVideo(bool value)
-{
-    std::lock_guard lock(m_lock);
-    m_isExportVideo = value;
-}
+PF_LOCKED_PROPERTY(MenuBackVideoData, bool, useVideoDurAsMenuDur, setUseVideoDurAsMenuDur, m_useVideoDurAsMenuDur)
+PF_LOCKED_PROPERTY(MenuBackVideoData, bool, isExportVideo, setIsExportVideo, m_isExportVideo)
 
 fftime MenuBackVideoData::last_video_time() const
 {

@@ -21,29 +21,11 @@ const pf::KeyTable& MosaicItem::staticKeyTable()
 MosaicItem::MosaicItem() = default;
 MosaicItem::~MosaicItem() = default;
 
-PF_LOCKED_GETTER(MosaicItem, int, mosaicMode, m_mosaicMode)
-
-void MosaicItem::setMosaicMode(int mode)
-{
-    std::lock_guard guard(m_lock);
-    m_mosaicMode = mode;
-}
-
+PF_LOCKED_PROPERTY(MosaicItem, int, mosaicMode, setMosaicMode, m_mosaicMode)
 PF_LOCKED_GETTER(MosaicItem, QRectF, rectForMode0, m_rectForMode0)
-
-void MosaicItem::setRectForMode0(const QRectF& rect)
-{
-    std::lock_guard guard(m_lock);
-    m_rectForMode0 = rect;
-}
-
+PF_LOCKED_SETTER(MosaicItem, const QRectF&, setRectForMode0, m_rectForMode0)
 PF_LOCKED_GETTER(MosaicItem, QRectF, rectForMode1, m_rectForMode1)
-
-void MosaicItem::setRectForMode1(const QRectF& rect)
-{
-    std::lock_guard guard(m_lock);
-    m_rectForMode1 = rect;
-}
+PF_LOCKED_SETTER(MosaicItem, const QRectF&, setRectForMode1, m_rectForMode1)
 
 QRectF MosaicItem::mosaicRect() const
 {
@@ -57,21 +39,8 @@ void MosaicItem::setMosaicRect(const QRectF& rect)
     (m_mosaicMode == 0 ? m_rectForMode0 : m_rectForMode1) = rect;
 }
 
-PF_LOCKED_GETTER(MosaicItem, fftime, startTime, m_startTime)
-
-void MosaicItem::setStartTime(fftime time)
-{
-    std::lock_guard guard(m_lock);
-    m_startTime = time;
-}
-
-PF_LOCKED_GETTER(MosaicItem, fftime, endTime, m_endTime)
-
-void MosaicItem::setEndTime(fftime time)
-{
-    std::lock_guard guard(m_lock);
-    m_endTime = time;
-}
+PF_LOCKED_PROPERTY(MosaicItem, fftime, startTime, setStartTime, m_startTime)
+PF_LOCKED_PROPERTY(MosaicItem, fftime, endTime, setEndTime, m_endTime)
 
 QStringList MosaicItem::allCoderKeys() const
 {

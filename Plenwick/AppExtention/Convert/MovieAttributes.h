@@ -28,6 +28,13 @@ struct KeyGroups {
     QStringList tqmovie;
 };
 
+// The groups an owner of a movie names through its movieAttributesKeys,
+// movieEffectorAttributesKeys and tqmovieAttributesKeys.
+template <class Owner> KeyGroups keyGroupsOf(const Owner& owner)
+{
+    return { owner.movieAttributesKeys(), owner.movieEffectorAttributesKeys(), owner.tqmovieAttributesKeys() };
+}
+
 // Each group's values from its object, in order; nil values are left out. Nil when the
 // record has no engine movie.
 std::optional<pf::ValueDictionary> flatten(const TQMovie& movie, const KeyGroups& groups);

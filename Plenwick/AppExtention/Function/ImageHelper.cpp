@@ -93,6 +93,39 @@ QImage resized(const QImage& image, const QSizeF& size)
     return ImageHelper::kzImageOf(size, [&image](const QRectF& rect) { drawWhole(image, rect); });
 }
 
+enum Resize { Fit, Cover };
+
+// The pixels' proportions at the size: the side where the pixels are the wider in proportion
+// meets the size for a fit, the other side for a cover.
+QSizeF proportionalSize(const QSizeF& pixels, const QSizeF& size, Resize resize)
+{
+    const float a = float(pixels.width()) / float(pixels.height());
+    const float width = float(size.width());
+    const float height = float(size.height());
+    const float t = width / height;
+    const bool byWidth = (a > t) == (resize == Fit);
+    return byWidth ? QSizeF(width, width / a) : QSizeF(height * a, height);
+}
+
+QImage proportionallyResized(const QImage& image, const QSizeF& size, Resize resize)
+{
+    checkSize(size);
+    if (image.isNull())
+        return {};
+    if (image.width() == size.width() && image.height() == size.height())
+        return image;
+    return resized(image, proportionalSize(QSizeF(image.size()), size, resize));
+}
+
+// Resized only when wider and higher than the size.
+QImage limited(const QImage& image, const QSizeF& size, Resize resize)
+{
+    checkSize(size);
+    if (image.width() > size.width() && image.height() > size.height())
+        return proportionallyResized(image, size, resize);
+    return image;
+}
+
 } // namespace
 
 namespace ImageHelper {
@@ -194,48 +227,30 @@ QImage kzCroppedImageOf(const QImage& image, const QRectF& ratio)
         [&](const QRectF&) { drawWhole(image, QRectF(-w * x, -h * y, w, h)); });
 }
 
-QImage kzMaxInsideImageOf(const QImage& image, const QSizeF& size)
+QSizeF kzMaxInsideSizeOf(const QSizeF& pixels, const QSizeF& size)
 {
     checkSize(size);
-    if (image.isNull())
-        return {};
-    if (image.width() == size.width() && image.height() == size.height())
-        return image;
-    const float a = float(image.width()) / float(image.height());
-    const float width = float(size.width());
-    const float height = float(size.height());
-    const float t = width / height;
-    return resized(image, a > t ? QSizeF(width, width / a) : QSizeF(height * a, height));
+    return proportionalSize(pixels, size, Fit);
+}
+
+QImage kzMaxInsideImageOf(const QImage& image, const QSizeF& size)
+{
+    return proportionallyResized(image, size, Fit);
 }
 
 QImage kzMinOutsideImageOf(const QImage& image, const QSizeF& size)
 {
-    checkSize(size);
-    if (image.isNull())
-        return {};
-    if (image.width() == size.width() && image.height() == size.height())
-        return image;
-    const float a = float(image.width()) / float(image.height());
-    const float width = float(size.width());
-    const float height = float(size.height());
-    const float t = width / height;
-    return resized(image, a > t ? QSizeF(height * a, height) : QSizeF(width, width / a));
+    return proportionallyResized(image, size, Cover);
 }
 
 QImage kzLimitInsideImageOf(const QImage& image, const QSizeF& size)
 {
-    checkSize(size);
-    if (image.width() > size.width() && image.height() > size.height())
-        return kzMaxInsideImageOf(image, size);
-    return image;
+    return limited(image, size, Fit);
 }
 
 QImage kzLimitOutsideImageOf(const QImage& image, const QSizeF& size)
 {
-    checkSize(size);
-    if (image.width() > size.width() && image.height() > size.height())
-        return kzMinOutsideImageOf(image, size);
-    return image;
+    return limited(image, size, Cover);
 }
 
 QImage kzLimitCroppedImageOf(const QImage& image, const QSizeF& size)

@@ -53,6 +53,8 @@ QImage kzGradientImageOf(const QSizeF& size, const QColor& start, const QColor& 
 // The part of the image that the ratio rectangle (fractions of width and height, origin at
 // the lower left) selects; the image itself for the unit rectangle.
 QImage kzCroppedImageOf(const QImage& image, const QRectF& ratio);
+// The largest size of the pixels' proportions inside the size, as the fit below works it out.
+QSizeF kzMaxInsideSizeOf(const QSizeF& pixels, const QSizeF& size);
 // Resized to the largest size of its own proportions inside the size (fit).
 QImage kzMaxInsideImageOf(const QImage& image, const QSizeF& size);
 // Resized to the smallest size of its own proportions covering the size (cover).

@@ -71,6 +71,40 @@ std::shared_ptr<Row> shownRow(ListTableView* list, const std::shared_ptr<Model>&
     return row;
 }
 
+std::shared_ptr<MediaDataView> shownMediaRow(ListTableView* list, const std::shared_ptr<MediaData>& media)
+{
+    return shownRow(list, media, &MediaData::mediaDataView, &MediaData::setMediaDataView, &MediaDataView::setMedia,
+        ListTableView::kMediaRowHeight);
+}
+
+// Visits the entries that are there with their places in the list, counting from 1 (an empty
+// slot keeps its place).
+template <class Entry, class Visit>
+void forEachNumbered(const std::vector<std::shared_ptr<Entry>>& entries, Visit&& visit)
+{
+    long number = 0;
+    for (const auto& entry : entries) {
+        ++number;
+        if (entry)
+            visit(entry, number);
+    }
+}
+
+// Alone in its list an entry takes its base name; among others the shortened base, the list's
+// tag and its place.
+QString placedName(const QString& base, bool several, const QString& tag, long number)
+{
+    if (!several)
+        return base;
+    return QStringLiteral("%1_%2_%3")
+        .arg(ListTableView::p_nameStringWithIn23Length(base), tag, QString::number(number));
+}
+
+QString clipBaseName(const std::shared_ptr<MediaData>& media)
+{
+    return media->isImageData() ? QStringLiteral("PhotoSlideshow") : sourceNameOf(media);
+}
+
 } // namespace
 
 ListTableView::ListTableView(QWidget* parent)
@@ -179,23 +213,13 @@ QString ListTableView::p_nameStringWithIn23Length(const QString& name)
 
 void ListTableView::flushAllItemView()
 {
-    const auto pages = pageArray();
-    long pageNumber = 0;
-    for (const auto& page : pages) {
-        ++pageNumber;
-        if (!page)
-            continue;
+    forEachNumbered(pageArray(), [this](const std::shared_ptr<DVDPageData>& page, long pageNumber) {
         auto pageView = shownRow(this, page, &DVDPageData::dvdPageView, &DVDPageData::setDvdPageView,
             &DVDPageDataView::setPage, kPageRowHeight);
         page->setName(QStringLiteral("Menu Page_%1").arg(pageNumber));
         pageView->initAllPageControls();
 
-        const auto titles = page->titleDataArray();
-        long titleNumber = 0;
-        for (const auto& title : titles) {
-            ++titleNumber;
-            if (!title)
-                continue;
+        forEachNumbered(page->titleDataArray(), [this](const std::shared_ptr<DVDTitleData>& title, long titleNumber) {
             auto titleView = shownRow(this, title, &DVDTitleData::titleDataView, &DVDTitleData::setTitleDataView,
                 &TitleDataView::setTitle, kTitleRowHeight);
             title->setName(QStringLiteral("Title_%1").arg(titleNumber));
@@ -203,57 +227,26 @@ void ListTableView::flushAllItemView()
 
             const auto medias = title->mediaDataArray();
             const bool severalMedia = medias.size() >= 2;
-            long mediaNumber = 0;
-            for (const auto& media : medias) {
-                ++mediaNumber;
-                if (!media)
-                    continue;
-                auto mediaView = shownRow(this, media, &MediaData::mediaDataView, &MediaData::setMediaDataView,
-                    &MediaDataView::setMedia, kMediaRowHeight);
-                QString name;
-                if (media->hasSubMedia()) {
-                    name = severalMedia ? QStringLiteral("Merge_Videos_Submenu_Title_%1").arg(mediaNumber)
-                                        : QStringLiteral("Merge_Videos");
-                } else if (media->isImageData()) {
-                    name = severalMedia ? QStringLiteral("PhotoSlideshow_Submenu_Title_%1").arg(mediaNumber)
-                                        : QStringLiteral("PhotoSlideshow");
-                } else {
-                    const QString source = sourceNameOf(media);
-                    name = severalMedia
-                        ? QStringLiteral("%1_Submenu_Title_%2").arg(p_nameStringWithIn23Length(source)).arg(mediaNumber)
-                        : source;
-                }
-                media->setName(name);
+            forEachNumbered(medias, [&](const std::shared_ptr<MediaData>& media, long mediaNumber) {
+                auto mediaView = shownMediaRow(this, media);
+                const QString base = media->hasSubMedia() ? QStringLiteral("Merge_Videos") : clipBaseName(media);
+                media->setName(placedName(base, severalMedia, QStringLiteral("Submenu_Title"), mediaNumber));
                 mediaView->initAllMediaControls();
 
                 if (!media->hasSubMedia())
-                    continue;
+                    return;
                 const auto chapters = media->subMediaArray();
                 const bool severalChapters = chapters.size() >= 2;
-                long chapterNumber = 0;
-                for (const auto& chapter : chapters) {
-                    ++chapterNumber;
-                    if (!chapter)
-                        continue;
-                    auto chapterView = shownRow(this, chapter, &MediaData::mediaDataView, &MediaData::setMediaDataView,
-                        &MediaDataView::setMedia, kMediaRowHeight);
+                forEachNumbered(chapters, [&](const std::shared_ptr<MediaData>& chapter, long chapterNumber) {
+                    auto chapterView = shownMediaRow(this, chapter);
                     chapter->setSuperMediaData(media);
-                    QString chapterName;
-                    if (chapter->isImageData()) {
-                        chapterName = severalChapters ? QStringLiteral("PhotoSlideshow_chapter_%1").arg(chapterNumber)
-                                                      : QStringLiteral("PhotoSlideshow");
-                    } else {
-                        const QString source = sourceNameOf(chapter);
-                        chapterName = severalChapters
-                            ? QStringLiteral("%1_chapter_%2").arg(p_nameStringWithIn23Length(source)).arg(chapterNumber)
-                            : source;
-                    }
-                    chapter->setName(chapterName);
+                    chapter->setName(
+                        placedName(clipBaseName(chapter), severalChapters, QStringLiteral("chapter"), chapterNumber));
                     chapterView->initAllMediaControls();
-                }
-            }
-        }
-    }
+                });
+            });
+        });
+    });
 }
 
 void ListTableView::flushView(QWidget* view, double originY)
@@ -411,13 +404,7 @@ void ListTableView::removeSelectedTitle(const std::shared_ptr<DVDTitleData>& tit
         if (std::erase(medias, media))
             title->setMediaDataArray(medias);
     }
-    if (auto page = title->superPage()) {
-        auto titles = page->titleDataArray();
-        if (std::erase(titles, title))
-            page->setTitleDataArray(titles);
-    }
-    if (auto list = controller())
-        list->setSelectedType(ListEditViewController::SelectedNone);
+    takeTitleOutOfPage(title);
 }
 
 void ListTableView::removeRowsOfTitle(const std::shared_ptr<DVDTitleData>& title)
@@ -430,6 +417,11 @@ void ListTableView::removeSelectedTitleWhenMovePlace(const std::shared_ptr<DVDTi
     if (!title)
         return;
     removeRowsOfTitle(title);
+    takeTitleOutOfPage(title);
+}
+
+void ListTableView::takeTitleOutOfPage(const std::shared_ptr<DVDTitleData>& title)
+{
     if (auto page = title->superPage()) {
         auto titles = page->titleDataArray();
         if (std::erase(titles, title))
@@ -439,8 +431,11 @@ void ListTableView::removeSelectedTitleWhenMovePlace(const std::shared_ptr<DVDTi
         list->setSelectedType(ListEditViewController::SelectedNone);
 }
 
-void ListTableView::currentPageGone(const std::shared_ptr<DVDPageData>& page)
+void ListTableView::takePageOut(const std::shared_ptr<DVDPageData>& page)
 {
+    if (auto delegate = ControllerFunction::appDelegate())
+        delegate->removeDvdPageFromArray(page);
+    removeFromSuperview(page->dvdPageView());
     auto list = controller();
     if (!list)
         return;
@@ -457,10 +452,7 @@ void ListTableView::removePage(const std::shared_ptr<DVDPageData>& page)
         return;
     for (const auto& title : page->titleDataArray())
         removeSelectedTitle(title);
-    if (auto delegate = ControllerFunction::appDelegate())
-        delegate->removeDvdPageFromArray(page);
-    removeFromSuperview(page->dvdPageView());
-    currentPageGone(page);
+    takePageOut(page);
 }
 
 void ListTableView::removeSelectedPage(const std::shared_ptr<DVDPageData>& page)
@@ -480,10 +472,7 @@ void ListTableView::removeSelectedPageWhenMovePlace(const std::shared_ptr<DVDPag
         if (title)
             removeRowsOfTitle(title);
     }
-    if (auto delegate = ControllerFunction::appDelegate())
-        delegate->removeDvdPageFromArray(page);
-    removeFromSuperview(page->dvdPageView());
-    currentPageGone(page);
+    takePageOut(page);
 }
 
 void ListTableView::removeAllWhenCloseProject()

@@ -171,7 +171,10 @@ protected:
 
 private:
     void removeRowsOfTitle(const std::shared_ptr<DVDTitleData>& title);
-    void currentPageGone(const std::shared_ptr<DVDPageData>& page);
+    // The title leaves its page and the selection clears.
+    void takeTitleOutOfPage(const std::shared_ptr<DVDTitleData>& title);
+    // The page leaves the project and its row the list; the current page moves to the last one.
+    void takePageOut(const std::shared_ptr<DVDPageData>& page);
     void drawDashed(QPainter& painter) const;
     void drawDashLineWithPoint(QPainter& painter, const QPointF& point, const QPointF& other) const;
 
@@ -203,6 +206,12 @@ private:
 
     void setInsertLineFrame(const QRectF& frame);
     QRectF insertLineAt(double y) const;
+    // The zone and target under the point while an entry of the kind is dragged.
+    void markDragZones(const QPointF& point, uint64_t draggedKind);
+    // The marker line for an insert after the anchor while an entry of the kind is dragged.
+    QRectF insertLineUnder(const ListInsertAnchor& anchor, uint64_t draggedKind) const;
+    // Sets an insert of the type after the anchor; none for an empty one.
+    void insertAfter(const ListInsertAnchor& anchor, int insertedType);
     void beginDraggingSession();
     void showPoofAt(const QPoint& globalPos) const;
     // The placing step; false when the target placed nothing.

@@ -65,6 +65,13 @@ template <class Row> QRectF contentFrameOf(const std::shared_ptr<Row>& row)
     return row ? row->contentFrame() : QRectF();
 }
 
+// A row's frame grown down to the height of its slot or of its entry's whole block.
+QRectF stretched(QRectF frame, double height)
+{
+    frame.setHeight(height);
+    return frame;
+}
+
 double markerX(int insertedType)
 {
     switch (insertedType) {
@@ -102,6 +109,49 @@ bool zoneBeyondTheRows(const QPointF& point, double maxHeightOfFrame, uint64_t& 
         return true;
     }
     return false;
+}
+
+// A row's zone under the point makes its entry the target; rows are visited top-down, so the
+// last zone that holds the point wins.
+template <class Entry>
+void markZone(const QPointF& point, const QRectF& zone, uint64_t type, const std::shared_ptr<Entry>& entry,
+    uint64_t& dragToType, std::weak_ptr<Entry>& dragTo)
+{
+    if (pointInRect(point, zone)) {
+        dragToType = type;
+        dragTo = entry;
+    }
+}
+
+// Over an entry's upper half an insert goes after the entry before it in its list, or at
+// `first` for the list's first entry; over its lower half after the entry itself.
+template <class Entry>
+ListInsertAnchor anchorAround(bool upperHalf, const std::vector<std::shared_ptr<Entry>>& entries,
+    const std::shared_ptr<Entry>& entry, const ListInsertAnchor& first)
+{
+    if (!upperHalf)
+        return entry;
+    const long index = indexOfObject(entries, entry);
+    if (index > 0)
+        return entries[size_t(index - 1)];
+    if (index == 0)
+        return first;
+    return {};
+}
+
+bool isNoAnchor(const ListInsertAnchor& anchor)
+{
+    return std::visit(
+        [](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return true;
+            else if constexpr (std::is_same_v<T, QString>)
+                return false;
+            else
+                return !value;
+        },
+        anchor);
 }
 
 } // namespace
@@ -302,102 +352,75 @@ void ListTableView::draggingMovedToPoint(const QPointF& point)
 
 QRectF ListTableView::virtualContentFrameForView(const std::shared_ptr<ListRowViewBase>& row) const
 {
-    if (!row)
-        return QRectF();
-    QRectF frame = row->frame();
-    frame.setHeight(frame.height() + kSlotGap);
-    return frame;
+    return row ? stretched(row->frame(), row->frame().height() + kSlotGap) : QRectF();
 }
 
 QRectF ListTableView::virtualContentFrameForMergeTitle(const std::shared_ptr<DVDTitleData>& title) const
 {
-    if (!title)
-        return QRectF();
-    QRectF frame = frameOf(title->titleDataView());
-    frame.setHeight(heightOfTitleData(title));
-    return frame;
+    return title ? stretched(frameOf(title->titleDataView()), heightOfTitleData(title)) : QRectF();
 }
 
 QRectF ListTableView::virtualContentFrameForMergePage(const std::shared_ptr<DVDPageData>& page) const
 {
-    if (!page)
-        return QRectF();
-    QRectF frame = frameOf(page->dvdPageView());
-    frame.setHeight(heightOfPage(page));
-    return frame;
+    return page ? stretched(frameOf(page->dvdPageView()), heightOfPage(page)) : QRectF();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Zones
 
-void ListTableView::flushDragToTypeForMediaWithPoint(const QPointF& point)
+void ListTableView::markDragZones(const QPointF& point, uint64_t draggedKind)
 {
+    using Kind = ListEditViewController::SelectedType;
     if (zoneBeyondTheRows(point, m_maxHeightOfFrame, m_dragToType))
         return;
+    // Entries of the dragged kind are targets with their whole blocks; rows above that level
+    // with their own rows.
     for (const auto& page : pageArray()) {
         if (!page)
             continue;
-        if (pointInRect(point, virtualContentFrameForView(page->dvdPageView()))) {
-            m_dragToType = 5;
-            m_dragToPage = page;
+        if (draggedKind == Kind::SelectedPage) {
+            markZone(point, virtualContentFrameForMergePage(page), 7, page, m_dragToType, m_dragToPage);
+            continue;
         }
+        markZone(point, virtualContentFrameForView(page->dvdPageView()), 5, page, m_dragToType, m_dragToPage);
         for (const auto& title : page->titleDataArray()) {
             if (!title)
                 continue;
-            if (pointInRect(point, virtualContentFrameForView(title->titleDataView()))) {
-                m_dragToType = 4;
-                m_dragToTitle = title;
+            if (draggedKind == Kind::SelectedTitle) {
+                markZone(point, virtualContentFrameForMergeTitle(title), 6, title, m_dragToType, m_dragToTitle);
+                continue;
             }
+            markZone(point, virtualContentFrameForView(title->titleDataView()), 4, title, m_dragToType, m_dragToTitle);
             for (const auto& media : title->mediaDataArray()) {
                 if (!media)
                     continue;
-                if (pointInRect(point, virtualContentFrameForView(media->mediaDataView()))) {
-                    m_dragToType = 3;
-                    m_dragToMedia = media;
-                }
+                markZone(
+                    point, virtualContentFrameForView(media->mediaDataView()), 3, media, m_dragToType, m_dragToMedia);
                 if (!media->hasSubMedia())
                     continue;
                 for (const auto& chapter : media->subMediaArray()) {
-                    if (chapter && pointInRect(point, virtualContentFrameForView(chapter->mediaDataView()))) {
-                        m_dragToType = 2;
-                        m_dragToSubMedia = chapter;
-                    }
+                    if (chapter)
+                        markZone(point, virtualContentFrameForView(chapter->mediaDataView()), 2, chapter, m_dragToType,
+                            m_dragToSubMedia);
                 }
             }
         }
     }
+}
+
+void ListTableView::flushDragToTypeForMediaWithPoint(const QPointF& point)
+{
+    markDragZones(point, ListEditViewController::SelectedMedia);
 }
 
 void ListTableView::flushDragToTypeForTitleWithPoint(const QPointF& point)
 {
-    if (zoneBeyondTheRows(point, m_maxHeightOfFrame, m_dragToType))
-        return;
-    for (const auto& page : pageArray()) {
-        if (!page)
-            continue;
-        if (pointInRect(point, virtualContentFrameForView(page->dvdPageView()))) {
-            m_dragToType = 5;
-            m_dragToPage = page;
-        }
-        for (const auto& title : page->titleDataArray()) {
-            if (title && pointInRect(point, virtualContentFrameForMergeTitle(title))) {
-                m_dragToType = 6;
-                m_dragToTitle = title;
-            }
-        }
-    }
+    markDragZones(point, ListEditViewController::SelectedTitle);
 }
 
 void ListTableView::flushDragToTypeForPageWithPoint(const QPointF& point)
 {
-    if (zoneBeyondTheRows(point, m_maxHeightOfFrame, m_dragToType))
-        return;
-    for (const auto& page : pageArray()) {
-        if (page && pointInRect(point, virtualContentFrameForMergePage(page))) {
-            m_dragToType = 7;
-            m_dragToPage = page;
-        }
-    }
+    markDragZones(point, ListEditViewController::SelectedPage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,23 +463,24 @@ ListInsertAnchor ListTableView::finalMediaForAll() const
     return {};
 }
 
+void ListTableView::insertAfter(const ListInsertAnchor& anchor, int insertedType)
+{
+    if (isNoAnchor(anchor))
+        return;
+    m_insertOrMerge = 1;
+    m_insertedType = insertedType;
+    m_insertUnderData = anchor;
+}
+
 void ListTableView::updateDragMediaInformationWithPoint(const QPointF& point)
 {
     m_insertOrMerge = 0;
     switch (m_dragToType) {
     case 5:
-        if (auto page = dragToPage()) {
-            m_insertOrMerge = 1;
-            m_insertedType = 2;
-            m_insertUnderData = page;
-        }
+        insertAfter(dragToPage(), 2);
         break;
     case 4:
-        if (auto title = dragToTitle()) {
-            m_insertOrMerge = 1;
-            m_insertedType = 3;
-            m_insertUnderData = title;
-        }
+        insertAfter(dragToTitle(), 3);
         break;
     case 3: {
         auto media = dragToMedia();
@@ -465,17 +489,15 @@ void ListTableView::updateDragMediaInformationWithPoint(const QPointF& point)
         const QRectF content = contentFrameOf(media->mediaDataView());
         if (point.y() > bottomOf(content)) {
             // The gap below the card.
-            m_insertOrMerge = 1;
-            m_insertUnderData = media;
             auto title = media->superTitleData();
             const bool lastOfTitle
                 = title && !title->mediaDataArray().empty() && title->mediaDataArray().back() == media;
             if (media->hasSubMedia())
-                m_insertedType = 4;
+                insertAfter(media, 4);
             else if (lastOfTitle && point.x() <= 120)
-                m_insertedType = 2;
+                insertAfter(media, 2);
             else
-                m_insertedType = 3;
+                insertAfter(media, 3);
         } else {
             m_insertOrMerge = 2;
             m_mergeMedia = media;
@@ -488,34 +510,25 @@ void ListTableView::updateDragMediaInformationWithPoint(const QPointF& point)
             break;
         const QRectF content = contentFrameOf(chapter->mediaDataView());
         if (point.y() > content.y() + content.height() * 0.5) {
-            m_insertOrMerge = 1;
-            m_insertedType = 4;
-            m_insertUnderData = chapter;
             auto group = chapter->superMediaData();
             const bool lastChapter
                 = group && !group->subMediaArray().empty() && group->subMediaArray().back() == chapter;
+            int type = 4;
             if (lastChapter) {
                 if (point.x() > 120 && point.x() < 170)
-                    m_insertedType = 3;
+                    type = 3;
                 else if (point.x() < 120)
-                    m_insertedType = 2;
+                    type = 2;
             }
-        } else if (auto previous = preMediaBeforeSubMediaData(chapter)) {
-            m_insertOrMerge = 1;
-            m_insertedType = 4;
-            m_insertUnderData = previous;
+            insertAfter(chapter, type);
+        } else {
+            insertAfter(preMediaBeforeSubMediaData(chapter), 4);
         }
         break;
     }
-    case 8: {
-        const ListInsertAnchor anchor = finalMediaForAll();
-        if (!std::holds_alternative<std::monostate>(anchor)) {
-            m_insertOrMerge = 1;
-            m_insertedType = 2;
-            m_insertUnderData = anchor;
-        }
+    case 8:
+        insertAfter(finalMediaForAll(), 2);
         break;
-    }
     default:
         break;
     }
@@ -524,89 +537,59 @@ void ListTableView::updateDragMediaInformationWithPoint(const QPointF& point)
 void ListTableView::updateDragTitleInformationWithPoint(const QPointF& point)
 {
     m_insertOrMerge = 0;
-    ListInsertAnchor anchor;
     switch (m_dragToType) {
     case 5:
-        if (auto page = dragToPage())
-            anchor = page;
+        insertAfter(dragToPage(), 2);
         break;
-    case 6: {
-        auto title = dragToTitle();
-        if (!title)
-            break;
-        const QRectF block = virtualContentFrameForMergeTitle(title);
-        if (point.y() < block.y() + block.height() * 0.5) {
+    case 6:
+        if (auto title = dragToTitle()) {
+            const QRectF block = virtualContentFrameForMergeTitle(title);
             auto page = title->superPage();
             const auto titles = page ? page->titleDataArray() : std::vector<std::shared_ptr<DVDTitleData>>();
-            const long index = indexOfObject(titles, title);
-            if (index > 0)
-                anchor = titles[size_t(index - 1)];
-            else if (index == 0)
-                anchor = page;
-        } else {
-            anchor = title;
+            insertAfter(anchorAround(point.y() < block.y() + block.height() * 0.5, titles, title, page), 2);
         }
         break;
-    }
     case 8: {
         const auto pages = pageArray();
         if (pages.empty() || !pages.back())
             break;
         const auto titles = pages.back()->titleDataArray();
         if (titles.empty())
-            anchor = pages.back();
+            insertAfter(pages.back(), 2);
         else
-            anchor = titles.back();
+            insertAfter(titles.back(), 2);
         break;
     }
     default:
         break;
     }
-    if (std::holds_alternative<std::monostate>(anchor))
-        return;
-    m_insertOrMerge = 1;
-    m_insertedType = 2;
-    m_insertUnderData = anchor;
 }
 
 void ListTableView::updateDragPageInformationWithPoint(const QPointF& point)
 {
     m_insertOrMerge = 0;
-    ListInsertAnchor anchor;
     const auto pages = pageArray();
     switch (m_dragToType) {
     case 1:
-        anchor = QStringLiteral("FirstPage");
+        insertAfter(QStringLiteral("FirstPage"), 1);
         break;
-    case 7: {
-        auto page = dragToPage();
-        if (!page)
-            break;
-        QRectF block = virtualContentFrameForMergePage(page);
-        block.setHeight(block.height() - kSlotGap);
-        if (point.y() < block.y() + block.height() * 0.5) {
-            const long index = indexOfObject(pages, page);
-            if (index > 0)
-                anchor = pages[size_t(index - 1)];
-            else if (index == 0)
-                anchor = QStringLiteral("FirstPage");
-        } else {
-            anchor = page;
+    case 7:
+        if (auto page = dragToPage()) {
+            // The half is of the page's block without the gap below it.
+            QRectF block = virtualContentFrameForMergePage(page);
+            block.setHeight(block.height() - kSlotGap);
+            insertAfter(
+                anchorAround(point.y() < block.y() + block.height() * 0.5, pages, page, QStringLiteral("FirstPage")),
+                1);
         }
         break;
-    }
     case 8:
-        if (!pages.empty() && pages.back())
-            anchor = pages.back();
+        if (!pages.empty())
+            insertAfter(pages.back(), 1);
         break;
     default:
         break;
     }
-    if (std::holds_alternative<std::monostate>(anchor))
-        return;
-    m_insertOrMerge = 1;
-    m_insertedType = 1;
-    m_insertUnderData = anchor;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -635,20 +618,34 @@ QRectF ListTableView::insertLineAt(double y) const
     return QRectF(x, y, width() - x, 1);
 }
 
+QRectF ListTableView::insertLineUnder(const ListInsertAnchor& anchor, uint64_t draggedKind) const
+{
+    // In the middle of the gap below the anchor's row; a moved title or page goes after the
+    // whole block of an anchor of its own kind, so the line goes below that block.
+    const double half = kSlotGap / 2;
+    if (auto* page = std::get_if<std::shared_ptr<DVDPageData>>(&anchor); page && *page) {
+        if (draggedKind == ListEditViewController::SelectedPage)
+            return insertLineAt(bottomOf(virtualContentFrameForMergePage(*page)) - half);
+        return insertLineAt(bottomOf(frameOf((*page)->dvdPageView())) + half);
+    }
+    if (auto* title = std::get_if<std::shared_ptr<DVDTitleData>>(&anchor); title && *title) {
+        if (draggedKind == ListEditViewController::SelectedTitle)
+            return insertLineAt(bottomOf(virtualContentFrameForMergeTitle(*title)) - half);
+        return insertLineAt(bottomOf(frameOf((*title)->titleDataView())) + half);
+    }
+    if (auto* media = std::get_if<std::shared_ptr<MediaData>>(&anchor); media && *media)
+        return insertLineAt(bottomOf(frameOf((*media)->mediaDataView())) + half);
+    // "FirstPage": above the first row.
+    if (std::holds_alternative<QString>(anchor))
+        return insertLineAt(5);
+    return {};
+}
+
 void ListTableView::flushInsertLineViewForDragMedia()
 {
     QRectF frame;
     if (m_insertOrMerge == 1) {
-        if (auto* page = std::get_if<std::shared_ptr<DVDPageData>>(&m_insertUnderData)) {
-            if (*page)
-                frame = insertLineAt(bottomOf(frameOf((*page)->dvdPageView())) + 7.5);
-        } else if (auto* title = std::get_if<std::shared_ptr<DVDTitleData>>(&m_insertUnderData)) {
-            if (*title)
-                frame = insertLineAt(bottomOf(frameOf((*title)->titleDataView())) + 7.5);
-        } else if (auto* media = std::get_if<std::shared_ptr<MediaData>>(&m_insertUnderData)) {
-            if (*media)
-                frame = insertLineAt(bottomOf(frameOf((*media)->mediaDataView())) + 7.5);
-        }
+        frame = insertLineUnder(m_insertUnderData, ListEditViewController::SelectedMedia);
     } else if (m_insertOrMerge == 2 && m_mergeMedia) {
         // No box when a row is dragged over its own card: dropping it there changes nothing.
         std::shared_ptr<pf::Object> dragged;
@@ -664,31 +661,14 @@ void ListTableView::flushInsertLineViewForDragMedia()
 
 void ListTableView::flushInsertLineViewForDragTitle()
 {
-    QRectF frame;
-    if (m_insertOrMerge == 1) {
-        if (auto* page = std::get_if<std::shared_ptr<DVDPageData>>(&m_insertUnderData)) {
-            if (*page)
-                frame = insertLineAt(bottomOf(frameOf((*page)->dvdPageView())) + 7.5);
-        } else if (auto* title = std::get_if<std::shared_ptr<DVDTitleData>>(&m_insertUnderData)) {
-            if (*title)
-                frame = insertLineAt(bottomOf(virtualContentFrameForMergeTitle(*title)) - 7.5);
-        }
-    }
-    setInsertLineFrame(frame);
+    setInsertLineFrame(
+        m_insertOrMerge == 1 ? insertLineUnder(m_insertUnderData, ListEditViewController::SelectedTitle) : QRectF());
 }
 
 void ListTableView::flushInsertLineViewForDragPage()
 {
-    QRectF frame;
-    if (m_insertOrMerge == 1) {
-        if (auto* page = std::get_if<std::shared_ptr<DVDPageData>>(&m_insertUnderData)) {
-            if (*page)
-                frame = insertLineAt(bottomOf(virtualContentFrameForMergePage(*page)) - 7.5);
-        } else if (std::holds_alternative<QString>(m_insertUnderData)) {
-            frame = insertLineAt(5);
-        }
-    }
-    setInsertLineFrame(frame);
+    setInsertLineFrame(
+        m_insertOrMerge == 1 ? insertLineUnder(m_insertUnderData, ListEditViewController::SelectedPage) : QRectF());
 }
 
 // ---------------------------------------------------------------------------------------------

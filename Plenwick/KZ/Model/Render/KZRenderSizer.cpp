@@ -4,6 +4,7 @@
 
 #include "Core/ClassRegistry.h"
 #include "Core/KeyedArchive.h"
+#include "Core/LockedProperty.h"
 
 #include <algorithm>
 #include <limits>
@@ -53,17 +54,7 @@ void KZRenderSizer::setDPreviewLimit(float limit)
     m_dPreviewLimit = limit;
 }
 
-int64_t KZRenderSizer::enType() const
-{
-    std::lock_guard lock(m_lock);
-    return m_enType;
-}
-
-void KZRenderSizer::setEnType(int64_t type)
-{
-    std::lock_guard lock(m_lock);
-    m_enType = type;
-}
+PF_LOCKED_PROPERTY(KZRenderSizer, int64_t, enType, setEnType, m_enType)
 
 QSizeF KZRenderSizer::typedRenderSize() const
 {

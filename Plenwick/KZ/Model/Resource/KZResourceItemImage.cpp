@@ -25,16 +25,12 @@ const QSizeF kStoredLimit(900, 900);
 const QSizeF kThumbnailLimit(100, 100);
 
 // The size the picture is stored at: fitted inside the limit, aspect kept, when both sides
-// exceed it (the same single-precision steps as ImageHelper's fit); else its own.
+// exceed it (as ImageHelper's fit works it out); else its own.
 QSize storedSize(const QSize& size)
 {
     if (!(size.width() > kStoredLimit.width() && size.height() > kStoredLimit.height()))
         return size;
-    const float a = float(size.width()) / float(size.height());
-    const float width = float(kStoredLimit.width());
-    const float height = float(kStoredLimit.height());
-    const float t = width / height;
-    const QSizeF fitted = a > t ? QSizeF(width, width / a) : QSizeF(height * a, height);
+    const QSizeF fitted = ImageHelper::kzMaxInsideSizeOf(QSizeF(size), kStoredLimit);
     return QSize(int(fitted.width()), int(fitted.height()));
 }
 

@@ -26,30 +26,36 @@ const QString kVideoName = QStringLiteral("Video");
 const QString kAudioName = QStringLiteral("Audio");
 const QSizeF kThumbnailLimit(100, 100);
 
-// A hard link of the file at the kept name, else a copy.
-bool keep(const QString& path, const QString& keptPath)
+// Shorter files are not taken for a video or a sound.
+constexpr double kLeastVideoSeconds = 0.1;
+constexpr double kLeastAudioSeconds = 0.01;
+
+// A hard link of the file at the type's name beside it, else a copy; the kept path, or empty.
+QString keep(const QString& path, const QString& name)
 {
+    const QString keptPath = QFileInfo(path).dir().filePath(name);
     QString error;
     if (FileManagerExtention::linkOrCopyFile(path, keptPath, &error))
-        return true;
+        return keptPath;
     qCWarning(lcResource).noquote() << "cannot keep" << path << "as" << keptPath << error;
-    return false;
+    return {};
 }
 
-QString keptPathOf(const QString& path, const QString& name)
+// What every kept movie tells: name and format from the imported file's name, and its length.
+pf::ValueDictionary movieInfoOf(const QString& path, const LMFFMovieInterface& movie)
 {
-    return QFileInfo(path).dir().filePath(name);
-}
-
-float secondsOf(fftime time)
-{
-    return float(lm_ff_time_to_double(time));
+    const QFileInfo link(path);
+    return {
+        { KZResourceItem::kInfoName, link.completeBaseName() },
+        { KZResourceItem::kInfoFormat, link.suffix() },
+        { KZResourceItem::kInfoDuration, float(lm_ff_time_to_double(movie.duration())) },
+    };
 }
 
 std::optional<pf::ValueDictionary> preprocessVideo(const QString& path)
 {
-    const QString kept = keptPathOf(path, kVideoName);
-    if (!keep(path, kept))
+    const QString kept = keep(path, kVideoName);
+    if (kept.isEmpty())
         return std::nullopt;
     const auto decoder = KZVideoDecoder::videoDecoderOf(kept);
     const auto movie = decoder ? decoder->oMovie() : nullptr;
@@ -65,20 +71,16 @@ std::optional<pf::ValueDictionary> preprocessVideo(const QString& path)
         qCWarning(lcResource).noquote() << "no first frame in" << path;
         return std::nullopt;
     }
-    const QFileInfo link(path);
-    return pf::ValueDictionary {
-        { KZResourceItem::kInfoName, link.completeBaseName() },
-        { KZResourceItem::kInfoFormat, link.suffix() },
-        { KZResourceItem::kInfoDuration, secondsOf(movie->duration()) },
-        { KZResourceItem::kInfoThumbnail, thumbnail },
-        { KZResourceItem::kInfoResolution, movie->videoSize() },
-    };
+    auto info = movieInfoOf(path, *movie);
+    info[KZResourceItem::kInfoThumbnail] = thumbnail;
+    info[KZResourceItem::kInfoResolution] = movie->videoSize();
+    return info;
 }
 
 std::optional<pf::ValueDictionary> preprocessAudio(const QString& path)
 {
-    const QString kept = keptPathOf(path, kAudioName);
-    if (!keep(path, kept))
+    const QString kept = keep(path, kAudioName);
+    if (kept.isEmpty())
         return std::nullopt;
     const auto segment = LMSegmentMovie::movieWithPath(kept);
     const auto movie = segment ? segment->ffmovie() : nullptr;
@@ -86,12 +88,25 @@ std::optional<pf::ValueDictionary> preprocessAudio(const QString& path)
         qCWarning(lcResource).noquote() << "no audio in" << path;
         return std::nullopt;
     }
-    const QFileInfo link(path);
-    return pf::ValueDictionary {
-        { KZResourceItem::kInfoName, link.completeBaseName() },
-        { KZResourceItem::kInfoFormat, link.suffix() },
-        { KZResourceItem::kInfoDuration, secondsOf(movie->duration()) },
-    };
+    return movieInfoOf(path, *movie);
+}
+
+// Video and audio keep the imported file under the type's name, as preview and as source.
+void configureKeptFile(const QString& name, const KZResourceItem::Preprocess& preprocess,
+    const KZResourceItem::Initiation& initiation, int64_t type)
+{
+    const auto kept = [name](const QString& dir) { return QDir(dir).filePath(name); };
+    KZResourceItem::setUpPathMapPreview(kept, kept, type);
+    KZResourceItem::setUpPreprocess(preprocess, type);
+    KZResourceItem::setUpInitiation(initiation, type);
+}
+
+// A loaded object, or none for a null one.
+template <class T> KZResourceItem::ResourceObject objectOf(const std::shared_ptr<T>& object)
+{
+    if (!object)
+        return {};
+    return object;
 }
 
 template <class T> std::shared_ptr<T> objectAs(const KZResourceItem::ResourceObject& object)
@@ -100,28 +115,35 @@ template <class T> std::shared_ptr<T> objectAs(const KZResourceItem::ResourceObj
     return held ? *held : nullptr;
 }
 
+// The object of the first slot that holds one.
+template <class T>
+std::shared_ptr<T> firstLoaded(
+    const KZResourceItem::ResourceObject& first, const KZResourceItem::ResourceObject& second)
+{
+    auto object = objectAs<T>(first);
+    return object ? object : objectAs<T>(second);
+}
+
+// A file that lasts longer than the least length and holds the stream.
+bool isMovieWith(const QString& path, double leastSeconds, bool (LMFFMovieInterface::*hasStream)() const)
+{
+    const auto segment = LMSegmentMovie::movieWithPath(path);
+    const auto movie = segment ? segment->ffmovie() : nullptr;
+    return movie && segment->duration() > fftime(leastSeconds * lm_default_time_base()) && ((*movie).*hasStream)();
+}
+
 } // namespace
 
 void KZResourceItem::configureForVideo()
 {
-    const auto video = [](const QString& dir) { return QDir(dir).filePath(kVideoName); };
-    setUpPathMapPreview(video, video, KZResourceVideo);
-    setUpPreprocess(preprocessVideo, KZResourceVideo);
-    setUpInitiation(
-        [](const QString& path) -> ResourceObject {
-            auto decoder = KZVideoDecoder::videoDecoderOf(path);
-            if (!decoder)
-                return {};
-            return decoder;
-        },
+    configureKeptFile(
+        kVideoName, preprocessVideo, [](const QString& path) { return objectOf(KZVideoDecoder::videoDecoderOf(path)); },
         KZResourceVideo);
 }
 
 bool KZResourceItem::isKindOfVideo(const QString& path)
 {
-    const auto segment = LMSegmentMovie::movieWithPath(path);
-    const auto movie = segment ? segment->ffmovie() : nullptr;
-    return movie && segment->duration() > fftime(0.1 * lm_default_time_base()) && movie->hasVideo();
+    return isMovieWith(path, kLeastVideoSeconds, &LMFFMovieInterface::hasVideo);
 }
 
 bool KZResourceItem::isVideo() const
@@ -158,8 +180,7 @@ std::shared_ptr<KZVideoDecoder> KZResourceItem::videoDecoder() const
 {
     if (!isVideo())
         return nullptr;
-    auto decoder = objectAs<KZVideoDecoder>(oResourceSource());
-    return decoder ? decoder : objectAs<KZVideoDecoder>(oResourcePreview());
+    return firstLoaded<KZVideoDecoder>(oResourceSource(), oResourcePreview());
 }
 
 std::shared_ptr<LMFFMovie> KZResourceItem::video() const
@@ -185,25 +206,18 @@ QImage KZResourceItem::videoFrameAt(float time) const
 
 void KZResourceItem::configureForAudio()
 {
-    const auto audio = [](const QString& dir) { return QDir(dir).filePath(kAudioName); };
-    setUpPathMapPreview(audio, audio, KZResourceAudio);
-    setUpPreprocess(preprocessAudio, KZResourceAudio);
-    setUpInitiation(
-        [](const QString& path) -> ResourceObject {
+    configureKeptFile(
+        kAudioName, preprocessAudio,
+        [](const QString& path) {
             const auto segment = LMSegmentMovie::movieWithPath(path);
-            auto movie = segment ? segment->ffmovie() : nullptr;
-            if (!movie)
-                return {};
-            return movie;
+            return objectOf(segment ? segment->ffmovie() : nullptr);
         },
         KZResourceAudio);
 }
 
 bool KZResourceItem::isKindOfAudio(const QString& path)
 {
-    const auto segment = LMSegmentMovie::movieWithPath(path);
-    const auto movie = segment ? segment->ffmovie() : nullptr;
-    return movie && segment->duration() > fftime(0.01 * lm_default_time_base()) && movie->hasAudio();
+    return isMovieWith(path, kLeastAudioSeconds, &LMFFMovieInterface::hasAudio);
 }
 
 bool KZResourceItem::isAudio() const
@@ -230,6 +244,5 @@ std::shared_ptr<LMFFMovieInterface> KZResourceItem::audio() const
 {
     if (!isAudio())
         return nullptr;
-    auto movie = objectAs<LMFFMovieInterface>(oResourcePreview());
-    return movie ? movie : objectAs<LMFFMovieInterface>(oResourceSource());
+    return firstLoaded<LMFFMovieInterface>(oResourcePreview(), oResourceSource());
 }

@@ -376,34 +376,7 @@ std::shared_ptr<KZResourceItem> KZResourcePool::addResourceFrom(const QString& p
     return item;
 }
 
-int64_t KZResourcePool::enSource() const
-{
-    std::lock_guard guard(m_lock);
-    return m_source;
-}
-
-void KZResourcePool::setEnSource(int64_t source)
-{
-    std::lock_guard guard(m_lock);
-    m_source = source;
-}
-
-int64_t KZResourcePool::enResource() const
-{
-    std::lock_guard guard(m_lock);
-    return m_resource;
-}
-
-void KZResourcePool::setEnResource(int64_t type)
-{
-    std::lock_guard guard(m_lock);
-    m_resource = type;
-}
-
+PF_LOCKED_PROPERTY(KZResourcePool, int64_t, enSource, setEnSource, m_source)
+PF_LOCKED_PROPERTY(KZResourcePool, int64_t, enResource, setEnResource, m_resource)
 PF_LOCKED_GETTER(KZResourcePool, QString, strDir, m_dir)
-
-void KZResourcePool::setStrDir(const QString& dir)
-{
-    std::lock_guard guard(m_lock);
-    m_dir = dir;
-}
+PF_LOCKED_SETTER(KZResourcePool, const QString&, setStrDir, m_dir)
