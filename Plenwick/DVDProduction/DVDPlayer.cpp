@@ -9,6 +9,8 @@
 
 #include "Korrafin/Base/LMFunctions.h"
 
+#include "Core/LockedProperty.h"
+
 #include "DVDLibrary/DLInterfaceCast.h"
 #include "DVDLibrary/DVDChapterVideo.h"
 #include "DVDLibrary/DVDLibrary.h"
@@ -73,77 +75,12 @@ DVDPlayer::~DVDPlayer() = default;
 
 // Properties.
 
-std::shared_ptr<DVDLibrary> DVDPlayer::dvd() const
-{
-    std::lock_guard guard(m_lock);
-    return m_dvd;
-}
-
-void DVDPlayer::setDvd(std::shared_ptr<DVDLibrary> dvd)
-{
-    std::lock_guard guard(m_lock);
-    m_dvd = std::move(dvd);
-}
-
-pf::ObjectRef DVDPlayer::current_play() const
-{
-    std::lock_guard guard(m_lock);
-    return m_currentPlay;
-}
-
-void DVDPlayer::setCurrent_play(pf::ObjectRef play)
-{
-    std::lock_guard guard(m_lock);
-    m_currentPlay = std::move(play);
-}
-
-pf::ObjectRef DVDPlayer::lastMenu() const
-{
-    std::lock_guard guard(m_lock);
-    return m_lastMenu;
-}
-
-void DVDPlayer::setLastMenu(pf::ObjectRef menu)
-{
-    std::lock_guard guard(m_lock);
-    m_lastMenu = std::move(menu);
-}
-
-bool DVDPlayer::play_warn_video() const
-{
-    std::lock_guard guard(m_lock);
-    return m_playWarnVideo;
-}
-
-void DVDPlayer::setPlay_warn_video(bool played)
-{
-    std::lock_guard guard(m_lock);
-    m_playWarnVideo = played;
-}
-
-pf::image::Image DVDPlayer::dvd_highlight_image() const
-{
-    std::lock_guard guard(m_lock);
-    return m_highlightImage;
-}
-
-void DVDPlayer::setDvd_highlight_image(pf::image::Image image)
-{
-    std::lock_guard guard(m_lock);
-    m_highlightImage = std::move(image);
-}
-
-QRectF DVDPlayer::dvd_highlight_rect() const
-{
-    std::lock_guard guard(m_lock);
-    return m_highlightRect;
-}
-
-void DVDPlayer::setDvd_highlight_rect(QRectF rect)
-{
-    std::lock_guard guard(m_lock);
-    m_highlightRect = rect;
-}
+PF_LOCKED_PROPERTY(DVDPlayer, std::shared_ptr<DVDLibrary>, dvd, setDvd, m_dvd)
+PF_LOCKED_PROPERTY(DVDPlayer, pf::ObjectRef, current_play, setCurrent_play, m_currentPlay)
+PF_LOCKED_PROPERTY(DVDPlayer, pf::ObjectRef, lastMenu, setLastMenu, m_lastMenu)
+PF_LOCKED_PROPERTY(DVDPlayer, bool, play_warn_video, setPlay_warn_video, m_playWarnVideo)
+PF_LOCKED_PROPERTY(DVDPlayer, pf::image::Image, dvd_highlight_image, setDvd_highlight_image, m_highlightImage)
+PF_LOCKED_PROPERTY(DVDPlayer, QRectF, dvd_highlight_rect, setDvd_highlight_rect, m_highlightRect)
 
 // Navigation.
 

@@ -1,7 +1,6 @@
 #include "DVDProduction/PreviewDisplayView.h"
 
 #include "AppExtention/Convert/MoviePlayer.h"
-#include "AppExtention/Function/CommonFunction.h"
 #include "AppExtention/Function/ImageExtention.h"
 #include "DVDProduction/DVDPlayer.h"
 
@@ -10,31 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-
-const QColor kGround = QColor::fromRgbF(35 / 255.0, 35 / 255.0, 35 / 255.0, 1.0);
-
-} // namespace
-
 PreviewDisplayView::PreviewDisplayView(QWidget* parent)
-    : QWidget(parent)
+    : PlayerFrameView(QColor::fromRgbF(35 / 255.0, 35 / 255.0, 35 / 255.0, 1.0), parent)
 {
     setMouseTracking(true);
-}
-
-PreviewDisplayView::~PreviewDisplayView() = default;
-
-void PreviewDisplayView::setPlayer(std::shared_ptr<MoviePlayer> player)
-{
-    m_player = std::move(player);
-    update();
-}
-
-QRectF PreviewDisplayView::pictureTarget(const QSizeF& pictureSize, const QRectF& bounds)
-{
-    if (pictureSize.isEmpty())
-        return {};
-    return CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), pictureSize), bounds);
 }
 
 std::optional<QPointF> PreviewDisplayView::normalisedPoint(const QPointF& point, const QRectF& target)
@@ -44,29 +22,8 @@ std::optional<QPointF> PreviewDisplayView::normalisedPoint(const QPointF& point,
     return QPointF((point.x() - target.x()) / target.width(), (target.bottom() - point.y()) / target.height());
 }
 
-void PreviewDisplayView::paintEvent(QPaintEvent* event)
+void PreviewDisplayView::drawOverFrame(QPainter& painter, const QRectF& target, const QRectF& source)
 {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), kGround);
-    const auto frame = m_player ? m_player->currentMovieImage() : nullptr;
-    QSizeF size;
-    pf::image::Image image;
-    if (frame) {
-        size = frame->outputSize();
-        image = frame->currentEffectImage();
-        if (m_showOrigin || size.isEmpty()) {
-            image = frame->currentCIImage();
-            size = frame->displaySize().width() < 1 ? frame->originSize() : frame->displaySize();
-        }
-    }
-    const QRectF target = pictureTarget(size, rect());
-    if (image.isNull()) {
-        painter.fillRect(target, Qt::black);
-        return;
-    }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF source = ImageExtention::drawableExtent(image, size);
-    painter.drawImage(target, image.render(source));
     // Mask and menu picture share menu coordinates, so the picture's source serves both.
     const pf::image::Image highlight = getDVDHighlightImage();
     if (!highlight.isNull())
@@ -96,8 +53,9 @@ void PreviewDisplayView::clickPoint(const QPointF& point)
 
 void PreviewDisplayView::doDVDActionWithPoint(const QPointF& point, Action action)
 {
-    auto dvdPlayer = std::dynamic_pointer_cast<DVDPlayer>(m_player);
-    const auto frame = m_player ? m_player->currentMovieImage() : nullptr;
+    const auto moviePlayer = player();
+    auto dvdPlayer = std::dynamic_pointer_cast<DVDPlayer>(moviePlayer);
+    const auto frame = moviePlayer ? moviePlayer->currentMovieImage() : nullptr;
     if (!dvdPlayer || !frame)
         return;
     const auto normalised = normalisedPoint(point, pictureTarget(frame->outputSize(), rect()));
@@ -114,7 +72,7 @@ void PreviewDisplayView::doDVDActionWithPoint(const QPointF& point, Action actio
 
 pf::image::Image PreviewDisplayView::getDVDHighlightImage() const
 {
-    const auto dvdPlayer = std::dynamic_pointer_cast<DVDPlayer>(m_player);
+    const auto dvdPlayer = std::dynamic_pointer_cast<DVDPlayer>(player());
     return dvdPlayer ? dvdPlayer->getDVDHighlightImage() : pf::image::Image();
 }
 

@@ -248,6 +248,20 @@ TEST_F(CropOverlay, ArrowKeysNudgeByOnePointWithinTheBounds)
     EXPECT_EQ(delegate.count, 5);
 }
 
+TEST_F(CropOverlay, ArrowKeysWithAModifierAreNoNudge)
+{
+    // As on the menu canvas: a modified arrow is another command; the keypad's arrows are plain.
+    view->setFocus();
+    for (const Qt::KeyboardModifier modifier : { Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier }) {
+        QTest::keyClick(view, Qt::Key_Up, modifier);
+        EXPECT_EQ(view->cropRect(), QRectF(100, 50, 160, 90)) << modifier;
+    }
+    EXPECT_EQ(delegate.count, 0);
+    QTest::keyClick(view, Qt::Key_Up, Qt::KeypadModifier);
+    EXPECT_EQ(view->cropRect(), QRectF(100, 51, 160, 90));
+    EXPECT_EQ(delegate.count, 1);
+}
+
 TEST_F(CropOverlay, PaintsTheShadeTheBorderAndTheHandles)
 {
     // Widget rows count from the top: the crop spans rows 160..250.

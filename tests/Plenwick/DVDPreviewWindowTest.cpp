@@ -96,6 +96,29 @@ TEST(DVDPreviewTimes, ShownInWholeSeconds)
         EXPECT_EQ(DVDPlayCtrl::timeStrFromFFTime(fftime(c.seconds * kSecond)).toStdString(), c.text) << c.seconds;
 }
 
+// Showing the unedited frame or the edited one changes the picture, so the view redraws at
+// once, as it does for a new player, rather than with the next frame of a playing movie.
+TEST(PreviewDisplay, RedrawsWhenShowOriginChanges)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    PreviewDisplayView view;
+    view.resize(64, 36);
+    view.show();
+    QCoreApplication::processEvents();
+    view.installEventFilter(&counter);
+    view.setShowOrigin(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.showOrigin());
+    EXPECT_GT(counter.paints, 0);
+}
+
 TEST_F(DVDPreviewWindowTest, OpensAtTheDiscsWidthAndGivesTheMainWindowBack)
 {
     const int height = window->height();

@@ -3,27 +3,15 @@
 // which takes it as the background video when it can.
 #pragma once
 
-#include <QWidget>
+#include "View/PlayerFrameView.h"
 
-#include <memory>
-
-class MoviePlayer;
-
-class BgPicVideoDisplayView : public QWidget {
+class BgPicVideoDisplayView : public PlayerFrameView {
     Q_OBJECT
 
 public:
     explicit BgPicVideoDisplayView(QWidget* parent = nullptr);
-    ~BgPicVideoDisplayView() override;
-
-    std::shared_ptr<MoviePlayer> player() const { return m_player; }
-    void setPlayer(std::shared_ptr<MoviePlayer> player);
-    // The unedited source frame rather than the edited one.
-    bool showOrigin() const { return m_showOrigin; }
-    void setShowOrigin(bool value);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -32,7 +20,4 @@ protected:
 private:
     // Drops wait while another sheet or a modal window is up over the sheet.
     bool dropsRefused() const;
-
-    std::shared_ptr<MoviePlayer> m_player;
-    bool m_showOrigin = false;
 };

@@ -371,42 +371,8 @@ void SquareHandleCropView::nudge(const QPointF& step)
     cropDidChange(false);
 }
 
-void SquareHandleCropView::moveUp()
-{
-    nudge({ 0, 1 });
-}
-
-void SquareHandleCropView::moveDown()
-{
-    nudge({ 0, -1 });
-}
-
-void SquareHandleCropView::moveLeft()
-{
-    nudge({ -1, 0 });
-}
-
-void SquareHandleCropView::moveRight()
-{
-    nudge({ 1, 0 });
-}
-
 void SquareHandleCropView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Up:
-        moveUp();
-        break;
-    case Qt::Key_Down:
-        moveDown();
-        break;
-    case Qt::Key_Left:
-        moveLeft();
-        break;
-    case Qt::Key_Right:
-        moveRight();
-        break;
-    default:
+    if (!nudgeForKey(event))
         CropRectView::keyPressEvent(event);
-    }
 }

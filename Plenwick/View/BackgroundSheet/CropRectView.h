@@ -7,6 +7,8 @@
 // upwards (the coordinates of the pictures it crops); the rectangle's "top" is its larger y.
 #pragma once
 
+#include "View/ArrowKeyNudging.h"
+
 #include <QCursor>
 #include <QPointF>
 #include <QRectF>
@@ -171,8 +173,8 @@ private:
 
 // The rectangle editors over a video frame: square handles of 8 points touching the border
 // from inside, a shortest side of 20, kept inside the view, and arrow-key nudges of one point
-// that count as a change.
-class SquareHandleCropView : public CropRectView {
+// (moveUp() and the others), kept inside the bounds, that each count as a change.
+class SquareHandleCropView : public CropRectView, public ArrowKeyNudging {
     Q_OBJECT
 
 public:
@@ -189,15 +191,9 @@ public:
     // The rectangle kept inside the bounds: no larger than them, moved onto them.
     QRectF boundsLimits(const QRectF& rect) const;
 
-    // The arrow-key nudges, one point each, kept inside the bounds; each is a change.
-    void moveUp();
-    void moveDown();
-    void moveLeft();
-    void moveRight();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void nudge(const QPointF& step);
+    void nudge(const QPointF& step) override;
 };

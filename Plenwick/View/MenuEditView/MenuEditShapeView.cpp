@@ -105,30 +105,8 @@ QPointF MenuEditShapeView::viewPointFromPage(const QPointF& point) const
 
 QPointF MenuEditShapeView::dragTypeCenterPoint(unsigned kind, const QRectF& frame)
 {
-    // Page rectangles keep y up: top() is the smallest y, so the "top" corners use bottom().
-    const QRectF g = outset(frame, 2);
-    const double minX = g.left(), maxX = g.right(), minY = g.top(), maxY = g.bottom();
-    const QPointF mid = g.center();
-    switch (kind) {
-    case TopLeft:
-        return { minX, maxY };
-    case TopRight:
-        return { maxX, maxY };
-    case BottomLeft:
-        return { minX, minY };
-    case BottomRight:
-        return { maxX, minY };
-    case Left:
-        return { minX, mid.y() };
-    case Right:
-        return { maxX, mid.y() };
-    case Top:
-        return { mid.x(), maxY };
-    case Bottom:
-        return { mid.x(), minY };
-    default:
-        return { 0, 0 };
-    }
+    // The handles sit on the outline, two points out from the frame.
+    return CropRect::borderPoint(kind, outset(frame, 2));
 }
 
 QRectF MenuEditShapeView::makeRectForDragType(unsigned kind, const QRectF& frame)

@@ -5,6 +5,9 @@
 // reads it.
 #pragma once
 
+#include "View/ArrowKeyNudging.h"
+#include "View/BackgroundSheet/CropRectView.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -17,23 +20,15 @@
 class DVDPageItem;
 class MenuEditCanvasView;
 
-class MenuEditShapeView : public QWidget {
+class MenuEditShapeView : public QWidget, public ArrowKeyNudging {
 public:
     using ItemList = std::vector<std::shared_ptr<DVDPageItem>>;
 
-    // What a press lands on: the handle of a rectangle's corner or edge, or its body.
-    enum DragKind : unsigned {
-        None = 0,
-        TopLeft = 1,
-        TopRight = 2,
-        BottomLeft = 3,
-        BottomRight = 4,
-        Left = 5,
-        Right = 6,
-        Top = 7,
-        Bottom = 8,
-        Body = 9,
-    };
+    // What a press lands on: the handle of a rectangle's corner or edge, or its body. The
+    // crop editors' kinds, so that their handle geometry serves here too.
+    using DragKind = CropRect::DragKind;
+    using enum CropRect::DragKind;
+    static constexpr DragKind Body = CropRect::Move;
 
     explicit MenuEditShapeView(MenuEditCanvasView* canvas);
 
@@ -72,13 +67,9 @@ public:
     // Snaps a moving single item to the nearest line of the first other item within 10 points
     // on each axis and sets the guides that show the match.
     QRectF checkForDrawAuxiliaryLine(QRectF rect);
-    // Guides for a nudged item, without snapping.
+    // Guides for a nudged item, without snapping. The arrow-key nudges (moveUp() and the
+    // others) move the selection by one point, kept on the page.
     void checkForDrawAuxiliaryLineForKeyEvent(const QRectF& rect);
-    // Arrow-key nudges of the selection by one point, kept on the page.
-    void moveUp();
-    void moveDown();
-    void moveLeft();
-    void moveRight();
     // Hides the nudge guides once they have shown for a second.
     void clearKeyForDrawLine();
 
@@ -124,7 +115,7 @@ private:
     void beginDrag();
     void dragTo(const QPointF& point);
     void endDrag();
-    void nudge(const QPointF& by);
+    void nudge(const QPointF& by) override;
     void drawYellowAuxiliaryLines(QPainter& painter);
     void drawLineWithPoints(QPainter& painter, const QPointF& point1, const QPointF& point2);
 

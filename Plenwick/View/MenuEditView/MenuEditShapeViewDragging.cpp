@@ -312,49 +312,10 @@ void MenuEditShapeView::nudge(const QPointF& by)
     markDocumentEdited();
 }
 
-void MenuEditShapeView::moveUp()
-{
-    nudge({ 0, 1 });
-}
-
-void MenuEditShapeView::moveDown()
-{
-    nudge({ 0, -1 });
-}
-
-void MenuEditShapeView::moveLeft()
-{
-    nudge({ -1, 0 });
-}
-
-void MenuEditShapeView::moveRight()
-{
-    nudge({ 1, 0 });
-}
-
 void MenuEditShapeView::keyPressEvent(QKeyEvent* event)
 {
-    // Plain arrows only, repeats included; with modifiers they mean something else.
-    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if (!nudgeForKey(event))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Up:
-        moveUp();
-        break;
-    case Qt::Key_Down:
-        moveDown();
-        break;
-    case Qt::Key_Left:
-        moveLeft();
-        break;
-    case Qt::Key_Right:
-        moveRight();
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void MenuEditShapeView::drawYellowAuxiliaryLines(QPainter& painter)
