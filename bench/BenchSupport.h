@@ -209,6 +209,26 @@ inline AVFrame* outputFrame()
 // the whole frame is fitted alone.
 constexpr int kOutWidth = 720, kOutHeight = 480;
 
+// Seconds per frame of `render(frame, out)` over every raw frame in memory, each drawn into one
+// output frame (whose middle pixels are summed, so that the work cannot be left out).
+template <class Render> double secondsPerRawFrame(std::vector<unsigned char>& frames, Render render)
+{
+    AVFrame* out = outputFrame();
+    uint64_t check = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < kRawFrames; ++i) {
+        AVFrame* frame = yuvFrameOver(frames, i);
+        render(frame, out);
+        av_frame_free(&frame);
+        check += out->data[0][out->linesize[0] * kOutHeight / 2 + kOutWidth / 2];
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    av_frame_free(&out);
+    if (check == 0)
+        std::printf("(all-black middle pixels)\n");
+    return seconds / kRawFrames;
+}
+
 struct FFmpegCost {
     double perFrame = 0; // seconds of the edit alone
     double fixed = 0; // seconds of a one-frame run: start-up, set-up, one frame
@@ -277,6 +297,13 @@ inline Usage measure(const std::vector<std::string>& args)
     if (!u.ok)
         std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
     return u;
+}
+
+// The ffmpeg program's start-up alone: one null frame into the null muxer.
+inline Usage ffmpegStartup()
+{
+    return measure({ "ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "nullsrc", "-frames:v", "1", "-f",
+        "null", "-" });
 }
 
 // Seconds since a moment of the benchmarks' clock.

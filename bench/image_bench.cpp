@@ -8,14 +8,12 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 namespace {
 
-using bench::Clock;
 using pf::image::Image;
 
 constexpr int kWidth = bench::kRawWidth, kHeight = bench::kRawHeight, kFrames = bench::kRawFrames;
@@ -42,20 +40,9 @@ Image editChain(const Image& frame, bool edits)
 // Seconds per frame.
 double runLayer(std::vector<unsigned char>& frames, bool edits)
 {
-    AVFrame* out = bench::outputFrame();
-    uint64_t check = 0;
-    const auto start = Clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-        AVFrame* frame = bench::yuvFrameOver(frames, i);
+    return bench::secondsPerRawFrame(frames, [&](AVFrame* frame, AVFrame* out) {
         editChain(Image::fromFrame(frame), edits).renderToFrame(out, QRectF(0, 0, kOutW, kOutH));
-        av_frame_free(&frame);
-        check += out->data[0][out->linesize[0] * kOutH / 2 + kOutW / 2];
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    av_frame_free(&out);
-    if (check == 0)
-        std::printf("(all-black middle pixels)\n");
-    return seconds / kFrames;
+    });
 }
 
 } // namespace

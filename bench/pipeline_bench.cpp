@@ -11,14 +11,11 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 namespace {
-
-using bench::Clock;
 
 constexpr int kWidth = bench::kRawWidth, kHeight = bench::kRawHeight, kFrames = bench::kRawFrames;
 constexpr int kOutW = bench::kOutWidth, kOutH = bench::kOutHeight;
@@ -44,25 +41,14 @@ double runPipeline(std::vector<unsigned char>& frames, bool edits, bool exportin
 {
     LMMovieImage cached;
     configure(cached, edits);
-    AVFrame* out = bench::outputFrame();
-    uint64_t check = 0;
-    const auto start = Clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-        AVFrame* frame = bench::yuvFrameOver(frames, i);
+    return bench::secondsPerRawFrame(frames, [&](AVFrame* frame, AVFrame* out) {
         const auto decoded = LMFFImage::imageWithFrame(frame);
         if (exporting)
             cached.cache_frame_image_reference(decoded);
         else
             cached.cache_frame_image_from_ffimage(decoded);
         cached.getReferencedMovieImage()->currentEffectImage().renderToFrame(out, QRectF(0, 0, kOutW, kOutH));
-        av_frame_free(&frame);
-        check += out->data[0][out->linesize[0] * kOutH / 2 + kOutW / 2];
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    av_frame_free(&out);
-    if (check == 0)
-        std::printf("(all-black middle pixels)\n");
-    return seconds / kFrames;
+    });
 }
 
 } // namespace

@@ -13,14 +13,9 @@
 #include "DVDProduction/DVDMenuVideo.h"
 #include "DVDProduction/ImageAudioVideo.h"
 #include "DVDProduction/ImageRenderVideo.h"
-#include "KZ/Model/Render/KZQuartzPool.h"
-#include "KZ/Model/Resource/KZResourceItem.h"
-#include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
-#include "KZ/Model/Timeline/KZTimelineItem.h"
 
-#include "BenchSupport.h"
-#include "Core/Application.h"
+#include "SlideshowBenchSupport.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 
@@ -41,17 +36,12 @@ namespace {
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kTitleSeconds = 60;
 constexpr double kMenuSeconds = 15;
-const int kCounts[] = { 4, 3, 5 };
-const char* const kStyles[] = { "Grid 2x2", "Pan and Zoom In", "Photo Stack" };
-const char* const kTransitions[] = { "Dissolve", "Swipe", "Dissolve" };
-
-int photoCount()
-{
-    int count = 0;
-    for (const int n : kCounts)
-        count += n;
-    return count;
-}
+constexpr bench::SlideshowSegment kSegments[] = {
+    { 4, "Grid 2x2", "Dissolve" },
+    { 3, "Pan and Zoom In", "Swipe" },
+    { 5, "Photo Stack", "Dissolve" },
+};
+constexpr int kPhotos = bench::photoCount(kSegments);
 
 // The slideshow is 4:3 (960 x 720 frames on a 4:3 disc).
 LMFFMovieFileOutputFormat ntscTitleFormat()
@@ -98,29 +88,13 @@ void print(const char* label, const Run& run)
         run.cpu, run.seconds / run.wall, run.ok ? "" : " (FAILED)");
 }
 
-std::shared_ptr<KZTimelineItem> slideshowTimeline(const std::filesystem::path& photos,
-    const std::shared_ptr<KZQuartzPool>& styles, const std::shared_ptr<KZQuartzPool>& transitions)
+std::shared_ptr<KZTimelineItem> slideshowTimeline(
+    KZResourcePool& pool, const std::filesystem::path& photos, const bench::StyleLibrary& library)
 {
-    const auto pool = KZResourcePool::resourcePoolOfSource(KZSourceTemp, KZResourceImage);
-    KZTimelineItem::ResourceItems items;
-    for (int i = 1; i <= photoCount(); ++i) {
-        auto item = pool->addResourceFrom(
-            QString::fromStdString((photos / bench::testPhotoName("p", i)).string()), KZResourceItem::itemOf);
-        if (!item)
-            return nullptr;
-        items.push_back(std::move(item));
-    }
-    const auto timeline = KZTimelineItem::timelineOf(0);
-    int segment = 0;
-    timeline->setupSlideshow([&] { return styles->infoDicOf(QString::fromLatin1(kStyles[segment])); },
-        [&] { return transitions->infoDicOf(QString::fromLatin1(kTransitions[segment])); });
-    std::size_t next = 0;
-    for (segment = 0; segment < 3; ++segment) {
-        const KZTimelineItem::ResourceItems part(
-            items.begin() + std::ptrdiff_t(next), items.begin() + std::ptrdiff_t(next + std::size_t(kCounts[segment])));
-        timeline->addOutTo(part);
-        next += std::size_t(kCounts[segment]);
-    }
+    const KZTimelineItem::ResourceItems items = bench::importPhotos(pool, photos, "p", kPhotos);
+    if (items.empty())
+        return nullptr;
+    const auto timeline = bench::segmentedTimeline(items, kSegments, library);
     // Display times that make the timeline just over a minute; the title is cut at 60 s.
     float display = 4;
     for (int pass = 0; pass < 4; ++pass) {
@@ -129,14 +103,14 @@ std::shared_ptr<KZTimelineItem> slideshowTimeline(const std::filesystem::path& p
         const double missing = kTitleSeconds + 0.5 - double(timeline->dDuration());
         if (missing <= 0 && missing > -1)
             break;
-        display = std::max(0.5f, display + float(missing / photoCount()));
+        display = std::max(0.5f, display + float(missing / kPhotos));
     }
     return timeline;
 }
 
 std::string ffmpegSlideshowStream(const std::filesystem::path& photos, const std::string& music, const std::string& out)
 {
-    const int count = photoCount();
+    const int count = kPhotos;
     const double fade = 1.0;
     const double shown = (kTitleSeconds + fade * (count - 1)) / count;
     std::vector<std::string> args { "ffmpeg", "-nostdin", "-loglevel", "error", "-y" };
@@ -163,7 +137,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    const std::filesystem::path photos = bench::testPhotos("photos_4000x3000", "p", photoCount(), kWidth, kHeight);
+    const std::filesystem::path photos = bench::testPhotos("photos_4000x3000", "p", kPhotos, kWidth, kHeight);
     const std::string music = bench::cachedInput("production_music_60s.ac3",
         { "-f", "lavfi", "-i", "sine=f=330:r=48000:d=60", "-ac", "2", "-c:a", "ac3", "-b:a", "448k", "-f", "ac3" });
     const std::string background = bench::cachedInput("production_background_720p_15s.mp4",
@@ -176,17 +150,11 @@ int main(int argc, char** argv)
     if (!work.isValid())
         return 1;
 
-    const QString resources = pf::Application::resourcesPath();
-    KZQuartzPool::setupOf(QDir(resources).filePath(QStringLiteral("Slideshows.plugin")), KZQuartzPool::kTypeSlideshow);
-    KZQuartzPool::setupOf(
-        QDir(resources).filePath(QStringLiteral("TransQuartzs.bundle")), KZQuartzPool::kTypeTransition);
-    const auto styles = KZQuartzPool::quartzPoolOf(KZQuartzPool::kTypeSlideshow);
-    const auto transitions = KZQuartzPool::quartzPoolOf(KZQuartzPool::kTypeTransition);
-    KZResourceItem::configureForImage();
-    KZResourcePool::update(work.filePath(QStringLiteral("pool")), KZSourceTemp, KZResourceImage);
+    const bench::StyleLibrary library = bench::styleLibrary();
+    const auto pool = bench::temporaryPhotoPool(work.filePath(QStringLiteral("pool")));
 
     const auto importStart = bench::Clock::now();
-    const auto timeline = slideshowTimeline(photos, styles, transitions);
+    const auto timeline = slideshowTimeline(*pool, photos, library);
     if (!timeline) {
         std::fprintf(stderr, "could not import the photos\n");
         return 1;
@@ -212,8 +180,7 @@ int main(int argc, char** argv)
     std::printf("production sources into NTSC DVD streams (MPEG-2 8 Mbit/s, AC-3 448 kb/s)\n");
     std::printf(
         "  slideshow: %d photos of %dx%d in 3 segments (imported in %.2f s), %.2f s of timeline, title %.1f s\n",
-        photoCount(), kWidth, kHeight, imported, double(timeline->dDuration()),
-        lm_ff_time_to_double(title->trimDuration()));
+        kPhotos, kWidth, kHeight, imported, double(timeline->dDuration()), lm_ff_time_to_double(title->trimDuration()));
     const Run titleRun = convert({ title }, work.filePath(QStringLiteral("title0.dvd")));
     print("ours, slideshow title with music", titleRun);
 
@@ -245,8 +212,7 @@ int main(int argc, char** argv)
     if (transcode.ok)
         std::printf("  ffmpeg transcode of the background video: %.2f s (cpu %.2f s), %.2fx real time\n",
             transcode.wall, transcode.cpu, kMenuSeconds / transcode.wall);
-    const bench::Usage startup = bench::measure({ "ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-        "nullsrc", "-frames:v", "1", "-f", "null", "-" });
+    const bench::Usage startup = bench::ffmpegStartup();
     if (startup.ok)
         std::printf("  ffmpeg start-up alone: %.3f s (cpu %.3f s)\n", startup.wall, startup.cpu);
     return titleRun.ok && menuRun.ok ? 0 : 1;

@@ -7,20 +7,14 @@
 // its display time (decoded once a second, since ours decodes each photo once too), scaled to
 // 720x480 and cross-faded into the next with xfade, into the null muxer; wall and CPU time, with
 // ffmpeg's own start-up measured apart.
-#include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Render/KZRenderSizer.h"
 #include "KZ/Model/Render/KZSlideshowInfo.h"
 #include "KZ/Model/Render/KZTimelineRender.h"
 #include "KZ/Model/Render/KZTransitionInfo.h"
-#include "KZ/Model/Resource/KZResourceItem.h"
-#include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
-#include "KZ/Model/Timeline/KZTimelineItem.h"
 
-#include "BenchSupport.h"
-#include "Core/Application.h"
+#include "SlideshowBenchSupport.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -35,17 +29,12 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kRate = 30000.0 / 1001.0;
-const int kCounts[] = { 4, 1, 5 };
-const char* const kStyles[] = { "Grid 2x2", "Pan and Zoom In", "Photo Stack" };
-const char* const kTransitions[] = { "Dissolve", "Swipe", "Dissolve" };
-
-int photoCount()
-{
-    int count = 0;
-    for (const int n : kCounts)
-        count += n;
-    return count;
-}
+constexpr bench::SlideshowSegment kSegments[] = {
+    { 4, "Grid 2x2", "Dissolve" },
+    { 1, "Pan and Zoom In", "Swipe" },
+    { 5, "Photo Stack", "Dissolve" },
+};
+constexpr int kPhotos = bench::photoCount(kSegments);
 
 struct Run {
     int frames = 0;
@@ -56,11 +45,10 @@ struct Run {
 };
 
 // Every frame of the timeline, from a fresh renderer, each rendered to pixels.
-Run renderAll(const std::shared_ptr<KZTimelineItem>& timeline, const QSizeF& size,
-    const std::shared_ptr<KZQuartzPool>& styles, const std::shared_ptr<KZQuartzPool>& transitions)
+Run renderAll(const std::shared_ptr<KZTimelineItem>& timeline, const QSizeF& size, const bench::StyleLibrary& library)
 {
     const auto sizer = KZRenderSizer::renderSizerOf(size, float(std::max(size.width(), size.height())));
-    const auto render = KZTimelineRender::timelineRenderOf(timeline, sizer, styles, transitions);
+    const auto render = KZTimelineRender::timelineRenderOf(timeline, sizer, library.styles, library.transitions);
     const float duration = timeline->dDuration();
     Run run;
     const double cpuStart = bench::cpuSeconds();
@@ -101,57 +89,33 @@ int main(int argc, char** argv)
     // One thread: Qt would otherwise scale large pictures on its pool.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 
-    const std::filesystem::path photos = bench::testPhotos("slideshow_4000x3000", "s", photoCount(), kWidth, kHeight);
+    const std::filesystem::path photos = bench::testPhotos("slideshow_4000x3000", "s", kPhotos, kWidth, kHeight);
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
 
-    const QString resources = pf::Application::resourcesPath();
-    KZQuartzPool::setupOf(QDir(resources).filePath(QStringLiteral("Slideshows.plugin")), KZQuartzPool::kTypeSlideshow);
-    KZQuartzPool::setupOf(
-        QDir(resources).filePath(QStringLiteral("TransQuartzs.bundle")), KZQuartzPool::kTypeTransition);
-    const auto styles = KZQuartzPool::quartzPoolOf(KZQuartzPool::kTypeSlideshow);
-    const auto transitions = KZQuartzPool::quartzPoolOf(KZQuartzPool::kTypeTransition);
-    for (int s = 0; s < 3; ++s) {
-        if (!styles->quartzOf(QString::fromLatin1(kStyles[s]))
-            || !transitions->quartzOf(QString::fromLatin1(kTransitions[s]))) {
-            std::fprintf(stderr, "the library lacks %s or %s\n", kStyles[s], kTransitions[s]);
+    const bench::StyleLibrary library = bench::styleLibrary();
+    for (const bench::SlideshowSegment& s : kSegments) {
+        if (!library.styles->quartzOf(QString::fromLatin1(s.style))
+            || !library.transitions->quartzOf(QString::fromLatin1(s.transition))) {
+            std::fprintf(stderr, "the library lacks %s or %s\n", s.style, s.transition);
             return 1;
         }
     }
 
-    KZResourceItem::configureForImage();
-    KZResourcePool::update(work.filePath(QStringLiteral("pool")), KZSourceTemp, KZResourceImage);
-    const auto pool = KZResourcePool::resourcePoolOfSource(KZSourceTemp, KZResourceImage);
+    const auto pool = bench::temporaryPhotoPool(work.filePath(QStringLiteral("pool")));
     const auto importStart = bench::Clock::now();
-    KZTimelineItem::ResourceItems items;
-    for (int i = 1; i <= photoCount(); ++i) {
-        auto item = pool->addResourceFrom(
-            QString::fromStdString((photos / bench::testPhotoName("s", i)).string()), KZResourceItem::itemOf);
-        if (!item) {
-            std::fprintf(stderr, "could not import %s\n", bench::testPhotoName("s", i).c_str());
-            return 1;
-        }
-        items.push_back(std::move(item));
-    }
+    const KZTimelineItem::ResourceItems items = bench::importPhotos(*pool, photos, "s", kPhotos);
+    if (items.empty())
+        return 1;
     const double imported = bench::since(importStart);
 
-    const auto timeline = KZTimelineItem::timelineOf(0);
-    int segment = 0;
-    timeline->setupSlideshow([&] { return styles->infoDicOf(QString::fromLatin1(kStyles[segment])); },
-        [&] { return transitions->infoDicOf(QString::fromLatin1(kTransitions[segment])); });
-    std::size_t next = 0;
-    for (segment = 0; segment < 3; ++segment) {
-        const KZTimelineItem::ResourceItems part(
-            items.begin() + std::ptrdiff_t(next), items.begin() + std::ptrdiff_t(next + std::size_t(kCounts[segment])));
-        timeline->addOutTo(part);
-        next += std::size_t(kCounts[segment]);
-    }
+    const auto timeline = bench::segmentedTimeline(items, kSegments, library);
     timeline->update(0);
     const float duration = timeline->dDuration();
 
     std::printf("slideshow frames at 29.97 fps, %d photos of %dx%d (imported in %.2f s), %.2f s of slideshow\n",
-        photoCount(), kWidth, kHeight, imported, double(duration));
+        kPhotos, kWidth, kHeight, imported, double(duration));
     const KZTimelineItem::SlideshowItems segments = timeline->aryItems();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto& item = segments[i];
@@ -161,24 +125,23 @@ int main(int argc, char** argv)
             double(item->transitionDuration()));
     }
 
-    const Run small = renderAll(timeline, QSizeF(720, 480), styles, transitions);
+    const Run small = renderAll(timeline, QSizeF(720, 480), library);
     print("ours 720x480", small);
-    const Run large = renderAll(timeline, QSizeF(960, 720), styles, transitions);
+    const Run large = renderAll(timeline, QSizeF(960, 720), library);
     print("ours 960x720", large);
     std::printf(
         "  target: at least 4x real time at 720x480: %s\n", small.frames / small.wall / kRate >= 4 ? "met" : "MISSED");
 
     // The peer: every picture looped for an equal display time, cross-faded for one second, so
     // that the whole lasts as long as ours.
-    const int count = photoCount();
+    const int count = kPhotos;
     const double fade = 1.0;
     const double shown = (double(duration) + fade * (count - 1)) / count;
     std::vector<std::string> args { "ffmpeg", "-nostdin", "-loglevel", "error" };
     const std::string graph = bench::xfadeSlideshow(args, photos, "s", count, shown, fade);
     args.insert(args.end(), { "-filter_complex", graph, "-map", "[out]", "-fps_mode", "cfr", "-f", "null", "-" });
     const bench::Usage peer = bench::measure(args);
-    const bench::Usage startup = bench::measure({ "ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-        "nullsrc", "-frames:v", "1", "-f", "null", "-" });
+    const bench::Usage startup = bench::ffmpegStartup();
     if (peer.ok) {
         const double frames = std::floor(double(duration) * kRate);
         std::printf(

@@ -3,6 +3,7 @@
 
 #include "Korrafin/Extras/LMDVDIO.h"
 #include "Korrafin/Extras/LMHelper.h"
+#include "support/MessageLog.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,26 +15,6 @@
 using namespace dvdstreams;
 
 namespace {
-
-class ExtrasLog {
-public:
-    ExtrasLog()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&ExtrasLog::handler);
-    }
-    ~ExtrasLog() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && QByteArray(context.category) == "korrafin.extras")
-            s_lines << message;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 struct Disc {
     QString folder;
@@ -96,7 +77,7 @@ TEST(DVDStructureDump, LogsTheAuthoredStructureOfAFolderAndAnImage)
 
     for (const QString& path : { disc.folder, disc.iso }) {
         SCOPED_TRACE(path.toStdString());
-        ExtrasLog log;
+        testsupport::MessageLog log("korrafin.extras");
         LMDVDIO io;
         EXPECT_TRUE(io.test(path));
         // the library's own messages aside
@@ -147,7 +128,7 @@ TEST(DVDStructureDump, LogsWhatCannotBeOpenedAndStops)
         { dir.path(), QStringLiteral("dvd ifo error 0") },
     };
     for (const Case& c : cases) {
-        ExtrasLog log;
+        testsupport::MessageLog log("korrafin.extras");
         LMDVDIO io;
         EXPECT_FALSE(io.test(c.path));
         ASSERT_FALSE(log.lines().isEmpty());
@@ -173,7 +154,7 @@ TEST(TimeProfile, ReportsOnTheFirstCallAndThenAtMostEveryFiveSeconds)
     double clock = 1000;
     LMHelper::setTimeProfileClock([&] { return clock; });
     LMHelper::resetTimeProfile();
-    ExtrasLog log;
+    testsupport::MessageLog log("korrafin.extras");
 
     int runs = 0;
     LMHelper::timeProfileBlock([&] {

@@ -9,6 +9,7 @@
 #include "Korrafin/DVD/LMDVDTitleSet.h"
 #include "Korrafin/Media/LMFFMedia.h"
 #include "Korrafin/Media/LMFFMediaStream.h"
+#include "support/MessageLog.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -311,27 +312,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"MissingManagerInformation", "VIDEO_TS.IFO,VIDEO_TS.BUP", 0, false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
-// Collects the media log's warnings while it lives.
-class MediaWarnings {
-public:
-    MediaWarnings()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&MediaWarnings::handler);
-    }
-    ~MediaWarnings() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "korrafin.media")
-            s_lines << message;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
 // A cut disc image: its file system still promises the sectors. Opening tells that the title
 // is damaged, and reading it fails with the short read logged.
 TEST(DVDDamage, TruncatedImageIsReportedAndFailsToReadTheTitle)
@@ -342,7 +322,7 @@ TEST(DVDDamage, TruncatedImageIsReportedAndFailsToReadTheTitle)
     ASSERT_TRUE(QFile::copy(disc.iso, iso));
     QFile f(iso);
     ASSERT_TRUE(f.resize(f.size() * 7 / 10 / 2048 * 2048));
-    MediaWarnings warnings;
+    testsupport::MessageLog warnings("korrafin.media", QtWarningMsg);
     QString reason;
     const auto dvd = LMDVD::open(iso, &reason);
     ASSERT_TRUE(dvd);

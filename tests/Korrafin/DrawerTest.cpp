@@ -5,6 +5,7 @@
 #include "Korrafin/Image/LMDataImage.h"
 
 #include "Core/GraphicsContext.h"
+#include "support/MessageLog.h"
 
 #include <QImage>
 #include <QPainter>
@@ -38,26 +39,6 @@ void drawOn(QImage& canvas, const std::function<void()>& drawing)
     const pf::GraphicsContext::Focus focus(canvas);
     drawing();
 }
-
-class ExtrasLog {
-public:
-    ExtrasLog()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&ExtrasLog::handler);
-    }
-    ~ExtrasLog() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && QByteArray(context.category) == "korrafin.extras")
-            s_lines << message;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 
@@ -225,7 +206,7 @@ TEST(Drawer, FadesWhatABlockDrawsAsAWhole)
 
 TEST(Drawer, ABlockThatThrowsIsLoggedAndStillFaded)
 {
-    ExtrasLog log;
+    testsupport::MessageLog log("korrafin.extras");
     QImage canvas = clearCanvas();
     drawOn(canvas, [&] {
         QPainter* painter = pf::GraphicsContext::current();

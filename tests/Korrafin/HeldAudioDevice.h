@@ -5,7 +5,9 @@
 #include "Korrafin/Movie/LMFFMovie.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace heldaudio {
@@ -52,6 +54,18 @@ inline void renderSlices(LMFFMovie& movie, int slices, int frames = 1024)
         graph->render(slice.data(), frames);
         movie.flushOperation();
     }
+}
+
+// Starts the player and holds the one playback device it opened, for as long as `held` lives.
+template <class Player> testing::AssertionResult playOnHeldDevice(Player& player, std::optional<HeldAudioDevices>& held)
+{
+    player.play();
+    if (!player.isPlay())
+        return testing::AssertionFailure() << "the player does not play";
+    held.emplace();
+    if (held->count() != 1)
+        return testing::AssertionFailure() << held->count() << " playback devices held, not one";
+    return testing::AssertionSuccess();
 }
 
 } // namespace heldaudio

@@ -26,23 +26,6 @@ double seconds(const std::shared_ptr<LMFFMediaStream>& stream, int64_t t)
     return double(t) * av_q2d(stream->timebase());
 }
 
-// Mean absolute difference of two pictures of the same size, per channel.
-double pictureDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    if (x.size() != y.size())
-        return 255;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i)
-            sum += std::abs(int(p[i]) - int(q[i]));
-    }
-    return sum / (double(x.width()) * x.height() * 3);
-}
-
 // Reads the media's audio in blocks until `total` frames; answers the interleaved stereo
 // samples.
 std::vector<float> readAudio(LMFFMedia& media, int total, int block = 1024)
@@ -415,4 +398,21 @@ TEST(MediaDecoding, AudioOnlyExportReadingDecodesTheAudioOfAMediaWithVideo)
     media->setDisableVideo(true);
     media->seek(1000000);
     EXPECT_GT(peakOf(readAudio(*media, 8192)), 0.05f);
+}
+
+// The tests' picture comparison: a missing picture is neither alike nor unlike any other.
+TEST(PictureDifference, AMissingPictureComparesWithNothing)
+{
+    QImage grey(8, 6, QImage::Format_RGB32);
+    grey.fill(QColor(100, 100, 100));
+    QImage lighter = grey;
+    lighter.fill(QColor(110, 100, 100));
+    EXPECT_DOUBLE_EQ(pictureDifference(grey, grey), 0);
+    EXPECT_NEAR(pictureDifference(grey, lighter), 10.0 / 3, 1e-9);
+    EXPECT_EQ(pictureDifference(grey, grey.scaled(4, 3)), 255);
+    for (const auto& [a, b] : { std::pair { QImage(), grey }, { grey, QImage() }, { QImage(), QImage() } }) {
+        const double difference = pictureDifference(a, b);
+        EXPECT_FALSE(difference < 25) << "not alike";
+        EXPECT_FALSE(difference > 2) << "not unlike";
+    }
 }

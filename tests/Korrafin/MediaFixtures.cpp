@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace mediafixtures {
@@ -264,6 +266,24 @@ std::vector<std::shared_ptr<LMFFMedia>> mediasOf(const QString& path)
     auto medias = source->createMedias();
     EXPECT_FALSE(medias.empty()) << "no medias in " << path.toStdString();
     return medias;
+}
+
+double pictureDifference(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull())
+        return NAN;
+    if (a.size() != b.size())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i)
+            sum += std::abs(int(p[i]) - int(q[i]));
+    }
+    return sum / (double(x.width()) * x.height() * 3);
 }
 
 } // namespace mediafixtures

@@ -7,6 +7,7 @@
 #include <vector>
 
 class LMFFMedia;
+class QImage;
 
 namespace mediafixtures {
 
@@ -59,5 +60,9 @@ int ffprobeFrameCount(const QString& path);
 
 // Medias made from a file, failing the test when there are none.
 std::vector<std::shared_ptr<LMFFMedia>> mediasOf(const QString& path);
+
+// Mean absolute difference of two pictures, per channel (0 to 255): 255 for pictures of two
+// sizes, not a number when either is missing, so that no comparison of it passes.
+double pictureDifference(const QImage& a, const QImage& b);
 
 } // namespace mediafixtures

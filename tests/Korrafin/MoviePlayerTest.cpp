@@ -78,6 +78,17 @@ void settle(const std::shared_ptr<LMSegmentMovie>& segment)
     ASSERT_TRUE(testsupport::processEventsUntil([&] { return done->load(); }));
 }
 
+// 10-20 s of the long clip.
+std::shared_ptr<LMSegmentMovie> middleSegment()
+{
+    auto segment = LMSegmentMovie::movieWithPath(longClip());
+    if (segment) {
+        segment->setStart(10 * kSecond);
+        segment->setStop(20 * kSecond);
+    }
+    return segment;
+}
+
 // A player over the segment whose ticks the test drives.
 std::shared_ptr<RecordingPlayer> playerOver(const std::shared_ptr<LMSegmentMovie>& segment, bool preview)
 {
@@ -105,16 +116,12 @@ TEST(MoviePlayer, IdsCountUpAndTheTimerTicksEveryFiftyMilliseconds)
 // graph's render as the device does; the movie tests keep one run on the real device.
 TEST(MoviePlayer, PreviewKeepsPlaybackInsideTheSegment)
 {
-    const auto segment = LMSegmentMovie::movieWithPath(longClip());
+    const auto segment = middleSegment();
     ASSERT_TRUE(segment);
-    segment->setStart(10 * kSecond);
-    segment->setStop(20 * kSecond);
     const auto movie = segment->engineMovie();
     const auto player = playerOver(segment, true);
-    player->play();
-    ASSERT_TRUE(player->isPlay());
-    heldaudio::HeldAudioDevices held;
-    ASSERT_EQ(held.count(), 1u);
+    std::optional<heldaudio::HeldAudioDevices> held;
+    ASSERT_TRUE(heldaudio::playOnHeldDevice(*player, held));
 
     struct Case {
         fftime at;
@@ -150,15 +157,12 @@ TEST(MoviePlayer, PreviewKeepsPlaybackInsideTheSegment)
 
 TEST(MoviePlayer, PlainPlaybackLoopsAtTheMoviesEnd)
 {
-    const auto segment = LMSegmentMovie::movieWithPath(longClip());
+    const auto segment = middleSegment();
     ASSERT_TRUE(segment);
-    segment->setStart(10 * kSecond);
-    segment->setStop(20 * kSecond);
     const auto movie = segment->engineMovie();
     const auto player = playerOver(segment, false);
-    player->play();
-    heldaudio::HeldAudioDevices held;
-    ASSERT_EQ(held.count(), 1u);
+    std::optional<heldaudio::HeldAudioDevices> held;
+    ASSERT_TRUE(heldaudio::playOnHeldDevice(*player, held));
 
     // Outside the segment but inside the movie: nothing happens without preview mode.
     player->setCurrentTime(21 * kSecond);
@@ -179,10 +183,8 @@ TEST(MoviePlayer, PlainPlaybackLoopsAtTheMoviesEnd)
 
 TEST(MoviePlayer, VolumeFollowsTheFadesOnlyInPreview)
 {
-    const auto segment = LMSegmentMovie::movieWithPath(longClip());
+    const auto segment = middleSegment();
     ASSERT_TRUE(segment);
-    segment->setStart(10 * kSecond);
-    segment->setStop(20 * kSecond);
     segment->setFadeIn(2 * kSecond);
     const auto engine = segment->engineMovie();
     const auto player = playerOver(segment, true);
@@ -208,10 +210,8 @@ TEST(MoviePlayer, VolumeFollowsTheFadesOnlyInPreview)
 
 TEST(MoviePlayer, TheLastPlayerToStartOwnsASharedMovie)
 {
-    const auto segment = LMSegmentMovie::movieWithPath(longClip());
+    const auto segment = middleSegment();
     ASSERT_TRUE(segment);
-    segment->setStart(10 * kSecond);
-    segment->setStop(20 * kSecond);
     const auto first = playerOver(segment, true);
     const auto second = playerOver(segment, true);
 

@@ -85,22 +85,6 @@ QImage directPicture(const QString& path, fftime t)
     return renderWhole(image.currentCIImage());
 }
 
-double pictureDifference(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i)
-            sum += std::abs(int(p[i]) - int(q[i]));
-    }
-    return sum / (double(x.width()) * x.height() * 3);
-}
-
 // Every sample of the range near the value.
 ::testing::AssertionResult allNear(const float* samples, size_t count, float value, float tolerance = 2e-3f)
 {

@@ -65,17 +65,6 @@ std::shared_ptr<LMFFMovie> movieOf(const QString& path)
     return movie;
 }
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(SamplePointTask, TenSecondsGiveOnePointPerHundredthWithTheirPeaks)
@@ -158,7 +147,7 @@ TEST(SamplePointTask, TenHoursAreAcceptedAndCancelStopsForGood)
     std::optional<QByteArray> result = QByteArray("not yet");
     std::thread worker([&] { result = task.samplePointsFromMovie(movie, 0, 36000 * kSecond); });
     // Reading has begun (past the silence the clicks' second leaves, it goes on).
-    EXPECT_TRUE(waitFor([&] { return task.progress() > 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return task.progress() > 0; }));
     task.cancel();
     worker.join();
     EXPECT_FALSE(result.has_value());
@@ -244,7 +233,7 @@ TEST_F(ExtractWave, CancelEndsTheProgram)
     MovieAudioTaskExtractWave wave;
     pf::Value result = QStringLiteral("not yet");
     std::thread worker([&] { result = wave.samplePointsFromPath(twoLevels()); });
-    EXPECT_TRUE(waitFor([&] { return wave.progress() == 0.25 && !wave.isFinished(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return wave.progress() == 0.25 && !wave.isFinished(); }));
     wave.cancel();
     worker.join();
     EXPECT_TRUE(result.isNil());
@@ -258,7 +247,7 @@ TEST_F(ExtractWave, NewRequestEndsTheOneBefore)
     MovieAudioTaskExtractWave wave;
     pf::Value first = QStringLiteral("not yet");
     std::thread worker([&] { first = wave.samplePointsFromPath(twoLevels()); });
-    EXPECT_TRUE(waitFor([&] { return wave.progress() == 0.25 && !wave.isFinished(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return wave.progress() == 0.25 && !wave.isFinished(); }));
     qunsetenv("PLENWICK_STANDIN_MODE");
     const pf::Value second = wave.samplePointsFromPath(twoLevels());
     worker.join();

@@ -6,6 +6,7 @@
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 #include "Korrafin/Movie/LMSegmentMovie.h"
+#include "support/MessageLog.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,43 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr fftime kSecond = 1000000;
-
-// Collects the engine's log lines while alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        std::lock_guard guard(s_lock);
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    bool contains(const QString& text) const
-    {
-        std::lock_guard guard(s_lock);
-        for (const QString& line : s_lines) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        std::lock_guard guard(s_lock);
-        s_lines.append(message);
-    }
-    QtMessageHandler m_previous = nullptr;
-    static inline std::mutex s_lock;
-    static inline QStringList s_lines;
-};
 
 std::shared_ptr<LMSegmentMovie> segment(fftime start, fftime stop, fftime fadeIn, fftime fadeOut)
 {
@@ -62,22 +31,6 @@ std::shared_ptr<LMSegmentMovie> segment(fftime start, fftime stop, fftime fadeIn
     movie->setFadeIn(fadeIn);
     movie->setFadeOut(fadeOut);
     return movie;
-}
-
-double pictureDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    if (x.isNull() || x.size() != y.size())
-        return 255;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i)
-            sum += std::abs(int(p[i]) - int(q[i]));
-    }
-    return sum / (double(x.width()) * x.height() * 3);
 }
 
 QString rotatedFullHdClip()
@@ -263,7 +216,7 @@ TEST(SegmentMovie, RefusesVobFilesProtectedAndMissingMedia)
     const QString vob = dir.filePath(QStringLiteral("VTS_01_1.VOB"));
     ASSERT_TRUE(QFile::copy(mediafixtures::videoAudioChapters(), vob));
     {
-        LogCapture log;
+        testsupport::MessageLog log;
         EXPECT_FALSE(LMSegmentMovie::movieWithPath(vob));
         EXPECT_TRUE(log.contains(QStringLiteral("ignore vob")));
     }
@@ -271,7 +224,7 @@ TEST(SegmentMovie, RefusesVobFilesProtectedAndMissingMedia)
     const QString drm = drmAudio();
     ASSERT_FALSE(drm.isEmpty());
     {
-        LogCapture log;
+        testsupport::MessageLog log;
         EXPECT_FALSE(LMSegmentMovie::movieWithPath(drm));
         EXPECT_TRUE(log.contains(QStringLiteral("ignore drm")));
     }
@@ -304,8 +257,8 @@ TEST(SegmentMovie, StoredRotationTurnsTheOutput)
     ASSERT_EQ(upright.size(), QSize(96, 160));
     const QImage shown = small->engineMovie()->thumbnailAtTime(0, QSizeF(96, 160));
     ASSERT_EQ(shown.size(), QSize(96, 160));
-    const double right = pictureDifference(shown, upright);
-    const double wrong = pictureDifference(shown.transformed(QTransform().rotate(180)), upright);
+    const double right = mediafixtures::pictureDifference(shown, upright);
+    const double wrong = mediafixtures::pictureDifference(shown.transformed(QTransform().rotate(180)), upright);
     EXPECT_LT(right, 25.0);
     EXPECT_GT(wrong, 2 * right);
 

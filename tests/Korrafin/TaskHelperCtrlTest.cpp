@@ -2,6 +2,7 @@
 #include "Korrafin/Extras/LMHelperProgram.h"
 #include "Korrafin/Extras/LMTaskClassWrapper.h"
 #include "Korrafin/Extras/LMTaskConnection.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,17 +14,6 @@
 #include <thread>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 QStringList strings(const pf::Value& value)
 {
@@ -116,7 +106,7 @@ TEST_F(HelperProgram, HelperConnectsAndAnswers)
     ctrl->updateHelperApp(true, true);
     ctrl->runHelper();
     EXPECT_TRUE(ctrl->isStarted());
-    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
     EXPECT_FALSE(ctrl->isDisConnected());
     EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("arguments"))),
         QStringList({ ctrl->mach_name(), QStringLiteral("helper.app.run"), QStringLiteral("helper.app.background") }));
@@ -143,7 +133,7 @@ TEST_F(HelperProgram, HelperConnectsAndAnswers)
     EXPECT_FALSE(ctrl->isConnected());
     EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("arguments")).isNil());
     ctrl->runHelperName(kStandIn, false, false); // a name with "/" is a path
-    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
     EXPECT_NE(ctrl->taskProcessId(), pid);
     EXPECT_EQ(ctrl->serviceName(), service);
     EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("arguments"))), QStringList({ ctrl->mach_name() }));
@@ -167,16 +157,16 @@ TEST_F(HelperProgram, HelperDyingDuringACallAnswersNil)
     installProgram();
     auto ctrl = TaskHelperCtrl::helper();
     ctrl->runHelper();
-    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
     EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("die")).isNil());
-    EXPECT_TRUE(waitFor([&] { return ctrl->isDisConnected(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ctrl->isDisConnected(); }));
     // Still counted as started until terminated.
     const qint64 pid = ctrl->taskProcessId();
     ctrl->runHelper();
     EXPECT_EQ(ctrl->taskProcessId(), pid);
     ctrl->terminate();
     ctrl->runHelper();
-    EXPECT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
     EXPECT_EQ(ctrl->helperTaskNameSelector(QStringLiteral("StandInMath"), QStringLiteral("answer")).toInt64(), 42);
 }
 
@@ -185,7 +175,7 @@ TEST_F(HelperProgram, TerminateReleasesAWaitingCall)
     installProgram();
     auto ctrl = TaskHelperCtrl::helper();
     ctrl->runHelper();
-    ASSERT_TRUE(waitFor([&] { return ctrl->isConnected(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
     const auto client = ctrl->client();
     pf::Value answer = QStringLiteral("not yet");
     std::thread caller([&] { answer = client->helperTaskName(QStringLiteral("hang")); });

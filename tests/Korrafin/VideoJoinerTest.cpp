@@ -3,6 +3,7 @@
 
 #include "Core/Application.h"
 #include "Core/KeyedArchive.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,9 +141,7 @@ TEST_F(JoinerProgram, CancelStopsTheProgramAndDropsTheHalfMadeMovie)
     m_joiner->join(QStringLiteral("/in/one.mov"), 0, 1);
     bool ran = true;
     std::thread worker([&] { ran = m_joiner->exportMovie(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readAll(m_joiner->path()).isEmpty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::waitUntil([&] { return !readAll(m_joiner->path()).isEmpty(); });
     EXPECT_EQ(readAll(m_joiner->path()), QByteArray("tracks 1\n"));
     m_joiner->cancel();
     worker.join();

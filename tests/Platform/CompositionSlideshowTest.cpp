@@ -33,6 +33,18 @@ std::shared_ptr<const Composition> composition(const QString& renderer, const Va
         {{kCompositionRendererKey, renderer}, {kCompositionParametersKey, parameters}}, error);
 }
 
+// One photo at a time, brought in by the entry.
+ValueDictionary singleLayout(const QString& entry)
+{
+    return {{QStringLiteral("Layout"), QStringLiteral("Single")}, {QStringLiteral("Entry"), entry}};
+}
+
+// The renderer of the layout over even durations, drawing frames of the size.
+std::unique_ptr<Renderer> evenlyTimed(const QString& renderer, QSize size, ValueDictionary layout)
+{
+    return Renderer::create(size, composition(renderer, withDurations(std::move(layout))));
+}
+
 pf::image::Image flat(const QColor& color, QSize size)
 {
     QImage picture(size, QImage::Format_RGBA8888_Premultiplied);
@@ -127,8 +139,7 @@ TEST(SlideshowSchedule, FindsThePhaseOfATime)
 
 TEST(SlideshowParameters, RefusesLengthsAndLayoutsThatDoNotSuit)
 {
-    const ValueDictionary single{{QStringLiteral("Layout"), QStringLiteral("Single")},
-                                 {QStringLiteral("Entry"), QStringLiteral("Dissolve")}};
+    const ValueDictionary single = singleLayout(QStringLiteral("Dissolve"));
     auto changed = [&](const QString& key, const Value& value) {
         ValueDictionary parameters = withDurations(single);
         parameters[key] = value;
@@ -265,11 +276,8 @@ TEST(SlideshowIndexes, NameThePhotosEachLayoutShowsWhileBringingInAndStanding)
 
 TEST(SlideshowIndexes, ReadTheCountAsWholePhotosAndDrawNoFrame)
 {
-    auto indexes = Renderer::create(
-        QSize(120, 90),
-        composition(QStringLiteral("SlideshowIndexes"),
-                    withDurations({{QStringLiteral("Layout"), QStringLiteral("Single")},
-                                   {QStringLiteral("Entry"), QStringLiteral("Dissolve")}})));
+    auto indexes =
+        evenlyTimed(QStringLiteral("SlideshowIndexes"), QSize(120, 90), singleLayout(QStringLiteral("Dissolve")));
     ASSERT_TRUE(indexes);
     EXPECT_EQ(indexesAt(*indexes, 50, 2.7), std::vector<int>{1});
     EXPECT_EQ(indexesAt(*indexes, 50, -3), std::vector<int>{});
@@ -279,11 +287,7 @@ TEST(SlideshowIndexes, ReadTheCountAsWholePhotosAndDrawNoFrame)
 TEST(SlideshowStyle, SlidesTheNextPhotoInOverTheLastAtKnownTimes)
 {
     // Photos move left: the second comes in from the right edge over the first.
-    auto style = Renderer::create(
-        QSize(64, 48),
-        composition(QStringLiteral("Slideshow"),
-                    withDurations({{QStringLiteral("Layout"), QStringLiteral("Single")},
-                                   {QStringLiteral("Entry"), QStringLiteral("Slide")}})));
+    auto style = evenlyTimed(QStringLiteral("Slideshow"), QSize(64, 48), singleLayout(QStringLiteral("Slide")));
     ASSERT_TRUE(style);
     style->setValue(QStringLiteral("Images"), QVariantList{photo(Qt::red), photo(Qt::blue)});
     const QPoint left(8, 24), right(56, 24);
@@ -305,11 +309,7 @@ TEST(SlideshowStyle, SlidesTheNextPhotoInOverTheLastAtKnownTimes)
 
 TEST(SlideshowStyle, DissolvesEvenlyHalfWayThroughABringIn)
 {
-    auto style = Renderer::create(
-        QSize(64, 48),
-        composition(QStringLiteral("Slideshow"),
-                    withDurations({{QStringLiteral("Layout"), QStringLiteral("Single")},
-                                   {QStringLiteral("Entry"), QStringLiteral("Dissolve")}})));
+    auto style = evenlyTimed(QStringLiteral("Slideshow"), QSize(64, 48), singleLayout(QStringLiteral("Dissolve")));
     ASSERT_TRUE(style);
     style->setValue(QStringLiteral("Images"), QVariantList{photo(Qt::red), photo(Qt::blue)});
     const QColor mixed = colorAt(*style, 3.5, QPoint(32, 24));
@@ -320,11 +320,7 @@ TEST(SlideshowStyle, DissolvesEvenlyHalfWayThroughABringIn)
 
 TEST(SlideshowStyle, LeavesNullPhotosOutAndDrawsOverTheBackgroundOrBlack)
 {
-    auto style = Renderer::create(
-        QSize(64, 48),
-        composition(QStringLiteral("Slideshow"),
-                    withDurations({{QStringLiteral("Layout"), QStringLiteral("Single")},
-                                   {QStringLiteral("Entry"), QStringLiteral("Dissolve")}})));
+    auto style = evenlyTimed(QStringLiteral("Slideshow"), QSize(64, 48), singleLayout(QStringLiteral("Dissolve")));
     ASSERT_TRUE(style);
     // A square photo fitted in the middle leaves bars at the sides.
     const QPoint bar(4, 24), middle(32, 24);
@@ -356,12 +352,9 @@ TEST(SlideshowStyle, LeavesNullPhotosOutAndDrawsOverTheBackgroundOrBlack)
 
 TEST(SlideshowStyle, DrawsAgainWhenAPhotoChangesAtTheSameTime)
 {
-    auto style = Renderer::create(
-        QSize(64, 48),
-        composition(QStringLiteral("Slideshow"),
-                    withDurations({{QStringLiteral("Layout"), QStringLiteral("Grid")},
-                                   {QStringLiteral("Columns"), 2},
-                                   {QStringLiteral("Rows"), 2}})));
+    auto style = evenlyTimed(
+        QStringLiteral("Slideshow"), QSize(64, 48),
+        {{QStringLiteral("Layout"), QStringLiteral("Grid")}, {QStringLiteral("Columns"), 2}, {QStringLiteral("Rows"), 2}});
     ASSERT_TRUE(style);
     const QPoint firstCell(16, 12);
     style->setValue(QStringLiteral("Images"), QVariantList{photo(Qt::red), photo(Qt::blue)});

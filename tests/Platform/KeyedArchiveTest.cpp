@@ -53,6 +53,29 @@ std::shared_ptr<TestNode> sampleGraph()
     return root;
 }
 
+// What Python's own property-list reader sees of the archive: the script runs with the archive
+// read as `p` and its objects as `objs`, and prints one JSON object.
+testing::AssertionResult readByPython(const QByteArray& archive, const QString& script, QJsonObject* seen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.plist"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+        return testing::AssertionFailure() << "cannot write " << path.toStdString();
+    file.close();
+    const QString prelude = QStringLiteral(R"(
+import json, plistlib, sys
+with open(sys.argv[1], 'rb') as f:
+    p = plistlib.load(f)
+objs = p['$objects']
+)");
+    QString out, err;
+    if (testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), prelude + script, path}, &out, &err) != 0)
+        return testing::AssertionFailure() << err.toStdString();
+    *seen = QJsonDocument::fromJson(out.toUtf8()).object();
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(KeyedArchive, RoundTripKeepsValuesIdentityAndBackReferences)
@@ -126,18 +149,7 @@ TEST(KeyedArchive, FreshObjectsFromGettersStayApart)
 
 TEST(KeyedArchive, StandardReaderSeesTheKeyedArchiverLayout)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("graph.plist"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(pf::KeyedArchiver::archivedData(pf::Value(sampleGraph())));
-    }
     const QString script = QStringLiteral(R"(
-import json, plistlib, sys
-with open(sys.argv[1], 'rb') as f:
-    p = plistlib.load(f)
-objs = p['$objects']
 root = objs[p['$top']['root'].data]
 cls = objs[root['$class'].data]
 children = objs[root['children'].data]
@@ -150,10 +162,8 @@ print(json.dumps({
   'childCount': len(children['NS.objects']),
 }))
 )");
-    QString out, err;
-    ASSERT_EQ(testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out, &err), 0)
-        << err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    QJsonObject o;
+    ASSERT_TRUE(readByPython(pf::KeyedArchiver::archivedData(pf::Value(sampleGraph())), script, &o));
     EXPECT_EQ(o[QStringLiteral("archiver")].toString(), QStringLiteral("NSKeyedArchiver"));
     EXPECT_EQ(o[QStringLiteral("version")].toInt(), 100000);
     EXPECT_EQ(o[QStringLiteral("null")].toString(), QStringLiteral("$null"));
@@ -205,6 +215,26 @@ struct BadArchive {
     const char* name;
     std::function<QByteArray()> make;
 };
+
+// One text replaced in a good archive's readable form.
+struct Damage {
+    const char* name;
+    QByteArray from, to;
+};
+
+// Each damage alone gives no value and a reason.
+void expectEachDamageRefused(const QByteArray& good, const std::vector<Damage>& damages)
+{
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        EXPECT_TRUE(good.contains(d.from)) << good.toStdString();
+        QByteArray damaged = good;
+        damaged.replace(d.from, d.to);
+        QString error;
+        EXPECT_TRUE(pf::KeyedUnarchiver::unarchivedValue(damaged, &error).isNil());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
 
 } // namespace
 
@@ -287,27 +317,14 @@ TEST(KeyedArchive, FontsRoundTripInTheStandardFontLayout)
     EXPECT_EQ(read.pixelSize(), 36);
     EXPECT_EQ(back, root);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("font.plist"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
     const QString script = QStringLiteral(R"(
-import json, plistlib, sys
-with open(sys.argv[1], 'rb') as f:
-    p = plistlib.load(f)
-objs = p['$objects']
 d = objs[p['$top']['root'].data]
 font = objs[d['NS.objects'][0].data]
 print(json.dumps({'class': objs[font['$class'].data]['$classname'], 'name': objs[font['NSName'].data],
                   'size': font['NSSize']}))
 )");
-    QString out, err;
-    ASSERT_EQ(testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out, &err), 0)
-        << err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    QJsonObject o;
+    ASSERT_TRUE(readByPython(data, script, &o));
     EXPECT_EQ(o[QStringLiteral("class")].toString(), QStringLiteral("NSFont"));
     EXPECT_EQ(o[QStringLiteral("name")].toString(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(o[QStringLiteral("size")].toDouble(), 36.0);
@@ -318,19 +335,13 @@ TEST(KeyedArchive, DamagedFontEntriesGiveNoValue)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(36);
     const QByteArray good = xmlArchive(pf::Value(font));
-    const std::vector<BadArchive> cases = {
-        {"size missing", [&] { QByteArray d = good; return d.replace("<key>NSSize</key>", "<key>NSOther</key>"); }},
-        {"size zero", [&] { QByteArray d = good; return d.replace("<real>36</real>", "<real>0</real>"); }},
-        {"size a string", [&] { QByteArray d = good; return d.replace("<real>36</real>", "<string>36</string>"); }},
-        {"name missing", [&] { QByteArray d = good; return d.replace("<key>NSName</key>", "<key>NSOther</key>"); }},
-    };
     ASSERT_TRUE(good.contains("<real>36</real>")) << good.toStdString();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QString error;
-        EXPECT_TRUE(pf::KeyedUnarchiver::unarchivedValue(c.make(), &error).isNil());
-        EXPECT_FALSE(error.isEmpty());
-    }
+    expectEachDamageRefused(good, {
+        {"size missing", "<key>NSSize</key>", "<key>NSOther</key>"},
+        {"size zero", "<real>36</real>", "<real>0</real>"},
+        {"size a string", "<real>36</real>", "<string>36</string>"},
+        {"name missing", "<key>NSName</key>", "<key>NSOther</key>"},
+    });
 }
 
 namespace {
@@ -361,18 +372,7 @@ TEST(KeyedArchive, GradientsRoundTripInTheStandardGradientLayout)
     EXPECT_EQ(read, sampleGradient());
     EXPECT_EQ(back, root);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("gradient.plist"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
     const QString script = QStringLiteral(R"(
-import json, plistlib, sys
-with open(sys.argv[1], 'rb') as f:
-    p = plistlib.load(f)
-objs = p['$objects']
 d = objs[p['$top']['root'].data]
 g = objs[d['NS.objects'][0].data]
 def cls(o): return objs[o['$class'].data]['$classname']
@@ -383,10 +383,8 @@ print(json.dumps({'class': cls(g), 'colorsClass': cls(colors), 'locationsClass':
                   'colorClasses': [cls(objs[u.data]) for u in colors['NS.objects']],
                   'locations': [objs[u.data] for u in locations['NS.objects']]}))
 )");
-    QString out, err;
-    ASSERT_EQ(testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out, &err), 0)
-        << err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    QJsonObject o;
+    ASSERT_TRUE(readByPython(data, script, &o));
     EXPECT_EQ(o[QStringLiteral("class")].toString(), QStringLiteral("NSGradient"));
     EXPECT_EQ(o[QStringLiteral("colorsClass")].toString(), QStringLiteral("NSArray"));
     EXPECT_EQ(o[QStringLiteral("locationsClass")].toString(), QStringLiteral("NSArray"));
@@ -410,22 +408,14 @@ TEST(KeyedArchive, EmptyGradientRoundTrips)
 TEST(KeyedArchive, DamagedGradientEntriesGiveNoValue)
 {
     const QByteArray good = xmlArchive(pf::Value(sampleGradient()));
-    const std::vector<BadArchive> cases = {
-        {"colours missing", [&] { QByteArray d = good; return d.replace("<key>NSColors</key>", "<key>NSOther</key>"); }},
-        {"locations missing",
-         [&] { QByteArray d = good; return d.replace("<key>NSLocations</key>", "<key>NSOther</key>"); }},
-        {"one location fewer", [&] { QByteArray d = good; return d.replace("<real>0.29999999999999999</real>", ""); }},
-        {"a location a string",
-         [&] { QByteArray d = good; return d.replace("<real>0.29999999999999999</real>", "<string>0.3</string>"); }},
-        {"a location not a number", [&] { QByteArray d = good; return d.replace("<real>0.29999999999999999</real>", "<real>nan</real>"); }},
-    };
     ASSERT_TRUE(good.contains("<real>0.29999999999999999</real>")) << good.toStdString();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QString error;
-        EXPECT_TRUE(pf::KeyedUnarchiver::unarchivedValue(c.make(), &error).isNil());
-        EXPECT_FALSE(error.isEmpty());
-    }
+    expectEachDamageRefused(good, {
+        {"colours missing", "<key>NSColors</key>", "<key>NSOther</key>"},
+        {"locations missing", "<key>NSLocations</key>", "<key>NSOther</key>"},
+        {"one location fewer", "<real>0.29999999999999999</real>", ""},
+        {"a location a string", "<real>0.29999999999999999</real>", "<string>0.3</string>"},
+        {"a location not a number", "<real>0.29999999999999999</real>", "<real>nan</real>"},
+    });
 }
 
 // Pictures' stored bytes are remembered between archives; a picture painted on since, even

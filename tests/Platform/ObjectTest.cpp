@@ -3,6 +3,7 @@
 #include "Core/GeometryText.h"
 #include "Core/KeyedArchive.h"
 #include "Core/GraphicsContext.h"
+#include "support/MessageLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,18 +65,15 @@ TEST(TryBlock, CatchesLogsAndRunsTheCatchBlockFirst)
 {
     TestNode node;
     std::vector<QString> order;
-    static std::vector<QString>* messages = nullptr;
-    std::vector<QString> logged;
-    messages = &logged;
-    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
-        if (messages)
-            messages->push_back(msg);
-    });
-    node.tryBlock([] { throw pf::Exception(QStringLiteral("boom")); }, [&] { order.push_back(QStringLiteral("catch")); });
-    qInstallMessageHandler(previous);
-    messages = nullptr;
+    QStringList logged;
+    {
+        testsupport::MessageLog log;
+        node.tryBlock([] { throw pf::Exception(QStringLiteral("boom")); },
+                      [&] { order.push_back(QStringLiteral("catch")); });
+        logged = log.lines();
+    }
     ASSERT_EQ(order.size(), 1u);
-    ASSERT_EQ(logged.size(), 1u);
+    ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].startsWith(QStringLiteral("tryBlock <TestNode"))) << logged[0].toStdString();
     EXPECT_TRUE(logged[0].contains(QStringLiteral("boom")));
 }
@@ -83,26 +81,20 @@ TEST(TryBlock, CatchesLogsAndRunsTheCatchBlockFirst)
 TEST(ClassRegistry, ATakenNameIsRefusedAndAliasesReadOldArchives)
 {
     auto& registry = pf::ClassRegistry::shared();
-    static std::vector<QString>* messages = nullptr;
-    std::vector<QString> logged;
-    messages = &logged;
-    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
-        if (messages)
-            messages->push_back(msg);
-    });
+    auto log = std::make_unique<testsupport::MessageLog>();
     const auto stranger = [] { return std::static_pointer_cast<pf::Object>(std::make_shared<LenientNode>()); };
     const bool secondClass = registry.add(pf::ClassRegistry::chainOf<TestNode>(), stranger);
     const bool alias = registry.addAlias(QStringLiteral("OldTestNode"), QStringLiteral("TestNode"));
     const bool aliasAgain = registry.addAlias(QStringLiteral("OldTestNode"), QStringLiteral("LenientNode"));
     const bool aliasOverClass = registry.addAlias(QStringLiteral("TestNode"), QStringLiteral("LenientNode"));
-    qInstallMessageHandler(previous);
-    messages = nullptr;
+    const QStringList logged = log->lines();
+    log.reset();
 
     EXPECT_FALSE(secondClass);
     EXPECT_TRUE(alias);
     EXPECT_FALSE(aliasAgain);
     EXPECT_FALSE(aliasOverClass);
-    ASSERT_EQ(logged.size(), 3u);
+    ASSERT_EQ(logged.size(), 3);
     for (const QString& line : logged)
         EXPECT_TRUE(line.contains(QStringLiteral("already registered"))) << line.toStdString();
     // The first registrations stand.

@@ -17,6 +17,7 @@
 #include "DVDLibrary/DVDMenuBackgroundResource.h"
 
 #include "MenuCanvasFixtures.h"
+#include "support/RectExpectations.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,13 +36,7 @@ inline QImage halves(QSize size, QColor left, QColor right)
     return picture;
 }
 
-inline void expectRect(const QRectF& actual, const QRectF& expected, double tolerance = 1e-3)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.width(), expected.width(), tolerance);
-    EXPECT_NEAR(actual.height(), expected.height(), tolerance);
-}
+using testsupport::expectRect;
 
 // Three pages, the first shown in the pane; the disc is 4:3.
 class BackgroundSheet : public menufixtures::MenuWindowTest {

@@ -2,6 +2,7 @@
 // project of one hour of material at 4000 kbps (a still picture entry of 3600 s, 2087354105
 // projected bytes). Alerts answer from a table, the burner's disc and the volumes' free space
 // are scripted, and production records what it was asked to make.
+#include "BurnSheetDoubles.h"
 #include "ProjectModelFixtures.h"
 
 #include "AppExtention/Convert/DVDPage.h"
@@ -39,21 +40,7 @@ namespace {
 constexpr int64_t kOneHourBytes = 2087354105;
 constexpr int64_t kOneHourNeed = 5218385262; // 2.5 times, truncated
 
-class TableAlerts : public burnsettings::UserInterface {
-public:
-    int runAlert(const production::BurnDVDAlert& alert) override
-    {
-        shown.push_back(alert);
-        if (answers.empty())
-            return 0;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::vector<production::BurnDVDAlert> shown;
-    std::deque<int> answers;
-};
+using burnsheet::TableAlerts;
 
 class FakeBurner : public burnsettings::Burner {
 public:

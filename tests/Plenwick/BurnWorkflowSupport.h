@@ -5,6 +5,7 @@
 
 #include "Selvedan/MakerSupport.h"
 #include "support/BurnSupport.h"
+#include "support/PrivateHome.h"
 
 #include "DVDProduction/BurnDVDBurner.h"
 #include "DVDProduction/BurnDVDEncoder.h"
@@ -363,21 +364,18 @@ private:
 
 // A private home, temporary folder and identifier, the stand-in encoder and short burn
 // intervals for each test.
-class ProductionTest : public ::testing::Test {
+class ProductionTest : public testsupport::PrivateHomeTest {
 protected:
+    ProductionTest()
+        : PrivateHomeTest(QStringLiteral("org.plenwick.burntest"))
+    {
+    }
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        const QString home = m_root.filePath(QStringLiteral("home"));
-        const QString temp = m_root.filePath(QStringLiteral("tmp"));
-        ASSERT_TRUE(QDir().mkpath(home));
-        ASSERT_TRUE(QDir().mkpath(temp));
-        setEnv("HOME", home);
-        setEnv("TMPDIR", temp);
-        setEnv("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-        setEnv("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
-        m_identifier = pf::Application::identifier();
-        pf::Application::setIdentifier(QStringLiteral("org.plenwick.burntest"));
+        PrivateHomeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_intervals = BurnDVDWorkflow::defaultIntervals();
         BurnDVDWorkflow::setDefaultIntervals(
             { std::chrono::milliseconds(1), std::chrono::milliseconds(2), std::chrono::milliseconds(2) });
@@ -388,24 +386,8 @@ protected:
     {
         BurnDVDWorkflow::setEncoderFactory({});
         BurnDVDWorkflow::setDefaultIntervals(m_intervals);
-        pf::Application::setIdentifier(m_identifier);
-        for (const auto& [name, value] : m_savedEnv) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
+        PrivateHomeTest::TearDown();
     }
-
-    void setEnv(const char* name, const QString& value)
-    {
-        if (!m_savedEnv.count(name))
-            m_savedEnv[name]
-                = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-        qputenv(name, QFile::encodeName(value));
-    }
-
-    QString path(const QString& relative) const { return m_root.filePath(relative); }
 
     // Work folders ("temp-...") left in the private temporary folder.
     static QStringList workFolders()
@@ -438,10 +420,7 @@ protected:
         f.write(bytes);
     }
 
-    QTemporaryDir m_root;
-    QString m_identifier;
     BurnDVDWorkflow::Intervals m_intervals;
-    std::map<std::string, std::optional<QByteArray>> m_savedEnv;
 };
 
 // Runs the work on a thread of its own while the main loop turns, as the window does.

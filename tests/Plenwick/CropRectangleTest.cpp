@@ -3,6 +3,8 @@
 // the overlay paints.
 #include "View/BackgroundSheet/VideoPlayerCropView.h"
 
+#include "CropViewFixtures.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <memory>
 
 using namespace CropRect;
+using cropfixtures::expectRect;
 
 namespace {
 
@@ -25,14 +28,7 @@ class CropOverlay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ground = std::make_unique<QWidget>();
-        ground->setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, Qt::white);
-        ground->setPalette(palette);
-        ground->resize(400, 300);
-        view = new VideoPlayerCropView(ground.get());
-        view->setGeometry(0, 0, 400, 300);
+        view = cropfixtures::viewOnWhiteGround<VideoPlayerCropView>(ground);
         view->setDelegate(&delegate);
         view->setCropRect(QRectF(100, 50, 160, 90));
         ground->show();
@@ -60,14 +56,6 @@ protected:
     std::unique_ptr<QWidget> ground;
     VideoPlayerCropView* view = nullptr;
 };
-
-void expectRect(const QRectF& actual, const QRectF& expected, double tolerance = 1e-3)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.width(), expected.width(), tolerance);
-    EXPECT_NEAR(actual.height(), expected.height(), tolerance);
-}
 
 } // namespace
 

@@ -94,13 +94,7 @@ const Shape kShapes[] = {
     { "PlayFirstTitle", 67, { { One }, { Chaptered, One } }, false, false, true, false, true, 10 },
 };
 
-std::shared_ptr<MediaData> importClip(const QString& path)
-{
-    auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(path));
-    if (media)
-        AppDelegate::shared()->dvd()->changeVideoOutputSizeWithTQMovie(media->tqmovie());
-    return media;
-}
+using modelfixtures::importClip;
 
 // A clip with chapters as the list imports it: the whole clip with one entry per chapter.
 std::shared_ptr<MediaData> importChapteredClip(const QString& path)
@@ -125,16 +119,6 @@ std::shared_ptr<MediaData> importChapteredClip(const QString& path)
     whole->setSubMediaArray(chapters);
     whole->setHasSubMedia(true);
     return whole;
-}
-
-std::shared_ptr<DVDTitleData> listTitle(const std::shared_ptr<DVDPageData>& page, const DVDTitleData::MediaList& media)
-{
-    auto t = std::make_shared<DVDTitleData>();
-    t->setSuperPage(page);
-    for (const auto& m : media)
-        m->flushSuperTitleData(t);
-    t->setMediaDataArray(media);
-    return t;
 }
 
 // The buttons of a page as the disc numbers them: its items with a target, in order.
@@ -253,7 +237,7 @@ TEST_P(DVDPlayerCrossCheck, PlayerAndDiscWalkAlike)
                 media.push_back(importClip(path));
                 ASSERT_TRUE(media.back());
             }
-            listTitles.push_back(listTitle(list, media));
+            listTitles.push_back(menudisc::titleOn(list, media));
         }
         list->setTitleDataArray(listTitles);
         m_delegate->dateResource()->addDvdPageToArray(list);

@@ -1,6 +1,7 @@
 // A disc made from the main window as a person would make it: a new project, one clip put into
 // the list, Burn, an image named on the settings sheet, produced by the real burn window and
 // workflow; then the image read back, played by libdvdnav (in a child process) and previewed.
+#include "BurnSheetDoubles.h"
 #include "BurnWorkflowSupport.h"
 #include "MenuDiscSupport.h"
 #include "ProjectModelFixtures.h"
@@ -74,16 +75,6 @@ public:
 
 private:
     std::shared_ptr<burnflow::TableUserInterface> m_ui;
-};
-
-class RecordingAlerts : public burnsettings::UserInterface {
-public:
-    int runAlert(const production::BurnDVDAlert& alert) override
-    {
-        texts << alert.messageText;
-        return 0;
-    }
-    QStringList texts;
 };
 
 int fromBcd(uint8_t value)
@@ -161,16 +152,11 @@ TEST_F(DiscFromWindow, OneClipBecomesAnImageThatPlaysAndPreviews)
     // The clip imported into the list's page as one title, the list then reloaded.
     const QString clip = fourSecondClip();
     ASSERT_FALSE(clip.isEmpty());
-    auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(clip));
+    auto media = modelfixtures::importClip(clip);
     ASSERT_TRUE(media);
-    auto project = m_delegate->dvd();
-    project->changeVideoOutputSizeWithTQMovie(media->tqmovie());
     ASSERT_EQ(m_delegate->dateResource()->dvdPageArray().size(), 1u);
     auto listPage = m_delegate->dateResource()->dvdPageArray().front();
-    auto title = std::make_shared<DVDTitleData>();
-    title->setSuperPage(listPage);
-    media->flushSuperTitleData(title);
-    title->setMediaDataArray({ media });
+    auto title = menudisc::titleOn(listPage, { media });
     listPage->setTitleDataArray({ title });
     const int64_t emptySize = m_controller->totalUsedSpace();
     m_controller->listEditController()->listSourceHasChanged();
@@ -180,7 +166,7 @@ TEST_F(DiscFromWindow, OneClipBecomesAnImageThatPlaysAndPreviews)
     menudisc::flushMenuItemsFrameInPage(listPage->menuPage());
 
     // Burn: an image named "My Disc" into the output folder.
-    auto alerts = std::make_shared<RecordingAlerts>();
+    auto alerts = std::make_shared<burnsheet::TableAlerts>();
     auto production = std::make_shared<TableAnsweredProduction>(m_ui);
     MainWindowBurn& burn = m_controller->burn();
     burn.setUserInterface(alerts);
@@ -198,7 +184,7 @@ TEST_F(DiscFromWindow, OneClipBecomesAnImageThatPlaysAndPreviews)
     QTest::mouseClick(burn.startButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(production->runs, 1);
-    EXPECT_TRUE(alerts->texts.isEmpty()) << alerts->texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(alerts->shown.empty()) << alerts->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(m_ui->alerts.empty()) << m_ui->messageTexts().join(QLatin1Char('|')).toStdString();
 
     const QString iso = folder + QStringLiteral("/My Disc.iso");

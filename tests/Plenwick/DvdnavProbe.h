@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace dvdnavprobe {
 
 // The probe's output lines for the arguments (the disc first); `raw` gets them joined. On a
@@ -24,17 +27,19 @@ inline QStringList run(const QStringList& arguments, QString* raw)
     return lines;
 }
 
-// The run in short: each menu with its button count, the buttons pressed, the titles played
-// and how it ended.
-inline QStringList walk(const QString& disc, const QString& script, QString* raw)
+// The probe's lines in short: the titles played (once each time play enters one), the buttons
+// pressed, how it ended, and each menu line as `menuWords` words it, from the lines at its
+// index (a menu it gives no words is left out).
+inline QStringList shortened(const QStringList& lines,
+    const std::function<std::optional<QString>(const QStringList& lines, qsizetype menu)>& menuWords)
 {
-    const QStringList lines = run({ disc, script }, raw);
-    static const QRegularExpression menu(QStringLiteral("^MENU domain=\\w+ buttons=(\\d+) "));
     static const QRegularExpression cell(QStringLiteral("^CELL domain=VTS title=(\\d+) "));
     QStringList path;
-    for (const QString& line : lines) {
-        if (const auto m = menu.match(line); m.hasMatch()) {
-            path << QStringLiteral("menu buttons ") + m.captured(1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.startsWith(QLatin1String("MENU "))) {
+            if (const auto words = menuWords(lines, i))
+                path << *words;
         } else if (const auto c = cell.match(line); c.hasMatch()) {
             const QString played = QStringLiteral("title ") + c.captured(1);
             if (path.isEmpty() || path.last() != played)
@@ -47,6 +52,17 @@ inline QStringList walk(const QString& disc, const QString& script, QString* raw
         }
     }
     return path;
+}
+
+// The run in short, each menu with its button count.
+inline QStringList walk(const QString& disc, const QString& script, QString* raw)
+{
+    static const QRegularExpression menu(QStringLiteral("^MENU domain=\\w+ buttons=(\\d+) "));
+    return shortened(run({ disc, script }, raw), [](const QStringList& lines, qsizetype at) -> std::optional<QString> {
+        if (const auto m = menu.match(lines[at]); m.hasMatch())
+            return QStringLiteral("menu buttons ") + m.captured(1);
+        return std::nullopt;
+    });
 }
 
 } // namespace dvdnavprobe

@@ -1,6 +1,7 @@
 #include "AppExtention/Function/FileManagerExtention.h"
 
 #include "Core/Application.h"
+#include "support/PrivateHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,50 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-#include <optional>
-
 namespace {
 
-// Points HOME, the XDG folders and TMPDIR into a temporary folder and sets a test identifier,
-// so nothing here touches the real home or temporary directory.
-class FileManagerExtentionTest : public ::testing::Test {
+class FileManagerExtentionTest : public testsupport::PrivateHomeTest {
 protected:
-    void SetUp() override
+    FileManagerExtentionTest()
+        : PrivateHomeTest(QStringLiteral("org.plenwick.filetest"))
     {
-        ASSERT_TRUE(m_root.isValid());
-        const QString home = m_root.filePath(QStringLiteral("home"));
-        const QString temp = m_root.filePath(QStringLiteral("tmp"));
-        ASSERT_TRUE(QDir().mkpath(home));
-        ASSERT_TRUE(QDir().mkpath(temp));
-        setEnv("HOME", home);
-        setEnv("TMPDIR", temp);
-        setEnv("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-        setEnv("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
-        m_identifier = pf::Application::identifier();
-        pf::Application::setIdentifier(QStringLiteral("org.plenwick.filetest"));
     }
-
-    void TearDown() override
-    {
-        pf::Application::setIdentifier(m_identifier);
-        for (const auto& [name, value] : m_savedEnv) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-    }
-
-    void setEnv(const char* name, const QString& value)
-    {
-        if (!m_savedEnv.count(name))
-            m_savedEnv[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-        qputenv(name, QFile::encodeName(value));
-    }
-
-    QString path(const QString& relative) const { return m_root.filePath(relative); }
-    QString home() const { return path(QStringLiteral("home")); }
 
     static void touch(const QString& file)
     {
@@ -64,10 +29,6 @@ protected:
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-
-    QTemporaryDir m_root;
-    QString m_identifier;
-    std::map<std::string, std::optional<QByteArray>> m_savedEnv;
 };
 
 } // namespace

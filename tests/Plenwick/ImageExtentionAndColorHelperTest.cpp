@@ -1,18 +1,14 @@
 #include "AppExtention/Function/ColorHelper.h"
 #include "AppExtention/Function/ImageExtention.h"
 
+#include "support/RectExpectations.h"
+
 #include <QtMath>
 #include <gtest/gtest.h>
 
 namespace {
 
-void expectRect(const QRectF& actual, const QRectF& expected)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), 1e-6);
-    EXPECT_NEAR(actual.y(), expected.y(), 1e-6);
-    EXPECT_NEAR(actual.width(), expected.width(), 1e-6);
-    EXPECT_NEAR(actual.height(), expected.height(), 1e-6);
-}
+using testsupport::expectRect;
 
 QImage solid(int width, int height, const QColor& color)
 {
@@ -39,7 +35,7 @@ TEST(ImageExtention, MovesScalesAndTurnsAboutTheOrigin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRect(c.image.extent(), c.extent);
+        expectRect(c.image.extent(), c.extent, 1e-6);
     }
 }
 

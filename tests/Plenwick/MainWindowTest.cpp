@@ -23,6 +23,7 @@
 #include "View/MainDownView.h"
 #include "View/MenuBackgroundBottomView.h"
 
+#include "BurnSheetDoubles.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -486,21 +487,6 @@ TEST_F(MainWindow, ClicksOnTheBarOrATabEndTextEditing)
     EXPECT_TRUE(m_controller->isDocumentEdited());
 }
 
-namespace {
-
-// Records the burn sheet's alerts and answers each with its first button.
-class RecordingAlerts : public burnsettings::UserInterface {
-public:
-    int runAlert(const production::BurnDVDAlert& alert) override
-    {
-        texts << alert.messageText;
-        return 0;
-    }
-    QStringList texts;
-};
-
-} // namespace
-
 // The bottom bar's controls reach the quality and burn controllers: the pop-up, the bar, the
 // window's capacity and project hooks, the duration pass, the Burn button and the burner's
 // notifications.
@@ -553,13 +539,13 @@ TEST_F(MainWindow, BarControlsDriveQualityCapacityAndBurning)
     EXPECT_EQ(popUp->currentText(), QStringLiteral("300 kbps"));
 
     // The Burn button opens the settings sheet (a new project passes the menu checks).
-    auto alerts = std::make_shared<RecordingAlerts>();
+    auto alerts = std::make_shared<burnsheet::TableAlerts>();
     MainWindowBurn& burn = m_controller->burn();
     burn.setUserInterface(alerts);
     QTest::mouseClick(m_controller->burnButton(), Qt::LeftButton);
     ASSERT_TRUE(burn.burnSettingWindow());
     EXPECT_TRUE(burn.burnSettingWindow()->isVisible());
-    EXPECT_TRUE(alerts->texts.isEmpty()) << alerts->texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(alerts->shown.empty()) << alerts->texts().join(QLatin1Char('|')).toStdString();
 
     // Device changes reach the sheet's status line.
     for (const auto& notify : { &MainWindowWidgetController::devicesDidChanged,

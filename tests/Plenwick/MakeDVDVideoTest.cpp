@@ -14,6 +14,7 @@
 
 #include "DVDLibrary/DVDLibrary.h"
 
+#include "DecodedSound.h"
 #include "TinyDiscSupport.h"
 #include "support/TestSupport.h"
 
@@ -133,25 +134,7 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The decoded sound's loudness (mono, 8 kHz) between two times.
-double loudness(const QString& file, double from, double to)
-{
-    QTemporaryDir dir;
-    const QString raw = dir.filePath(QStringLiteral("sound.f32"));
-    testsupport::runTool(
-        QStringLiteral("ffmpeg"), { "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "8000", "-f", "f32le", raw });
-    QFile f(raw);
-    if (!f.open(QIODevice::ReadOnly))
-        return NAN;
-    const QByteArray bytes = f.readAll();
-    const auto* samples = reinterpret_cast<const float*>(bytes.constData());
-    const size_t count = size_t(bytes.size()) / sizeof(float);
-    const size_t a = size_t(from * 8000), b = std::min(count, size_t(to * 8000));
-    double sum = 0;
-    for (size_t i = a; i < b; ++i)
-        sum += double(samples[i]) * samples[i];
-    return b > a ? std::sqrt(sum / double(b - a)) : NAN;
-}
+using testsupport::loudness;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // The main window's disc-model operations as the tests reach them until the window exists:
-// the menu model laid out from the source list, the disc object built from it, and title
-// buttons placed where a new one goes.
+// the menu model laid out from the source list, the disc object built from it, title buttons
+// placed where a new one goes, and titles of the list.
 #pragma once
 
 #include "AppDelegate.h"
@@ -49,6 +49,18 @@ inline void flushMenuItemsFrameInPage(const std::shared_ptr<DVDPage>& page)
             item->setLastTimeTitleFrame(frame);
         }
     }
+}
+
+// A title of the list page holding the clips, each told of it.
+inline std::shared_ptr<DVDTitleData> titleOn(
+    const std::shared_ptr<DVDPageData>& page, const DVDTitleData::MediaList& media)
+{
+    auto title = std::make_shared<DVDTitleData>();
+    title->setSuperPage(page);
+    for (const auto& m : media)
+        m->flushSuperTitleData(title);
+    title->setMediaDataArray(media);
+    return title;
 }
 
 } // namespace menudisc

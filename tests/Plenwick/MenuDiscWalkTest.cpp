@@ -29,23 +29,7 @@ QString shortClip()
             "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
 }
 
-std::shared_ptr<MediaData> importClip(const QString& path)
-{
-    auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(path));
-    if (media)
-        AppDelegate::shared()->dvd()->changeVideoOutputSizeWithTQMovie(media->tqmovie());
-    return media;
-}
-
-std::shared_ptr<DVDTitleData> title(const std::shared_ptr<DVDPageData>& page, const DVDTitleData::MediaList& media)
-{
-    auto t = std::make_shared<DVDTitleData>();
-    t->setSuperPage(page);
-    for (const auto& m : media)
-        m->flushSuperTitleData(t);
-    t->setMediaDataArray(media);
-    return t;
-}
+using menudisc::titleOn;
 
 // A styled text on an item, the item's frame taking the text's size about its centre.
 void giveText(const std::shared_ptr<DVDPageItem>& item, const QString& words)
@@ -76,34 +60,21 @@ QStringList buttonRects(const std::shared_ptr<DVDPage>& page, const std::shared_
 // buttons and which one lit, the buttons pressed and the titles played.
 QStringList walk(const QString& disc, const QString& script, const std::vector<QStringList>& pageButtons, QString* raw)
 {
-    const QStringList lines = dvdnavprobe::run({ disc, script }, raw);
-    if (lines.size() == 1 && lines[0].startsWith(QLatin1String("probe ")))
-        return lines;
     static const QRegularExpression menu(QStringLiteral("^MENU domain=VTSM buttons=(\\d+) highlighted=(\\d+)$"));
-    static const QRegularExpression cell(QStringLiteral("^CELL domain=VTS title=(\\d+) "));
-    QStringList path;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (const auto m = menu.match(line); m.hasMatch()) {
+    return dvdnavprobe::shortened(
+        dvdnavprobe::run({ disc, script }, raw), [&](const QStringList& lines, qsizetype at) -> std::optional<QString> {
+            const auto m = menu.match(lines[at]);
+            if (!m.hasMatch())
+                return std::nullopt;
             QStringList shown;
-            for (int j = i + 1; j < lines.size() && lines[j].startsWith(QLatin1String("BUTTON")); ++j)
+            for (qsizetype j = at + 1; j < lines.size() && lines[j].startsWith(QLatin1String("BUTTON")); ++j)
                 shown << lines[j];
             int page = 0;
             for (size_t p = 0; p < pageButtons.size(); ++p)
                 if (pageButtons[p] == shown)
                     page = int(p) + 1;
-            path << QStringLiteral("menu %1 buttons %2 lit %3").arg(page).arg(m.captured(1), m.captured(2));
-        } else if (const auto c = cell.match(line); c.hasMatch()) {
-            const QString played = QStringLiteral("title ") + c.captured(1);
-            if (path.isEmpty() || path.last() != played)
-                path << played;
-        } else if (line.startsWith(QLatin1String("ACTIVATE "))) {
-            path << QStringLiteral("press ") + line.mid(9);
-        } else if (line == QLatin1String("DONE") || line == QLatin1String("STOP") || line == QLatin1String("LIMIT")) {
-            path << line;
-        }
-    }
-    return path;
+            return QStringLiteral("menu %1 buttons %2 lit %3").arg(page).arg(m.captured(1), m.captured(2));
+        });
 }
 
 using MenuDiscWalk = ProjectModelTest;
@@ -129,9 +100,9 @@ TEST_F(MenuDiscWalk, ButtonsOfEveryPageLeadWhereTheMenuModelSays)
     }
     auto listA = std::make_shared<DVDPageData>();
     auto listB = std::make_shared<DVDPageData>();
-    auto t1 = title(listA, { clips[0] });
-    auto t2 = title(listA, { clips[1], clips[2] });
-    auto t3 = title(listB, { clips[3] });
+    auto t1 = titleOn(listA, { clips[0] });
+    auto t2 = titleOn(listA, { clips[1], clips[2] });
+    auto t3 = titleOn(listB, { clips[3] });
     listA->setTitleDataArray({ t1, t2 });
     listB->setTitleDataArray({ t3 });
     m_delegate->dateResource()->addDvdPageToArray(listA);

@@ -5,10 +5,10 @@
 #include "KZ/UI/MouseFirstResponderView.h"
 #include "KZ/UI/NoCenterWindow.h"
 
+#include "FieldFocusFixtures.h"
+
 #include <QApplication>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,21 +86,13 @@ TEST(SmallViews, FlippedViewSaysSo)
 // A click on the view takes the focus from a field being edited.
 TEST(SmallViews, MouseFirstResponderViewTakesFocusWhenClicked)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new QLineEdit;
-    auto* view = new MouseFirstResponderView;
-    view->setMinimumSize(40, 40);
-    layout->addWidget(field);
-    layout->addWidget(view);
-    window.show();
-    field->setFocus();
-    EXPECT_EQ(window.focusWidget(), field);
+    focusfixtures::FieldAboveView<MouseFirstResponderView> shown;
+    EXPECT_EQ(shown.window.focusWidget(), shown.field);
 
     const QPointF inside(10, 10);
-    QMouseEvent press(
-        QEvent::MouseButtonPress, inside, view->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    EXPECT_EQ(window.focusWidget(), view);
-    EXPECT_FALSE(field->hasFocus());
+    QMouseEvent press(QEvent::MouseButtonPress, inside, shown.view->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(shown.view, &press);
+    EXPECT_EQ(shown.window.focusWidget(), shown.view);
+    EXPECT_FALSE(shown.field->hasFocus());
 }

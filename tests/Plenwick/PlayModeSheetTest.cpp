@@ -13,6 +13,7 @@
 #include "View/MenuSheets/PlayModeBottomBackView.h"
 #include "View/MenuSheets/PlayModeMiddleBackView.h"
 
+#include "FieldFocusFixtures.h"
 #include "MenuSheetFixtures.h"
 
 #include <QCheckBox>
@@ -20,12 +21,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEnterEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace menusheets;
 
@@ -402,16 +401,8 @@ TEST(MenuSheetPanels, PaintTheirGreys)
 
 TEST(MenuSheetPanels, MusicGroundTakesTheFocusFromAField)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new QLineEdit;
-    auto* ground = new BgMusicBgView;
-    ground->setMinimumSize(40, 40);
-    layout->addWidget(field);
-    layout->addWidget(ground);
-    window.show();
-    field->setFocus();
-    ASSERT_EQ(window.focusWidget(), field);
-    sendMouse(ground, QEvent::MouseButtonPress, QPointF(10, 10));
-    EXPECT_FALSE(field->hasFocus());
+    focusfixtures::FieldAboveView<BgMusicBgView> shown;
+    ASSERT_EQ(shown.window.focusWidget(), shown.field);
+    sendMouse(shown.view, QEvent::MouseButtonPress, QPointF(10, 10));
+    EXPECT_FALSE(shown.field->hasFocus());
 }

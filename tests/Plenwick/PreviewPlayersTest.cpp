@@ -41,6 +41,15 @@ std::shared_ptr<MovieTrimItem> trim(double start, double duration)
     return item;
 }
 
+// The clip is 1-11 s of the engine movie; it keeps 0-2 s and 5-7 s of itself.
+std::shared_ptr<TQMovie> twoTrimClip()
+{
+    auto movie = record(1 * kSecond, 11 * kSecond);
+    if (movie)
+        movie->setTrimArray({ trim(0, 2), trim(5, 2) });
+    return movie;
+}
+
 // The ticks are driven by the tests.
 template <class Player> std::shared_ptr<Player> stoppedPlayer()
 {
@@ -164,16 +173,12 @@ TEST(MultiMoviePlayer, PreviewPlaysIntoTheNextEntry)
 
 TEST(VideoEditPlayer, PreviewPlaysOnlyTheKeptPieces)
 {
-    // The clip is 1-11 s of the engine movie; the pieces are 0-2 s and 5-7 s of the clip.
-    const auto movie = record(1 * kSecond, 11 * kSecond);
+    const auto movie = twoTrimClip();
     ASSERT_TRUE(movie);
-    movie->setTrimArray({ trim(0, 2), trim(5, 2) });
     const auto player = editPlayer(movie, true);
     EXPECT_EQ(player->duration(), 10 * kSecond);
-    player->play();
-    ASSERT_TRUE(player->isPlay());
-    heldaudio::HeldAudioDevices held;
-    ASSERT_EQ(held.count(), 1u);
+    std::optional<heldaudio::HeldAudioDevices> held;
+    ASSERT_TRUE(heldaudio::playOnHeldDevice(*player, held));
 
     struct Case {
         fftime at;
@@ -207,14 +212,11 @@ TEST(VideoEditPlayer, PreviewPlaysOnlyTheKeptPieces)
 
 TEST(VideoEditPlayer, OutsidePreviewPlaysTheWholeClipRange)
 {
-    const auto movie = record(1 * kSecond, 11 * kSecond);
+    const auto movie = twoTrimClip();
     ASSERT_TRUE(movie);
-    movie->setTrimArray({ trim(0, 2), trim(5, 2) });
     const auto player = editPlayer(movie, false);
-    player->play();
-    ASSERT_TRUE(player->isPlay());
-    heldaudio::HeldAudioDevices held;
-    ASSERT_EQ(held.count(), 1u);
+    std::optional<heldaudio::HeldAudioDevices> held;
+    ASSERT_TRUE(heldaudio::playOnHeldDevice(*player, held));
 
     struct Case {
         fftime at;
@@ -240,10 +242,8 @@ TEST(VideoEditPlayer, PreviewWithoutTrimsPlaysTheClipRange)
     const auto movie = record(1 * kSecond, 11 * kSecond);
     ASSERT_TRUE(movie);
     const auto player = editPlayer(movie, true);
-    player->play();
-    ASSERT_TRUE(player->isPlay());
-    heldaudio::HeldAudioDevices held;
-    ASSERT_EQ(held.count(), 1u);
+    std::optional<heldaudio::HeldAudioDevices> held;
+    ASSERT_TRUE(heldaudio::playOnHeldDevice(*player, held));
 
     const struct {
         fftime at;

@@ -110,6 +110,15 @@ inline std::shared_ptr<MediaData> importEntry(const std::shared_ptr<SectionDataR
     return item->createMediaData();
 }
 
+// A clip imported as the list imports one; the disc's picture size follows it.
+inline std::shared_ptr<MediaData> importClip(const QString& path)
+{
+    auto media = importEntry(SectionDataResource::resourceWithPath(path));
+    if (media)
+        AppDelegate::shared()->dvd()->changeVideoOutputSizeWithTQMovie(media->tqmovie());
+    return media;
+}
+
 // A movie-less entry whose kept trims last the given seconds, a second apart.
 inline std::shared_ptr<MediaData> entryKeeping(const std::vector<double>& kept)
 {

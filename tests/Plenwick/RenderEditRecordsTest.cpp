@@ -8,6 +8,7 @@
 #include "KZ/Model/Render/KZRenderEditTrim.h"
 
 #include "Core/KeyedArchive.h"
+#include "support/ArchiveSupport.h"
 
 #include <QRegularExpression>
 #include <QtEndian>
@@ -23,21 +24,8 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-template <class T> QByteArray archive(const std::shared_ptr<T>& record)
-{
-    QString error;
-    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(record), &error);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    return data;
-}
-
-template <class T> std::shared_ptr<T> restore(const QByteArray& data)
-{
-    QString error;
-    auto record = pf::KeyedUnarchiver::unarchivedObject<T>(data, &error);
-    EXPECT_TRUE(record) << error.toStdString();
-    return record;
-}
+using testsupport::archived;
+using testsupport::restored;
 
 // A 32-bit real as a binary property list stores it: the marker 0x22 and four bytes, big end first.
 QByteArray real32(float value)
@@ -79,103 +67,98 @@ void expectCrop(const KZRenderEditCrop& crop, const CropValues& expected)
     EXPECT_FLOAT_EQ(crop.dRatioH(), expected.h);
 }
 
+// Setter calls made in order, such as a user's edits.
+template <class T> using Edits = std::vector<std::pair<void (T::*)(float), float>>;
+
+template <class T> void apply(T& record, const Edits<T>& edits)
+{
+    for (const auto& [set, value] : edits)
+        (record.*set)(value);
+}
+
+// Records with every number away from its reset value, as the archive tests write them.
+std::shared_ptr<KZRenderEditCrop> editedCrop()
+{
+    auto crop = KZRenderEditCrop::editCrop();
+    crop->setDRatioW(0.7f);
+    crop->setDRatioH(0.6f);
+    crop->setDRatioX(0.2f);
+    crop->setDRatioY(0.3f);
+    return crop;
+}
+
+std::shared_ptr<KZRenderEditEffect> editedEffect()
+{
+    auto effect = KZRenderEditEffect::editEffect();
+    effect->setDSaturation(0.25f);
+    effect->setDBrightness(1.75f);
+    effect->setDContrast(0.4f);
+    effect->setDHue(1.3f);
+    effect->setDSharpeness(1.9f);
+    return effect;
+}
+
+std::shared_ptr<KZRenderEditTrim> editedTrim()
+{
+    auto trim = KZRenderEditTrim::editTrimOf(12.5f);
+    trim->setDTrimMin(1.5f);
+    trim->setDTrimMax(7.25f);
+    trim->setDVolume(0.8f);
+    trim->setBSolo(false);
+    return trim;
+}
+
 } // namespace
 
 TEST(KZRenderEditCrop, SettersHoldTheRectangleInsideThePhoto)
 {
+    const auto X = &KZRenderEditCrop::setDRatioX, Y = &KZRenderEditCrop::setDRatioY, W = &KZRenderEditCrop::setDRatioW,
+               H = &KZRenderEditCrop::setDRatioH;
     struct Case {
         const char* what;
-        std::function<void(KZRenderEditCrop&)> edit;
+        Edits<KZRenderEditCrop> edits;
         CropValues expected;
     };
     const Case cases[] = {
-        { "x before the width loses the offset", [](auto& c) { c.setDRatioX(0.5f); }, { 0, 0, 1, 1 } },
-        { "x after the width",
-            [](auto& c) {
-                c.setDRatioW(0.5f);
-                c.setDRatioX(0.5f);
-            },
-            { 0.5f, 0, 0.5f, 1 } },
-        { "a wider crop moves x back",
-            [](auto& c) {
-                c.setDRatioW(0.5f);
-                c.setDRatioX(0.5f);
-                c.setDRatioW(0.8f);
-            },
-            { 1 - 0.8f, 0, 0.8f, 1 } },
-        { "a width above 1 keeps 1 and x 0",
-            [](auto& c) {
-                c.setDRatioW(0.5f);
-                c.setDRatioX(0.5f);
-                c.setDRatioW(1.2f);
-            },
-            { 0, 0, 1, 1 } },
-        { "y and the height alike",
-            [](auto& c) {
-                c.setDRatioH(0.4f);
-                c.setDRatioY(0.9f);
-            },
-            { 0, 0.6f, 1, 0.4f } },
-        { "a taller crop moves y back",
-            [](auto& c) {
-                c.setDRatioH(0.4f);
-                c.setDRatioY(0.6f);
-                c.setDRatioH(0.7f);
-            },
-            { 0, 1 - 0.7f, 1, 0.7f } },
-        { "below 0",
-            [](auto& c) {
-                c.setDRatioW(0.5f);
-                c.setDRatioX(-0.3f);
-            },
-            { 0, 0, 0.5f, 1 } },
-        { "a NaN x takes 0",
-            [](auto& c) {
-                c.setDRatioW(0.5f);
-                c.setDRatioX(0.2f);
-                c.setDRatioX(kNaN);
-            },
-            { 0, 0, 0.5f, 1 } },
-        { "a NaN width takes 0",
-            [](auto& c) {
-                c.setDRatioW(kNaN);
-                c.setDRatioH(kNaN);
-            },
-            { 0, 0, 0, 0 } },
+        { "x before the width loses the offset", { { X, 0.5f } }, { 0, 0, 1, 1 } },
+        { "x after the width", { { W, 0.5f }, { X, 0.5f } }, { 0.5f, 0, 0.5f, 1 } },
+        { "a wider crop moves x back", { { W, 0.5f }, { X, 0.5f }, { W, 0.8f } }, { 1 - 0.8f, 0, 0.8f, 1 } },
+        { "a width above 1 keeps 1 and x 0", { { W, 0.5f }, { X, 0.5f }, { W, 1.2f } }, { 0, 0, 1, 1 } },
+        { "y and the height alike", { { H, 0.4f }, { Y, 0.9f } }, { 0, 0.6f, 1, 0.4f } },
+        { "a taller crop moves y back", { { H, 0.4f }, { Y, 0.6f }, { H, 0.7f } }, { 0, 1 - 0.7f, 1, 0.7f } },
+        { "below 0", { { W, 0.5f }, { X, -0.3f } }, { 0, 0, 0.5f, 1 } },
+        { "a NaN x takes 0", { { W, 0.5f }, { X, 0.2f }, { X, kNaN } }, { 0, 0, 0.5f, 1 } },
+        { "a NaN width takes 0", { { W, kNaN }, { H, kNaN } }, { 0, 0, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto crop = KZRenderEditCrop::editCrop();
-        c.edit(*crop);
+        apply(*crop, c.edits);
         expectCrop(*crop, c.expected);
     }
 }
 
 TEST(KZRenderEditCrop, EditedBeyondAHundredthAndEqualOnlyWhenExact)
 {
+    const auto Y = &KZRenderEditCrop::setDRatioY, W = &KZRenderEditCrop::setDRatioW, H = &KZRenderEditCrop::setDRatioH;
     struct Case {
         const char* what;
-        std::function<void(KZRenderEditCrop&)> edit;
+        Edits<KZRenderEditCrop> edits;
         bool edited;
     };
     const Case cases[] = {
-        { "new", [](auto&) {}, false },
-        { "w 0.995", [](auto& c) { c.setDRatioW(0.995f); }, false },
-        { "w 0.99, a hundredth itself", [](auto& c) { c.setDRatioW(0.99f); }, false },
-        { "w 0.98", [](auto& c) { c.setDRatioW(0.98f); }, true },
-        { "h 0.98", [](auto& c) { c.setDRatioH(0.98f); }, true },
-        { "w 0.5", [](auto& c) { c.setDRatioW(0.5f); }, true },
-        { "y 0.02",
-            [](auto& c) {
-                c.setDRatioH(0.98f);
-                c.setDRatioY(0.02f);
-            },
-            true },
+        { "new", {}, false },
+        { "w 0.995", { { W, 0.995f } }, false },
+        { "w 0.99, a hundredth itself", { { W, 0.99f } }, false },
+        { "w 0.98", { { W, 0.98f } }, true },
+        { "h 0.98", { { H, 0.98f } }, true },
+        { "w 0.5", { { W, 0.5f } }, true },
+        { "y 0.02", { { H, 0.98f }, { Y, 0.02f } }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto crop = KZRenderEditCrop::editCrop();
-        c.edit(*crop);
+        apply(*crop, c.edits);
         EXPECT_EQ(crop->isEdited(), c.edited);
     }
     // x alone within a hundredth of 0, with the width kept whole apart from its own hundredth
@@ -320,25 +303,12 @@ TEST(KZRenderEditEffect, StrengthsMapOntoTheFilterRanges)
 
 TEST(RenderEditArchive, RecordsRoundTripUnderTheirKeysAsSingleFloats)
 {
-    auto crop = KZRenderEditCrop::editCrop();
-    crop->setDRatioW(0.7f);
-    crop->setDRatioH(0.6f);
-    crop->setDRatioX(0.2f);
-    crop->setDRatioY(0.3f);
+    const auto crop = editedCrop();
     auto rotate = KZRenderEditRotate::editRotate();
     rotate->rotateR();
     rotate->flipH();
-    auto effect = KZRenderEditEffect::editEffect();
-    effect->setDSaturation(0.25f);
-    effect->setDBrightness(1.75f);
-    effect->setDContrast(0.4f);
-    effect->setDHue(1.3f);
-    effect->setDSharpeness(1.9f);
-    auto trim = KZRenderEditTrim::editTrimOf(12.5f);
-    trim->setDTrimMin(1.5f);
-    trim->setDTrimMax(7.25f);
-    trim->setDVolume(0.8f);
-    trim->setBSolo(false);
+    const auto effect = editedEffect();
+    const auto trim = editedTrim();
 
     struct Case {
         QString className;
@@ -362,7 +332,7 @@ TEST(RenderEditArchive, RecordsRoundTripUnderTheirKeysAsSingleFloats)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className.toStdString());
-        const QByteArray data = archive(c.record);
+        const QByteArray data = archived(c.record);
         const auto layout = archivelayout::layoutOf(data, c.className);
         EXPECT_EQ(layout.classChain, QStringList({ c.className, "NSObject" }));
         const auto entries = layout.entriesWith(c.keys.first());
@@ -370,22 +340,17 @@ TEST(RenderEditArchive, RecordsRoundTripUnderTheirKeysAsSingleFloats)
         EXPECT_EQ(entries.front(), c.keys);
         for (float value : c.floats)
             EXPECT_EQ(data.count(real32(value)), 1) << value << " as a 32-bit real";
-        const auto restored = pf::KeyedUnarchiver::unarchivedObject<pf::Object>(data);
-        ASSERT_TRUE(restored);
-        EXPECT_EQ(restored->className(), c.className);
-        EXPECT_TRUE(c.equalsRestored(restored));
+        const auto back = pf::KeyedUnarchiver::unarchivedObject<pf::Object>(data);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->className(), c.className);
+        EXPECT_TRUE(c.equalsRestored(back));
     }
-    EXPECT_EQ(restore<KZRenderEditRotate>(archive(rotate))->iRotation(), 270);
+    EXPECT_EQ(restored<KZRenderEditRotate>(archived(rotate))->iRotation(), 270);
 }
 
 TEST(RenderEditArchive, AMissingOrNonFiniteNumberReadsAsTheResetValue)
 {
-    auto crop = KZRenderEditCrop::editCrop();
-    crop->setDRatioW(0.7f);
-    crop->setDRatioH(0.6f);
-    crop->setDRatioX(0.2f);
-    crop->setDRatioY(0.3f);
-    const QByteArray cropData = archive(crop);
+    const QByteArray cropData = archived(editedCrop());
     struct CropCase {
         const char* key;
         float stored;
@@ -402,19 +367,13 @@ TEST(RenderEditArchive, AMissingOrNonFiniteNumberReadsAsTheResetValue)
         SCOPED_TRACE(c.key);
         for (const QByteArray& damaged :
             { withoutKey(cropData, c.key), withReal(cropData, c.stored, kNaN), withReal(cropData, c.stored, -kInf) }) {
-            auto restored = restore<KZRenderEditCrop>(damaged);
-            ASSERT_TRUE(restored);
-            EXPECT_EQ((restored.get()->*c.get)(), c.reset);
+            auto back = restored<KZRenderEditCrop>(damaged);
+            ASSERT_TRUE(back);
+            EXPECT_EQ((back.get()->*c.get)(), c.reset);
         }
     }
 
-    auto effect = KZRenderEditEffect::editEffect();
-    effect->setDSaturation(0.25f);
-    effect->setDBrightness(1.75f);
-    effect->setDContrast(0.4f);
-    effect->setDHue(1.3f);
-    effect->setDSharpeness(1.9f);
-    const QByteArray effectData = archive(effect);
+    const QByteArray effectData = archived(editedEffect());
     struct EffectCase {
         const char* key;
         float stored;
@@ -430,18 +389,14 @@ TEST(RenderEditArchive, AMissingOrNonFiniteNumberReadsAsTheResetValue)
     for (const EffectCase& c : effectCases) {
         SCOPED_TRACE(c.key);
         for (const QByteArray& damaged : { withoutKey(effectData, c.key), withReal(effectData, c.stored, kInf) }) {
-            auto restored = restore<KZRenderEditEffect>(damaged);
-            ASSERT_TRUE(restored);
-            EXPECT_EQ((restored.get()->*c.get)(), 1.0f);
+            auto back = restored<KZRenderEditEffect>(damaged);
+            ASSERT_TRUE(back);
+            EXPECT_EQ((back.get()->*c.get)(), 1.0f);
         }
     }
 
-    auto trim = KZRenderEditTrim::editTrimOf(12.5f);
-    trim->setDTrimMin(1.5f);
-    trim->setDTrimMax(7.25f);
-    trim->setDVolume(0.8f);
-    trim->setBSolo(false);
-    const QByteArray trimData = archive(trim);
+    const auto trim = editedTrim();
+    const QByteArray trimData = archived(trim);
     struct TrimCase {
         const char* key;
         float stored;
@@ -460,9 +415,9 @@ TEST(RenderEditArchive, AMissingOrNonFiniteNumberReadsAsTheResetValue)
     for (const TrimCase& c : trimCases) {
         SCOPED_TRACE(c.key);
         for (const QByteArray& damaged : { withoutKey(trimData, c.key), withReal(trimData, c.stored, kNaN) }) {
-            auto restored = restore<KZRenderEditTrim>(damaged);
-            ASSERT_TRUE(restored);
-            c.check(*restored);
+            auto back = restored<KZRenderEditTrim>(damaged);
+            ASSERT_TRUE(back);
+            c.check(*back);
         }
     }
     // A number beyond the float range, or no number at all, in the readable form of the archive
@@ -473,13 +428,13 @@ TEST(RenderEditArchive, AMissingOrNonFiniteNumberReadsAsTheResetValue)
         QString text = QString::fromUtf8(xml);
         ASSERT_EQ(text.count(volume), 1);
         text.replace(volume, QString::fromLatin1(stored));
-        auto restored = restore<KZRenderEditTrim>(text.toUtf8());
-        ASSERT_TRUE(restored);
-        EXPECT_EQ(restored->dVolume(), 1.0f) << stored;
-        EXPECT_EQ(restored->dTrimMax(), 7.25f);
+        auto back = restored<KZRenderEditTrim>(text.toUtf8());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->dVolume(), 1.0f) << stored;
+        EXPECT_EQ(back->dTrimMax(), 7.25f);
     }
 
-    auto noSolo = restore<KZRenderEditTrim>(withoutKey(trimData, "kNSCodingSolo"));
+    auto noSolo = restored<KZRenderEditTrim>(withoutKey(trimData, "kNSCodingSolo"));
     ASSERT_TRUE(noSolo);
     EXPECT_TRUE(noSolo->bSolo());
 }
@@ -507,66 +462,32 @@ TEST(KZRenderEditTrim, MadeForAVideoOfSomeLength)
 
 TEST(KZRenderEditTrim, SettersKeepASecondBetweenTheEnds)
 {
+    const auto Min = &KZRenderEditTrim::setDTrimMin, Max = &KZRenderEditTrim::setDTrimMax,
+               Volume = &KZRenderEditTrim::setDVolume;
     struct Case {
         const char* what;
         float duration;
-        std::function<void(KZRenderEditTrim&)> edit;
+        Edits<KZRenderEditTrim> edits;
         float min, max, volume;
     };
     const Case cases[] = {
-        { "start held a second before the end", 12.5f, [](auto& t) { t.setDTrimMin(12); }, 11.5f, 12.5f, 1 },
-        { "start not below 0", 12.5f, [](auto& t) { t.setDTrimMin(-3); }, 0, 12.5f, 1 },
-        { "a NaN start takes 0", 12.5f,
-            [](auto& t) {
-                t.setDTrimMin(3);
-                t.setDTrimMin(kNaN);
-            },
-            0, 12.5f, 1 },
-        { "end held a second after the start", 12.5f,
-            [](auto& t) {
-                t.setDTrimMin(4);
-                t.setDTrimMax(4.2f);
-            },
-            4, 5, 1 },
-        { "end not beyond the video", 12.5f,
-            [](auto& t) {
-                t.setDTrimMin(4);
-                t.setDTrimMax(20);
-            },
-            4, 12.5f, 1 },
-        { "a NaN end takes its lower bound", 12.5f,
-            [](auto& t) {
-                t.setDTrimMin(4);
-                t.setDTrimMax(kNaN);
-            },
-            4, 5, 1 },
-        { "end first, then start", 12.5f,
-            [](auto& t) {
-                t.setDTrimMax(5);
-                t.setDTrimMin(4.5f);
-            },
-            4, 5, 1 },
-        { "start first, then end", 12.5f,
-            [](auto& t) {
-                t.setDTrimMin(4.5f);
-                t.setDTrimMax(5);
-            },
-            4.5f, 5.5f, 1 },
-        { "a video under a second keeps its length", 0.6f,
-            [](auto& t) {
-                t.setDTrimMax(0.1f);
-                t.setDTrimMax(3);
-                t.setDTrimMin(0.3f);
-            },
-            0, 0.6f, 1 },
-        { "volume has no upper bound", 12.5f, [](auto& t) { t.setDVolume(2.5f); }, 0, 12.5f, 2.5f },
-        { "volume not below 0", 12.5f, [](auto& t) { t.setDVolume(-1); }, 0, 12.5f, 0 },
-        { "a NaN volume takes 0", 12.5f, [](auto& t) { t.setDVolume(kNaN); }, 0, 12.5f, 0 },
+        { "start held a second before the end", 12.5f, { { Min, 12 } }, 11.5f, 12.5f, 1 },
+        { "start not below 0", 12.5f, { { Min, -3 } }, 0, 12.5f, 1 },
+        { "a NaN start takes 0", 12.5f, { { Min, 3 }, { Min, kNaN } }, 0, 12.5f, 1 },
+        { "end held a second after the start", 12.5f, { { Min, 4 }, { Max, 4.2f } }, 4, 5, 1 },
+        { "end not beyond the video", 12.5f, { { Min, 4 }, { Max, 20 } }, 4, 12.5f, 1 },
+        { "a NaN end takes its lower bound", 12.5f, { { Min, 4 }, { Max, kNaN } }, 4, 5, 1 },
+        { "end first, then start", 12.5f, { { Max, 5 }, { Min, 4.5f } }, 4, 5, 1 },
+        { "start first, then end", 12.5f, { { Min, 4.5f }, { Max, 5 } }, 4.5f, 5.5f, 1 },
+        { "a video under a second keeps its length", 0.6f, { { Max, 0.1f }, { Max, 3 }, { Min, 0.3f } }, 0, 0.6f, 1 },
+        { "volume has no upper bound", 12.5f, { { Volume, 2.5f } }, 0, 12.5f, 2.5f },
+        { "volume not below 0", 12.5f, { { Volume, -1 } }, 0, 12.5f, 0 },
+        { "a NaN volume takes 0", 12.5f, { { Volume, kNaN } }, 0, 12.5f, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto trim = KZRenderEditTrim::editTrimOf(c.duration);
-        c.edit(*trim);
+        apply(*trim, c.edits);
         EXPECT_FLOAT_EQ(trim->dTrimMin(), c.min);
         EXPECT_FLOAT_EQ(trim->dTrimMax(), c.max);
         EXPECT_FLOAT_EQ(trim->dVolume(), c.volume);

@@ -12,6 +12,8 @@
 
 #include "Core/ClassRegistry.h"
 #include "Core/KeyedArchive.h"
+#include "support/ArchiveSupport.h"
+#include "support/PixelSupport.h"
 
 #include <QPainter>
 
@@ -22,18 +24,7 @@ using resourcefixtures::ResourceTest;
 
 namespace {
 
-// Writes whatever fields it is given under the render item's class name, as an old or damaged
-// archive would hold them.
-class ForgedRenderItem : public pf::Object {
-public:
-    QString className() const override { return KZRenderItem::staticClassName(); }
-    void encodeWithCoder(pf::KeyedArchiver& coder) const override
-    {
-        for (const auto& [key, value] : fields)
-            coder.encodeValue(value, key);
-    }
-    pf::ValueDictionary fields;
-};
+using ForgedRenderItem = testsupport::Forged<KZRenderItem>;
 
 // An item made without a file, for what the info alone answers.
 std::shared_ptr<KZResourceItem> infoItem(int64_t type, const char* hash, const pf::ValueDictionary& info)
@@ -53,26 +44,10 @@ std::shared_ptr<KZResourceItem> clipOf(const QSizeF& resolution, float duration)
         { { KZResourceItem::kInfoResolution, resolution }, { KZResourceItem::kInfoDuration, duration } });
 }
 
-QByteArray archived(const pf::ObjectRef& object)
-{
-    QString error;
-    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(object), &error);
-    EXPECT_FALSE(data.isEmpty()) << error.toStdString();
-    return data;
-}
+using testsupport::archived;
 
-// The pixel at (x, y) counted from the lower left.
-QColor at(const QImage& image, int x, int y)
-{
-    return image.pixelColor(x, image.height() - 1 - y);
-}
-
-void expectNear(const QColor& actual, const QColor& expected, int tolerance, const std::string& where)
-{
-    EXPECT_NEAR(actual.red(), expected.red(), tolerance) << where;
-    EXPECT_NEAR(actual.green(), expected.green(), tolerance) << where;
-    EXPECT_NEAR(actual.blue(), expected.blue(), tolerance) << where;
-}
+using testsupport::expectNear;
+using testsupport::pixelFromBottom;
 
 class RenderItem : public ResourceTest {
 protected:
@@ -326,8 +301,8 @@ TEST_F(RenderItem, TheEditedPreviewTakesTheEffectThenTheTurn)
 
     const QImage plain = item->editedPreviewImageAt(0).convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(plain.size(), QSize(120, 90));
-    expectNear(at(plain, 20, 70), QColor(255, 0, 0), 30, "unedited: red at the top left");
-    expectNear(at(plain, 100, 20), QColor(0, 0, 255), 30, "unedited: blue at the bottom right");
+    expectNear(pixelFromBottom(plain, 20, 70), QColor(255, 0, 0), 30, "unedited: red at the top left");
+    expectNear(pixelFromBottom(plain, 100, 20), QColor(0, 0, 255), 30, "unedited: blue at the bottom right");
 
     // Without colour, then a quarter turn counter-clockwise: the red corner goes to the bottom left.
     item->oEffect()->setDSaturation(0);
@@ -335,16 +310,16 @@ TEST_F(RenderItem, TheEditedPreviewTakesTheEffectThenTheTurn)
     item->oCrop()->setDRatioW(0.5f); // not the preview's to apply
     const QImage edited = item->editedPreviewImageAt(0).convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(edited.size(), QSize(90, 120));
-    const QColor red = at(edited, 20, 20);
-    const QColor blue = at(edited, 70, 100);
-    for (const QColor& grey : { red, blue, at(edited, 70, 20), at(edited, 20, 100) }) {
+    const QColor red = pixelFromBottom(edited, 20, 20);
+    const QColor blue = pixelFromBottom(edited, 70, 100);
+    for (const QColor& grey : { red, blue, pixelFromBottom(edited, 70, 20), pixelFromBottom(edited, 20, 100) }) {
         EXPECT_NEAR(grey.red(), grey.green(), 6);
         EXPECT_NEAR(grey.green(), grey.blue(), 6);
         EXPECT_EQ(grey.alpha(), 255);
     }
     EXPECT_GT(red.green(), blue.green() + 20) << "red is the lighter grey";
-    expectNear(at(edited, 70, 20), blue, 10, "bottom right is blue's grey");
-    expectNear(at(edited, 20, 100), blue, 10, "top left is blue's grey");
+    expectNear(pixelFromBottom(edited, 70, 20), blue, 10, "bottom right is blue's grey");
+    expectNear(pixelFromBottom(edited, 20, 100), blue, 10, "top left is blue's grey");
     EXPECT_TRUE(item->oResource()->bLoadPreview()) << "the preview stays loaded";
 }
 
@@ -369,8 +344,8 @@ TEST_F(RenderItem, ABackgroundRecordDrawsTheMiddleOfAnImportedPhoto)
     const QImage image = record->backgroundOf(QSizeF(64, 48)).convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(image.size(), QSize(64, 48));
     for (int x : { 6, 32, 57 }) {
-        expectNear(at(image, x, 38), QColor(255, 255, 0), 40, "upper half at " + std::to_string(x));
-        expectNear(at(image, x, 10), QColor(0, 255, 0), 40, "lower half at " + std::to_string(x));
+        expectNear(pixelFromBottom(image, x, 38), QColor(255, 255, 0), 40, "upper half at " + std::to_string(x));
+        expectNear(pixelFromBottom(image, x, 10), QColor(0, 255, 0), 40, "lower half at " + std::to_string(x));
     }
     EXPECT_FALSE(photo->bLoadSource()) << "released after the call";
     EXPECT_EQ(record->previewImage().size(), QSize(320, 180));

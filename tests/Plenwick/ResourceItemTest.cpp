@@ -4,6 +4,7 @@
 #include "Core/KeyedArchive.h"
 #include "KZ/Common/KZVideoDecoder.h"
 #include "Korrafin/Movie/LMFFMovie.h"
+#include "support/ArchiveSupport.h"
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 
@@ -54,18 +55,7 @@ QString tone()
         QStringLiteral("resource-tone.m4a"), { "-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", "-c:a", "aac" });
 }
 
-// Stands in for an item when forging archives: it writes whatever fields it is given under
-// the item's class name.
-class ForgedItem : public pf::Object {
-public:
-    QString className() const override { return KZResourceItem::staticClassName(); }
-    void encodeWithCoder(pf::KeyedArchiver& coder) const override
-    {
-        for (const auto& [key, value] : fields)
-            coder.encodeValue(value, key);
-    }
-    pf::ValueDictionary fields;
-};
+using ForgedItem = testsupport::Forged<KZResourceItem>;
 
 } // namespace
 

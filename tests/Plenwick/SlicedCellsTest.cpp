@@ -116,6 +116,41 @@ QImage drawPressed(TestComboBox& combo)
     return image;
 }
 
+struct PopUpGrabs {
+    QImage without; // no title
+    QImage with; // the title chosen
+    QImage pressed; // the title chosen, pressed
+};
+
+// A pop-up of the cell's look over black, 120 pixels wide.
+PopUpGrabs grabPopUp(QStyle& cell, int height, bool enabled)
+{
+    TestComboBox combo;
+    combo.setStyle(&cell);
+    paintOverBlack(combo, QSize(120, height));
+    combo.setEnabled(enabled);
+    combo.addItem(QString());
+    combo.addItem(kBlocks);
+    PopUpGrabs grabs;
+    grabs.without = grabOf(combo);
+    combo.setCurrentIndex(1);
+    grabs.with = grabOf(combo);
+    grabs.pressed = drawPressed(combo);
+    return grabs;
+}
+
+// A pull-down button (a button with a menu) of the cell's look over black, 120 pixels wide.
+QImage grabPullDown(QStyle& cell, int height, bool down)
+{
+    QMenu menu;
+    QPushButton button;
+    button.setMenu(&menu);
+    button.setStyle(&cell);
+    paintOverBlack(button, QSize(120, height));
+    button.setDown(down);
+    return grabOf(button);
+}
+
 } // namespace
 
 TEST(SlicedCells, PicturesAreFoundByTheirNames)
@@ -225,25 +260,16 @@ TEST(SlicedCells, TranslucentPopUpNormalPressedAndDisabled)
         SCOPED_TRACE(enabled ? "enabled" : "disabled");
         CustomTransparentPopUpButtonCell cell;
         EXPECT_FALSE(cell.clipAlpha());
-        TestComboBox combo;
-        combo.setStyle(&cell);
-        paintOverBlack(combo, QSize(120, 24));
-        combo.setEnabled(enabled);
-        combo.addItem(QString());
-        combo.addItem(kBlocks);
-        const QImage without = grabOf(combo);
-        combo.setCurrentIndex(1);
-        const QImage with = grabOf(combo);
+        const PopUpGrabs grabs = grabPopUp(cell, 24, enabled);
 
         // The bezel is as high as its fill picture, from the top of the frame.
-        expectFillColumn(with, picture("TransparentPopUpFillN"), 90, 0);
-        EXPECT_EQ(with.pixelColor(90, 21), QColor(Qt::black));
-        expectPictureAt(with, picture("TransparentPopUpRightN"), QPoint(100, 0));
-        EXPECT_GT(titlePixels(with, without, QColor::fromRgbF(1, 1, 1, enabled ? 1.0 : 0.6)), 20);
+        expectFillColumn(grabs.with, picture("TransparentPopUpFillN"), 90, 0);
+        EXPECT_EQ(grabs.with.pixelColor(90, 21), QColor(Qt::black));
+        expectPictureAt(grabs.with, picture("TransparentPopUpRightN"), QPoint(100, 0));
+        EXPECT_GT(titlePixels(grabs.with, grabs.without, QColor::fromRgbF(1, 1, 1, enabled ? 1.0 : 0.6)), 20);
 
-        const QImage pressed = drawPressed(combo);
-        expectFillColumn(pressed, picture("TransparentPopUpFillP"), 90, 0);
-        expectPictureAt(pressed, picture("TransparentPopUpRightP"), QPoint(100, 0));
+        expectFillColumn(grabs.pressed, picture("TransparentPopUpFillP"), 90, 0);
+        expectPictureAt(grabs.pressed, picture("TransparentPopUpRightP"), QPoint(100, 0));
     }
 }
 
@@ -299,15 +325,8 @@ TEST(SlicedCells, TranslucentPullDown)
 {
     for (bool down : { false, true }) {
         CustomTransparentPopUpButtonCell cell;
-        QMenu menu;
-        QPushButton button;
-        button.setMenu(&menu);
-        button.setStyle(&cell);
-        paintOverBlack(button, QSize(120, 24));
-        button.setDown(down);
-        const QImage with = grabOf(button);
-        expectPictureAt(
-            with, picture(down ? "TransparentPopUpPullDownRightP" : "TransparentPopUpPullDownRightN"), QPoint(100, 0));
+        expectPictureAt(grabPullDown(cell, 24, down),
+            picture(down ? "TransparentPopUpPullDownRightP" : "TransparentPopUpPullDownRightN"), QPoint(100, 0));
     }
 }
 
@@ -317,23 +336,14 @@ TEST(SlicedCells, DrakPopUpNormalPressedAndDisabled)
         SCOPED_TRACE(enabled ? "enabled" : "disabled");
         DrakPopUpCell cell;
         EXPECT_EQ(cell.controlSize(), 1);
-        TestComboBox combo;
-        combo.setStyle(&cell);
-        paintOverBlack(combo, QSize(120, 30));
-        combo.setEnabled(enabled);
-        combo.addItem(QString());
-        combo.addItem(kBlocks);
-        const QImage without = grabOf(combo);
-        combo.setCurrentIndex(1);
-        const QImage with = grabOf(combo);
+        const PopUpGrabs grabs = grabPopUp(cell, 30, enabled);
 
-        expectFillColumn(with, picture("DrakPopUpFillN.tiff"), 90, 0);
-        expectPictureAt(with, picture("DrakPopUpRightN.tiff"), QPoint(100, 0));
-        EXPECT_GT(titlePixels(with, without, enabled ? QColor(255, 255, 255) : QColor(153, 153, 153)), 20);
+        expectFillColumn(grabs.with, picture("DrakPopUpFillN.tiff"), 90, 0);
+        expectPictureAt(grabs.with, picture("DrakPopUpRightN.tiff"), QPoint(100, 0));
+        EXPECT_GT(titlePixels(grabs.with, grabs.without, enabled ? QColor(255, 255, 255) : QColor(153, 153, 153)), 20);
 
-        const QImage pressed = drawPressed(combo);
-        expectFillColumn(pressed, picture("DrakPopUpFillP.tiff"), 90, 0);
-        expectPictureAt(pressed, picture("DrakPopUpRightP.tiff"), QPoint(100, 0));
+        expectFillColumn(grabs.pressed, picture("DrakPopUpFillP.tiff"), 90, 0);
+        expectPictureAt(grabs.pressed, picture("DrakPopUpRightP.tiff"), QPoint(100, 0));
     }
 }
 
@@ -341,14 +351,8 @@ TEST(SlicedCells, DrakPullDownUsesItsOwnPictureNames)
 {
     for (bool down : { false, true }) {
         DrakPopUpCell cell;
-        QMenu menu;
-        QPushButton button;
-        button.setMenu(&menu);
-        button.setStyle(&cell);
-        paintOverBlack(button, QSize(120, 30));
-        button.setDown(down);
-        expectPictureAt(
-            grabOf(button), picture(down ? "DrakPopUplDownRightP.tif" : "DrakPopUpDownRightN.tif"), QPoint(100, 0));
+        expectPictureAt(grabPullDown(cell, 30, down),
+            picture(down ? "DrakPopUplDownRightP.tif" : "DrakPopUpDownRightN.tif"), QPoint(100, 0));
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "Core/ClassRegistry.h"
 #include "Core/KeyedArchive.h"
+#include "support/ArchiveSupport.h"
+#include "support/PixelSupport.h"
 
 #include <QImage>
 #include <QPainter>
@@ -62,23 +64,9 @@ public:
     }
 };
 
-// Writes exactly the values given, as an old or damaged archive of the record would hold them.
-class RawBackground : public KZBackEditSlideshow {
-    PF_OBJECT_NO_KEYS(RawBackground, KZBackEditSlideshow)
-
-public:
-    pf::ValueDictionary values;
-    void encodeWithCoder(pf::KeyedArchiver& coder) const override
-    {
-        for (const auto& [key, value] : values)
-            coder.encodeValue(value, key);
-    }
-};
-
 } // namespace
 
 PF_REGISTER_CLASS(StandInPicture)
-PF_REGISTER_CLASS(RawBackground)
 
 namespace {
 
@@ -111,19 +99,8 @@ QImage rgba(const QImage& image)
     return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
-// The pixel at (x, y) counted from the lower left.
-QColor at(const QImage& image, int x, int y)
-{
-    return image.pixelColor(x, image.height() - 1 - y);
-}
-
-void expectNear(const QColor& actual, const QColor& expected, int tolerance, const std::string& where)
-{
-    EXPECT_NEAR(actual.red(), expected.red(), tolerance) << where;
-    EXPECT_NEAR(actual.green(), expected.green(), tolerance) << where;
-    EXPECT_NEAR(actual.blue(), expected.blue(), tolerance) << where;
-    EXPECT_NEAR(actual.alpha(), expected.alpha(), tolerance) << where;
-}
+using testsupport::expectNear;
+using testsupport::pixelFromBottom;
 
 TEST(SlideshowBackgroundRecord, StartsWithoutABackgroundForAnySize)
 {
@@ -241,8 +218,7 @@ TEST(SlideshowBackgroundRecord, AMissingKeyReadsAsTheResetValueAndAWrongValueRef
         { B::kNSCodingBack, pf::Value(full->oBack()) },
     };
     const auto restore = [](const pf::ValueDictionary& values, QString* error) {
-        auto raw = std::make_shared<RawBackground>();
-        raw->values = values;
+        auto raw = std::make_shared<testsupport::Forged<B>>(values);
         return pf::KeyedUnarchiver::unarchivedObject<B>(pf::KeyedArchiver::archivedData(pf::Value(raw)), error);
     };
     struct Case {
@@ -313,16 +289,16 @@ TEST(SlideshowBackgroundImage, FillsOneColourOrAGradientFromItsStartEnd)
     const QImage across = rgba(record->backgroundOf(QSizeF(320, 240)));
     ASSERT_EQ(across.size(), QSize(320, 240));
     for (int y : { 0, 120, 239 }) {
-        expectNear(at(across, 0, y), start, 3, "left edge");
-        expectNear(at(across, 319, y), end, 3, "right edge");
+        expectNear(pixelFromBottom(across, 0, y), start, 3, "left edge");
+        expectNear(pixelFromBottom(across, 319, y), end, 3, "right edge");
     }
 
     record->setEnGradientType(1);
     const QImage upwards = rgba(record->backgroundOf(QSizeF(320, 240)));
     ASSERT_EQ(upwards.size(), QSize(320, 240));
     for (int x : { 0, 160, 319 }) {
-        expectNear(at(upwards, x, 0), start, 3, "bottom edge");
-        expectNear(at(upwards, x, 239), end, 3, "top edge");
+        expectNear(pixelFromBottom(upwards, x, 0), start, 3, "bottom edge");
+        expectNear(pixelFromBottom(upwards, x, 239), end, 3, "top edge");
     }
 
     // A size below one pixel is refused, not drawn.
@@ -350,8 +326,8 @@ TEST(SlideshowBackgroundImage, CutsThePictureToTheAspectAndReducesItToCover)
     const QImage image = rgba(record->backgroundOf(QSizeF(640, 480)));
     ASSERT_EQ(image.size(), QSize(640, 480));
     for (int x : { 2, 320, 637 }) {
-        expectNear(at(image, x, 400), QColor(255, 255, 0), 4, "upper half");
-        expectNear(at(image, x, 80), QColor(0, 255, 0), 4, "lower half");
+        expectNear(pixelFromBottom(image, x, 400), QColor(255, 255, 0), 4, "upper half");
+        expectNear(pixelFromBottom(image, x, 80), QColor(0, 255, 0), 4, "lower half");
     }
     EXPECT_EQ(picture->sourceLoads, 1);
     EXPECT_FALSE(picture->sourceLoaded) << "released after the call";

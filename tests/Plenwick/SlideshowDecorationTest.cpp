@@ -8,6 +8,8 @@
 #include "Core/KeyedArchive.h"
 #include "Core/PropertyList.h"
 #include "ImageFilter/Image.h"
+#include "support/ArchiveSupport.h"
+#include "support/PixelSupport.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,25 +22,6 @@
 namespace {
 
 using R = KZRenderEditSlideshow;
-
-// Writes exactly the values given, as an old or damaged archive of the record would hold them.
-class RawDecoration : public KZRenderEditSlideshow {
-    PF_OBJECT_NO_KEYS(RawDecoration, KZRenderEditSlideshow)
-
-public:
-    pf::ValueDictionary values;
-    void encodeWithCoder(pf::KeyedArchiver& coder) const override
-    {
-        for (const auto& [key, value] : values)
-            coder.encodeValue(value, key);
-    }
-};
-
-} // namespace
-
-PF_REGISTER_CLASS(RawDecoration)
-
-namespace {
 
 // Every field away from its default.
 std::shared_ptr<R> edited()
@@ -67,8 +50,7 @@ pf::ValueDictionary valuesOf(const R& r)
 
 std::shared_ptr<R> restored(const pf::ValueDictionary& values, QString* error)
 {
-    auto raw = std::make_shared<RawDecoration>();
-    raw->values = values;
+    auto raw = std::make_shared<testsupport::Forged<R>>(values);
     const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(raw), error);
     EXPECT_FALSE(data.isEmpty()) << error->toStdString();
     return pf::KeyedUnarchiver::unarchivedObject<R>(data, error);
@@ -276,11 +258,7 @@ QImage pixelsOf(const pf::image::Image& image)
     return image.render(image.extent(), QImage::Format_RGBA8888);
 }
 
-// The pixel at (x, y) counted from the lower left.
-QColor at(const QImage& image, int x, int y)
-{
-    return image.pixelColor(x, image.height() - 1 - y);
-}
+using testsupport::pixelFromBottom;
 
 TEST(SlideshowDecorationDrawing, PadsToFourThirdsInSinglePrecision)
 {
@@ -311,12 +289,12 @@ TEST(SlideshowDecorationDrawing, PadsToFourThirdsInSinglePrecision)
         const QImage pixels = pixelsOf(result);
         const int x0 = int(c.photoOrigin.x());
         const int y0 = int(c.photoOrigin.y());
-        EXPECT_EQ(at(pixels, x0, y0).red(), 255) << c.extent.width();
+        EXPECT_EQ(pixelFromBottom(pixels, x0, y0).red(), 255) << c.extent.width();
         if (x0 > 0) {
-            EXPECT_EQ(at(pixels, x0 - 1, y0).alpha(), 0) << c.extent.width();
+            EXPECT_EQ(pixelFromBottom(pixels, x0 - 1, y0).alpha(), 0) << c.extent.width();
         }
         if (y0 > 0) {
-            EXPECT_EQ(at(pixels, x0, y0 - 1).alpha(), 0) << c.extent.width();
+            EXPECT_EQ(pixelFromBottom(pixels, x0, y0 - 1).alpha(), 0) << c.extent.width();
         }
     }
 }
@@ -333,7 +311,7 @@ TEST(SlideshowDecorationDrawing, PutsTheBorderedPhotoAtItsPlaceOnTheFilledCanvas
 
     // Fill: blue at half opacity below and above the photo.
     for (int y : { 0, 49, 850, 899 }) {
-        const QColor fill = at(canvas, 600, y);
+        const QColor fill = pixelFromBottom(canvas, 600, y);
         EXPECT_NEAR(fill.alpha(), 128, 1) << y;
         EXPECT_EQ(fill.red(), 0) << y;
         EXPECT_GT(fill.blue(), 250) << y;
@@ -341,22 +319,22 @@ TEST(SlideshowDecorationDrawing, PutsTheBorderedPhotoAtItsPlaceOnTheFilledCanvas
     // The ring: 21 pixels of white inside each edge of the photo at (0, 50), 1200 x 800.
     const auto isWhite = [](const QColor& c) { return c == QColor(255, 255, 255); };
     const auto isRed = [](const QColor& c) { return c == QColor(255, 0, 0); };
-    EXPECT_TRUE(isWhite(at(canvas, 0, 450)));
-    EXPECT_TRUE(isWhite(at(canvas, 20, 450)));
-    EXPECT_TRUE(isRed(at(canvas, 21, 450)));
-    EXPECT_TRUE(isWhite(at(canvas, 1199, 450)));
-    EXPECT_TRUE(isWhite(at(canvas, 1179, 450)));
-    EXPECT_TRUE(isRed(at(canvas, 1178, 450)));
-    EXPECT_TRUE(isWhite(at(canvas, 600, 50)));
-    EXPECT_TRUE(isWhite(at(canvas, 600, 70)));
-    EXPECT_TRUE(isRed(at(canvas, 600, 71)));
-    EXPECT_TRUE(isWhite(at(canvas, 600, 849)));
-    EXPECT_TRUE(isWhite(at(canvas, 600, 829)));
-    EXPECT_TRUE(isRed(at(canvas, 600, 828)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 0, 450)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 20, 450)));
+    EXPECT_TRUE(isRed(pixelFromBottom(canvas, 21, 450)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 1199, 450)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 1179, 450)));
+    EXPECT_TRUE(isRed(pixelFromBottom(canvas, 1178, 450)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 600, 50)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 600, 70)));
+    EXPECT_TRUE(isRed(pixelFromBottom(canvas, 600, 71)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 600, 849)));
+    EXPECT_TRUE(isWhite(pixelFromBottom(canvas, 600, 829)));
+    EXPECT_TRUE(isRed(pixelFromBottom(canvas, 600, 828)));
     // The photo's upper-left mark stays upper left, just inside the ring.
-    EXPECT_EQ(at(canvas, 40, 810), QColor(255, 255, 0));
-    EXPECT_TRUE(isRed(at(canvas, 40, 100)));
-    EXPECT_TRUE(isRed(at(canvas, 1150, 810)));
+    EXPECT_EQ(pixelFromBottom(canvas, 40, 810), QColor(255, 255, 0));
+    EXPECT_TRUE(isRed(pixelFromBottom(canvas, 40, 100)));
+    EXPECT_TRUE(isRed(pixelFromBottom(canvas, 1150, 810)));
 }
 
 TEST(SlideshowDecorationDrawing, LeavesTheSidesClearWithoutBackground)
@@ -366,10 +344,10 @@ TEST(SlideshowDecorationDrawing, LeavesTheSidesClearWithoutBackground)
     const QImage canvas = pixelsOf(record->render(photo(800, 800)));
     ASSERT_EQ(canvas.size(), QSize(1066, 800));
     for (int x : { 0, 132, 933, 1065 })
-        EXPECT_EQ(at(canvas, x, 400).alpha(), 0) << x;
-    EXPECT_EQ(at(canvas, 133, 400), QColor(255, 0, 0));
-    EXPECT_EQ(at(canvas, 932, 400), QColor(255, 0, 0));
-    EXPECT_EQ(at(canvas, 150, 780), QColor(255, 255, 0));
+        EXPECT_EQ(pixelFromBottom(canvas, x, 400).alpha(), 0) << x;
+    EXPECT_EQ(pixelFromBottom(canvas, 133, 400), QColor(255, 0, 0));
+    EXPECT_EQ(pixelFromBottom(canvas, 932, 400), QColor(255, 0, 0));
+    EXPECT_EQ(pixelFromBottom(canvas, 150, 780), QColor(255, 255, 0));
 }
 
 TEST(SlideshowDecorationDrawing, AnswersNilForNoPhotoOrNoPixel)

@@ -9,6 +9,7 @@
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
 
 #include "Core/KeyedArchive.h"
+#include "support/ArchiveSupport.h"
 
 #include <QImage>
 #include <QStringList>
@@ -92,13 +93,6 @@ inline std::shared_ptr<KZSlideshowItem> stillSegment(int n)
     return segmentOf(photos(hashes));
 }
 
-inline QByteArray archived(
-    const pf::ObjectRef& object, pf::KeyedArchiver::Format format = pf::KeyedArchiver::Format::Binary)
-{
-    QString error;
-    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(object), &error, format);
-    EXPECT_FALSE(data.isEmpty()) << error.toStdString();
-    return data;
-}
+using testsupport::archived;
 
 } // namespace slideshowfixtures

@@ -11,6 +11,7 @@
 #include "KZ/Model/Render/KZSlideshowInfo.h"
 #include "KZ/Model/Render/KZTransitionInfo.h"
 
+#include "support/ArchiveSupport.h"
 #include "support/PictureFixtures.h"
 
 #include "Core/KeyedArchive.h"
@@ -61,18 +62,7 @@ std::shared_ptr<KZSlideshowItem> segmentOfHashes(const QStringList& hashes)
     return segmentOf(photos(hashes));
 }
 
-// Writes whatever fields it is given under the segment's class name, as an old or damaged archive
-// would hold them.
-class ForgedSegment : public pf::Object {
-public:
-    QString className() const override { return KZSlideshowItem::staticClassName(); }
-    void encodeWithCoder(pf::KeyedArchiver& coder) const override
-    {
-        for (const auto& [key, value] : fields)
-            coder.encodeValue(value, key);
-    }
-    pf::ValueDictionary fields;
-};
+using ForgedSegment = testsupport::Forged<KZSlideshowItem>;
 
 } // namespace
 

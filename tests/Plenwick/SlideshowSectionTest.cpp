@@ -22,6 +22,7 @@
 
 #include "Core/Application.h"
 #include "Core/KeyedArchive.h"
+#include "support/ArchiveSupport.h"
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 
@@ -120,13 +121,7 @@ QString library(const QString& name)
     return QDir(pf::Application::resourcesPath()).filePath(name);
 }
 
-QByteArray archived(const pf::ObjectRef& object)
-{
-    QString error;
-    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(object), &error);
-    EXPECT_FALSE(data.isEmpty()) << error.toStdString();
-    return data;
-}
+using testsupport::archived;
 
 // 30 s of a tone.
 QString longTone()
@@ -380,22 +375,7 @@ TEST_F(SlideshowSection, AReopenedSectionKeepsItsPhotosAndMusicAndStillMakesSegm
 
 TEST_F(SlideshowSection, ArchivesWithoutATimelineOrWithOtherAudioAreRefused)
 {
-    // Stands in for a section when forging archives.
-    class Forged : public KZSectionRenderItem {
-    public:
-        explicit Forged(pf::ValueDictionary fields)
-            : m_fields(std::move(fields))
-        {
-        }
-        void encodeWithCoder(pf::KeyedArchiver& coder) const override
-        {
-            for (const auto& [key, value] : m_fields)
-                coder.encodeValue(value, key);
-        }
-
-    private:
-        pf::ValueDictionary m_fields;
-    };
+    using Forged = testsupport::Forged<KZSectionRenderItem>;
     const pf::ObjectRef timeline = KZTimelineItem::timelineOf(0);
     const struct {
         const char* what;

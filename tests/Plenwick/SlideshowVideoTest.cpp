@@ -27,6 +27,7 @@
 #include "Core/MainThread.h"
 
 #include "DVDOutputFormat.h"
+#include "DecodedSound.h"
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 
@@ -95,30 +96,8 @@ QString toneFile()
         { "-f", "lavfi", "-i", "sine=f=660:r=48000:d=15", "-ac", "2", "-c:a", "pcm_s16le" });
 }
 
-// The decoded sound as mono floats at 8 kHz.
-std::vector<float> decodedSound(const QString& file)
-{
-    QTemporaryDir dir;
-    const QString raw = dir.filePath(QStringLiteral("sound.f32"));
-    testsupport::runTool(
-        QStringLiteral("ffmpeg"), { "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "8000", "-f", "f32le", raw });
-    QFile f(raw);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
-
-double rms(const std::vector<float>& s, double from, double to)
-{
-    const size_t a = size_t(from * 8000), b = std::min(s.size(), size_t(to * 8000));
-    double sum = 0;
-    for (size_t i = a; i < b; ++i)
-        sum += double(s[i]) * s[i];
-    return b > a ? std::sqrt(sum / double(b - a)) : 0.0;
-}
+using testsupport::decodedSound;
+using testsupport::rms;
 
 class CountingDelegate : public TQVideoConverterDelegate {
 public:

@@ -10,6 +10,7 @@
 
 #include "StandInMovie.h"
 #include "DVDOutputFormat.h"
+#include "DecodedSound.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -109,32 +110,22 @@ double streamSeconds(const QString& file, const char* stream, double frameSecond
     return out.trimmed().remove(QLatin1Char(',')).toDouble() * frameSeconds;
 }
 
-// The decoded sound as mono floats at 8 kHz.
-std::vector<float> decodedSound(const QString& file)
-{
-    QTemporaryDir dir;
-    const QString raw = dir.filePath(QStringLiteral("sound.f32"));
-    testsupport::runTool(
-        QStringLiteral("ffmpeg"), { "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "8000", "-f", "f32le", raw });
-    QFile f(raw);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
-
-double rms(const std::vector<float>& s, double from, double to)
-{
-    const size_t a = size_t(from * 8000), b = std::min(s.size(), size_t(to * 8000));
-    double sum = 0;
-    for (size_t i = a; i < b; ++i)
-        sum += double(s[i]) * s[i];
-    return b > a ? std::sqrt(sum / double(b - a)) : 0.0;
-}
+using testsupport::decodedSound;
+using testsupport::rms;
 
 } // namespace
+
+// The tests' loudness: where the sound does not reach there is no level, never silence.
+TEST(DecodedSound, ASoundThatEndsEarlyIsNoSilence)
+{
+    const std::vector<float> quiet(8000, 0.0f); // 1 s
+    const std::vector<float> level(8000, 0.5f);
+    EXPECT_DOUBLE_EQ(rms(quiet, 0, 1), 0);
+    EXPECT_DOUBLE_EQ(rms(level, 0.5, 1), 0.5);
+    EXPECT_DOUBLE_EQ(rms(level, 0.5, 3), 0.5) << "as far as it reaches";
+    EXPECT_FALSE(rms(quiet, 2, 3) < 0.001) << "past the end";
+    EXPECT_FALSE(rms({}, 0, 1) < 0.001) << "no sound at all";
+}
 
 TEST(TQVideoConverter, JoinsAFadedToneClipAndATrimmedSilentClipIntoADvdTitle)
 {

@@ -20,6 +20,7 @@
 
 #include "Core/Application.h"
 #include "Core/KeyedArchive.h"
+#include "support/ArchiveSupport.h"
 #include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -162,34 +163,14 @@ std::shared_ptr<KZTimelineItem> timelineOfCounts(Draws& draws, std::initializer_
     return timeline;
 }
 
-QByteArray archived(const pf::ObjectRef& object)
-{
-    QString error;
-    const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(object), &error);
-    EXPECT_FALSE(data.isEmpty()) << error.toStdString();
-    return data;
-}
+using testsupport::archived;
 
 std::shared_ptr<KZTimelineItem> restored(const QByteArray& data)
 {
-    QString error;
-    auto timeline = pf::KeyedUnarchiver::unarchivedObject<KZTimelineItem>(data, &error);
-    EXPECT_TRUE(timeline) << error.toStdString();
-    return timeline;
+    return testsupport::restored<KZTimelineItem>(data);
 }
 
-// Writes whatever fields it is given under the timeline's class name, as an old or damaged
-// archive would hold them.
-class ForgedTimeline : public pf::Object {
-public:
-    QString className() const override { return KZTimelineItem::staticClassName(); }
-    void encodeWithCoder(pf::KeyedArchiver& coder) const override
-    {
-        for (const auto& [key, value] : fields)
-            coder.encodeValue(value, key);
-    }
-    pf::ValueDictionary fields;
-};
+using ForgedTimeline = testsupport::Forged<KZTimelineItem>;
 
 pf::Value segmentsValue(const KZTimelineItem::SlideshowItems& items)
 {

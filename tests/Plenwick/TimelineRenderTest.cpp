@@ -20,13 +20,13 @@
 #include "KZ/Model/Timeline/KZTimelineItem.h"
 
 #include "Core/Application.h"
+#include "support/MessageLog.h"
 
 #include <QDir>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 using resourcefixtures::ResourceTest;
 
@@ -66,34 +66,6 @@ bool allBlack(const QImage& pixels)
     }
     return !pixels.isNull();
 }
-
-// Collects the log lines while alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        std::lock_guard guard(s_lock);
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    int count(const QString& text) const
-    {
-        std::lock_guard guard(s_lock);
-        return int(
-            std::count_if(s_lines.begin(), s_lines.end(), [&](const QString& line) { return line.contains(text); }));
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        std::lock_guard guard(s_lock);
-        s_lines.append(message);
-    }
-    QtMessageHandler m_previous = nullptr;
-    static inline std::mutex s_lock;
-    static inline QStringList s_lines;
-};
 
 class TimelineRender : public ResourceTest {
 protected:
@@ -364,7 +336,7 @@ TEST_F(TimelineRender, ALibraryWithoutTheNamedStyleDrawsWithItsFirstAndLogsOnce)
     ASSERT_TRUE(segment);
     ASSERT_EQ(segment->oSlideshowInfo()->strName(), QStringLiteral("No Such Style"));
 
-    LogCapture log;
+    testsupport::MessageLog log;
     const float middle = segment->slideshowDuration() * 0.5f;
     const QImage frame = pixelsOf(previewAt(middle));
     const auto style = m_render->oSlideshowNow();
@@ -581,7 +553,7 @@ TEST_F(TimelineRender, ARendererTakenOverBySegmentOfTheSameStyleGetsThatSegments
 
 TEST_F(TimelineRender, AnEmptyCompositionNameIsLoggedNotFatal)
 {
-    LogCapture log;
+    testsupport::MessageLog log;
     EXPECT_FALSE(m_render->p_renderOf(KZRender::kTypeSlideshow, QString()));
     EXPECT_FALSE(m_render->p_isSameRender(nullptr, KZRender::kTypeSlideshow, QString(), QSizeF(320, 240)));
     EXPECT_EQ(log.count(QStringLiteral("what the hell")), 2);

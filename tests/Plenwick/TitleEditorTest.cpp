@@ -21,6 +21,7 @@
 #include "Korrafin/Movie/LMFFMovieInterface.h"
 
 #include "MenuItemEditorFixtures.h"
+#include "support/RectExpectations.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -34,14 +35,7 @@ namespace {
 
 using editorfixtures::itemOf;
 using editorfixtures::textItemOf;
-
-void expectRect(const QRectF& actual, const QRectF& expected, double tolerance = 1e-3)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.width(), expected.width(), tolerance);
-    EXPECT_NEAR(actual.height(), expected.height(), tolerance);
-}
+using testsupport::expectRect;
 
 class TitleEditor : public editorfixtures::MenuItemEditorTest {
 protected:

@@ -20,6 +20,7 @@
 #include "Core/MainThread.h"
 #include "Korrafin/Movie/LMMovieImageInterface.h"
 
+#include "CropViewFixtures.h"
 #include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
@@ -32,18 +33,11 @@
 #include <memory>
 
 using namespace CropRect;
+using cropfixtures::expectRect;
 using namespace listfixtures;
 using namespace modelfixtures;
 
 namespace {
-
-void expectRect(const QRectF& actual, const QRectF& expected, double tolerance = 1e-3)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.width(), expected.width(), tolerance);
-    EXPECT_NEAR(actual.height(), expected.height(), tolerance);
-}
 
 // Mouse events through the window, at points in the editor's own coordinates (y up).
 void pressAt(VEPlayerCropView* view, const QPointF& p)
@@ -65,14 +59,7 @@ class VideoCropEditor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ground = std::make_unique<QWidget>();
-        ground->setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, Qt::white);
-        ground->setPalette(palette);
-        ground->resize(400, 300);
-        view = new VEPlayerCropView(ground.get());
-        view->setGeometry(0, 0, 400, 300);
+        view = cropfixtures::viewOnWhiteGround<VEPlayerCropView>(ground);
         view->setChangeHandler([this] { ++told; });
         view->setCropRect(QRectF(100, 50, 160, 90));
         ground->show();

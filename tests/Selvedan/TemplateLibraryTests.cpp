@@ -8,6 +8,7 @@
 #include "DVDLibrary/DVDMenu.h"
 #include "DVDLibrary/DVDMenuBackgroundResource.h"
 #include "DVDLibrary/DVDMenuItem.h"
+#include "support/MessageLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,32 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace {
-
-// Collects the library's diagnostics while it lives.
-class DiagnosticLog {
-public:
-    DiagnosticLog()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&DiagnosticLog::handle);
-    }
-    ~DiagnosticLog() { qInstallMessageHandler(m_previous); }
-    bool contains(const QString& text) const
-    {
-        for (const QString& line : s_lines)
-            if (line.contains(text))
-                return true;
-        return false;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines.append(message); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 const QByteArray kWeddingMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -91,7 +67,7 @@ TEST(TemplateLibrary, LoadsTheFolderLayout)
     folder.writeText(QStringLiteral("menus/ab.plist"), "<plist><dict><key>menuSize</key><string>{640, 480}</string></dict></plist>");
     folder.writeText(QStringLiteral("menus/Broken-0.plist"), "this is not a property list");
 
-    DiagnosticLog log;
+    testsupport::MessageLog log;
     DVDLibraryResource library;
     library.loadMenuResourceTemplate(folder.path());
 
@@ -225,7 +201,7 @@ TEST(TemplateLibrary, ShippedTemplatesHoldWhatTheApplicationNeeds)
 {
     const QString folder = pf::Application::resourcesPath() + QStringLiteral("/menu_template.plugin");
     ASSERT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
-    DiagnosticLog log;
+    testsupport::MessageLog log;
     DVDLibraryResource library;
     library.loadMenuResourceTemplate(folder);
 

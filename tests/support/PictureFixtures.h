@@ -2,6 +2,7 @@
 // program, and a tiny PNG whose header claims any size.
 #pragma once
 
+#include "support/MessageLog.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QtEndian>
 
 #include <cstdint>
-#include <mutex>
 
 namespace testsupport {
 
@@ -60,43 +60,5 @@ inline QByteArray pngClaimingSize(uint32_t width, uint32_t height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
         + pngChunk("IDAT", qCompress(QByteArray(16, '\0')).mid(4)) + pngChunk("IEND", {});
 }
-
-// Collects every log message while alive.
-class MessageLog {
-public:
-    MessageLog()
-    {
-        std::lock_guard guard(lock());
-        lines().clear();
-        m_previous = qInstallMessageHandler(&MessageLog::handler);
-    }
-    ~MessageLog() { qInstallMessageHandler(m_previous); }
-    MessageLog(const MessageLog&) = delete;
-    MessageLog& operator=(const MessageLog&) = delete;
-
-    QString text() const
-    {
-        std::lock_guard guard(lock());
-        return lines().join(QLatin1Char('\n'));
-    }
-
-private:
-    static std::mutex& lock()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static QStringList& lines()
-    {
-        static QStringList list;
-        return list;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        std::lock_guard guard(lock());
-        lines().append(message);
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace testsupport

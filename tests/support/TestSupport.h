@@ -35,4 +35,8 @@ bool processEventsUntil(const std::function<bool()>& predicate,
 // Turns the Qt event loop for the given time.
 void processEventsFor(std::chrono::milliseconds duration);
 
+// Waits, without the event loop, until the predicate holds or the time runs out: for work on
+// other threads or in other processes.
+bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
 } // namespace testsupport

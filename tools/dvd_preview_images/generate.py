@@ -6,84 +6,11 @@ anti-aliased from their signed distances. Run it again after changing a design:
 
     python3 tools/dvd_preview_images/generate.py [output folder]
 """
-import math
 import os
-import struct
 import sys
-import zlib
 
-
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def clamp8(v):
-    return max(0, min(255, int(round(v * 255))))
-
-
-def write_png(path, width, height, pixels):
-    """pixels: rows top to bottom of (r, g, b, a) floats 0..1, not premultiplied."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((clamp8(r), clamp8(g), clamp8(b), clamp8(a)))
-
-    def chunk(kind, data):
-        c = struct.pack('>I', len(data)) + kind + data
-        return c + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b'\x89PNG\r\n\x1a\n'
-    png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
-    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
-    png += chunk(b'IEND', b'')
-    with open(path, 'wb') as f:
-        f.write(png)
-
-
-def coverage(distance):
-    """Pixel coverage from the signed distance of the pixel centre (inside < 0)."""
-    return clamp(0.5 - distance)
-
-
-def sd_round_rect(x, y, cx, cy, hw, hh, r):
-    qx = abs(x - cx) - (hw - r)
-    qy = abs(y - cy) - (hh - r)
-    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
-
-
-def sd_circle(x, y, cx, cy, r):
-    return math.hypot(x - cx, y - cy) - r
-
-
-def sd_triangle(x, y, pts):
-    """Signed distance to a convex triangle given counter-clockwise or clockwise."""
-    d = float('inf')
-    inside = True
-    sign = None
-    for i in range(3):
-        ax, ay = pts[i]
-        bx, by = pts[(i + 1) % 3]
-        ex, ey = bx - ax, by - ay
-        wx, wy = x - ax, y - ay
-        t = clamp((wx * ex + wy * ey) / (ex * ex + ey * ey))
-        d = min(d, math.hypot(wx - ex * t, wy - ey * t))
-        cross = ex * wy - ey * wx
-        s = cross >= 0
-        if sign is None:
-            sign = s
-        elif s != sign:
-            inside = False
-    return -d if inside else d
-
-
-def over(dst, src):
-    sa = src[3]
-    da = dst[3] * (1 - sa)
-    out_a = sa + da
-    if out_a <= 0:
-        return (0.0, 0.0, 0.0, 0.0)
-    return tuple((src[i] * sa + dst[i] * da) / out_a for i in range(3)) + (out_a,)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from picture_drawing import clamp, coverage, over, sd_circle, sd_round_rect, sd_triangle, write_png  # noqa: E402
 
 
 def picture(width, height, layers):

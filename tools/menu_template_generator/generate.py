@@ -7,57 +7,10 @@ anti-aliased from their signed distances. Run it again after changing a design:
 """
 import math
 import os
-import struct
 import sys
-import zlib
 
-# ---------------------------------------------------------------- PNG writing
-
-def write_png(path, width, height, pixels):
-    """pixels: list of rows, each a list of (r, g, b, a) floats 0..1, not premultiplied."""
-    raw = bytearray()
-    prev = bytes(width * 4)
-    for row in pixels:
-        line = bytearray()
-        for r, g, b, a in row:
-            line += bytes((clamp8(r), clamp8(g), clamp8(b), clamp8(a)))
-        # Up filter: smooth pictures compress much better.
-        raw.append(2)
-        raw += bytes((line[i] - prev[i]) & 0xFF for i in range(len(line)))
-        prev = bytes(line)
-
-    def chunk(kind, data):
-        c = struct.pack('>I', len(data)) + kind + data
-        return c + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b'\x89PNG\r\n\x1a\n'
-    png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
-    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
-    png += chunk(b'IEND', b'')
-    with open(path, 'wb') as f:
-        f.write(png)
-
-
-def clamp8(v):
-    return max(0, min(255, int(round(v * 255))))
-
-
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def mix(a, b, t):
-    return tuple(x + (y - x) * t for x, y in zip(a, b))
-
-
-def over(dst, src):
-    """Source-over of two straight-alpha colours."""
-    sa = src[3]
-    da = dst[3] * (1 - sa)
-    out_a = sa + da
-    if out_a <= 0:
-        return (0.0, 0.0, 0.0, 0.0)
-    return tuple((src[i] * sa + dst[i] * da) / out_a for i in range(3)) + (out_a,)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from picture_drawing import clamp, coverage, mix, over, sd_circle, sd_round_rect, sd_triangle, write_png  # noqa: E402
 
 
 def hexrgb(text, alpha=1.0):
@@ -65,18 +18,7 @@ def hexrgb(text, alpha=1.0):
     return tuple(int(text[i:i + 2], 16) / 255 for i in (0, 2, 4)) + (alpha,)
 
 
-def coverage(distance):
-    """Pixel coverage of a shape from the signed distance of the pixel centre (inside < 0)."""
-    return clamp(0.5 - distance)
-
 # ---------------------------------------------------------------- distance functions
-
-def sd_round_rect(x, y, cx, cy, hw, hh, r):
-    qx = abs(x - cx) - (hw - r)
-    qy = abs(y - cy) - (hh - r)
-    outside = math.hypot(max(qx, 0), max(qy, 0))
-    return outside + min(max(qx, qy), 0) - r
-
 
 def sd_ellipse(x, y, cx, cy, rx, ry):
     # Good enough near the edge for anti-aliasing.
@@ -87,31 +29,6 @@ def sd_ellipse(x, y, cx, cy, rx, ry):
     grad = math.hypot(nx / rx, ny / ry)
     return (k - 1) * k / grad if grad else 0
 
-
-def sd_circle(x, y, cx, cy, r):
-    return math.hypot(x - cx, y - cy) - r
-
-
-def sd_triangle(x, y, pts):
-    """Signed distance to a convex triangle given counter-clockwise or clockwise."""
-    d = float('inf')
-    inside = True
-    n = len(pts)
-    sign = None
-    for i in range(n):
-        ax, ay = pts[i]
-        bx, by = pts[(i + 1) % n]
-        ex, ey = bx - ax, by - ay
-        wx, wy = x - ax, y - ay
-        t = clamp((wx * ex + wy * ey) / (ex * ex + ey * ey))
-        d = min(d, math.hypot(wx - ex * t, wy - ey * t))
-        cross = ex * wy - ey * wx
-        s = cross >= 0
-        if sign is None:
-            sign = s
-        elif s != sign:
-            inside = False
-    return -d if inside else d
 
 # ---------------------------------------------------------------- buttons
 
@@ -405,22 +322,25 @@ def main():
     for sub in ('buttons', 'frames', 'backgrounds', 'menus'):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
 
+    # The Up filter throughout: smooth pictures compress much better.
     for style in ('Arrow', 'Pill', 'Round', 'Square'):
         for kind in ('play', 'pre', 'next'):
-            write_png(os.path.join(out, 'buttons', '%s-%s.png' % (style, kind)), BUTTON_W, BUTTON_H, draw_button(style, kind))
+            write_png(os.path.join(out, 'buttons', '%s-%s.png' % (style, kind)), BUTTON_W, BUTTON_H,
+                      draw_button(style, kind), up_filter=True)
 
     for n in range(1, 9):
         name = '%02d' % n
         frame, mask = draw_frame(name)
-        write_png(os.path.join(out, 'frames', name + '-frame.png'), FRAME_W, FRAME_H, frame)
-        write_png(os.path.join(out, 'frames', name + '-mask.png'), FRAME_W, FRAME_H, mask)
+        write_png(os.path.join(out, 'frames', name + '-frame.png'), FRAME_W, FRAME_H, frame, up_filter=True)
+        write_png(os.path.join(out, 'frames', name + '-mask.png'), FRAME_W, FRAME_H, mask, up_filter=True)
 
     for k, colour in enumerate(SOLIDS, start=1):
         # Solid colours are drawn stretched: a small picture is enough.
         c = hexrgb(colour)
-        write_png(os.path.join(out, 'backgrounds', 'AColor_%02d.png' % k), 16, 12, [[c] * 16 for _ in range(12)])
+        write_png(os.path.join(out, 'backgrounds', 'AColor_%02d.png' % k), 16, 12, [[c] * 16 for _ in range(12)],
+                  up_filter=True)
     for name in DESIGNED:
-        write_png(os.path.join(out, 'backgrounds', name + '.png'), BG_W, BG_H, designed_background(name))
+        write_png(os.path.join(out, 'backgrounds', name + '.png'), BG_W, BG_H, designed_background(name), up_filter=True)
 
     for name, background, frame, buttons, columns, rows, (sw, sh), tilt in MENUS:
         for aspect, width in ((0, 640), (1, 854)):

@@ -8,40 +8,18 @@ each (160 x 120). Standard library only. Run it again after changing a design:
 import colorsys
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from picture_drawing import mix, write_rgb_png  # noqa: E402
 
 COUNT = 9  # the largest "BestCount" of the style library
 WIDTH, HEIGHT = 160, 120
 
 
-def write_png(path, rows):
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for r, g, b in row:
-            raw += bytes((r, g, b))
-
-    def chunk(kind, data):
-        c = struct.pack('>I', len(data)) + kind + data
-        return c + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b'\x89PNG\r\n\x1a\n'
-    png += chunk(b'IHDR', struct.pack('>IIBBBBB', WIDTH, HEIGHT, 8, 2, 0, 0, 0))
-    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
-    png += chunk(b'IEND', b'')
-    with open(path, 'wb') as f:
-        f.write(png)
-
-
 def hsv(h, s, v):
     r, g, b = colorsys.hsv_to_rgb((h % 360) / 360.0, s, v)
     return r, g, b
-
-
-def mix(a, b, t):
-    return tuple(x + (y - x) * t for x, y in zip(a, b))
 
 
 def smooth(edge, x):
@@ -75,7 +53,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'Resources', 'Images')
     os.makedirs(out, exist_ok=True)
     for number in range(COUNT):
-        write_png(os.path.join(out, 'Preview%d.png' % number), scene(number))
+        write_rgb_png(os.path.join(out, 'Preview%d.png' % number), WIDTH, HEIGHT, scene(number))
 
 
 if __name__ == '__main__':
