@@ -1,6 +1,7 @@
 #include "DVDLibrary/DLToolPath.h"
 
-#include <QCoreApplication>
+#include "Core/Application.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,9 +11,7 @@ namespace dl {
 
 QString executableFolder()
 {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return pf::Application::executableFolder();
 }
 
 namespace {

@@ -83,6 +83,12 @@ std::shared_ptr<AppDelegate> ControllerFunction::appDelegate()
     return AppDelegate::shared();
 }
 
+std::shared_ptr<DVDResource> ControllerFunction::dvd()
+{
+    auto delegate = appDelegate();
+    return delegate ? delegate->dvd() : nullptr;
+}
+
 std::shared_ptr<MainWindowController> ControllerFunction::mainController()
 {
     auto delegate = appDelegate();

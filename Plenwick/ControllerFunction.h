@@ -17,6 +17,7 @@ class BackgroundMusicWindowController;
 class BackgroundPictureWindowController;
 class ButtonEditWindowController;
 class ClipEditWindowController;
+class DVDResource;
 class KZRenderEditWCtrl;
 class ListEditViewController;
 class MainWindowController;
@@ -32,6 +33,8 @@ public:
 
     static std::shared_ptr<AppDelegate> appDelegate();
     static std::shared_ptr<MainWindowController> mainController();
+    // The open project's disc; nil without one.
+    static std::shared_ptr<DVDResource> dvd();
     static std::shared_ptr<ListEditViewController> listEditController();
     static std::shared_ptr<ClipEditWindowController> clipEditController();
     static std::shared_ptr<VideoEditWindowController> videoEditController();

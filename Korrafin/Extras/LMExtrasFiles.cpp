@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace lmextras {
 
@@ -23,6 +24,16 @@ void prepareOutputPath(const QString& path)
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
     removeOutputFile(path);
+}
+
+QString unusedPath(const QString& folder, const QString& prefix)
+{
+    for (;;) {
+        const QString path
+            = QStringLiteral("%1/%2-%3").arg(folder, prefix).arg(QRandomGenerator::global()->generate(), 0, 16);
+        if (!QFile::exists(path))
+            return path;
+    }
 }
 
 } // namespace lmextras

@@ -13,4 +13,7 @@ void prepareOutputPath(const QString& path);
 // is left there.
 bool removeOutputFile(const QString& path);
 
+// A path in the folder, the prefix followed by "-" and a random number, that no file has yet.
+QString unusedPath(const QString& folder, const QString& prefix);
+
 } // namespace lmextras

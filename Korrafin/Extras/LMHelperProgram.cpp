@@ -1,8 +1,8 @@
 #include "Korrafin/Extras/LMHelperProgram.h"
 
-#include <QCoreApplication>
+#include "Core/Application.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 
@@ -27,9 +27,7 @@ QString executableFolder()
         if (!g_folder.isEmpty())
             return g_folder;
     }
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return pf::Application::executableFolder();
 }
 
 void setExecutableFolder(const QString& folder)
@@ -41,6 +39,33 @@ void setExecutableFolder(const QString& folder)
 QString pathInExecutableFolder(const QString& name)
 {
     return QDir(executableFolder()).filePath(name);
+}
+
+std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& arguments, QString* error)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(QIODevice::ReadOnly);
+    if (!process->waitForStarted(-1)) {
+        if (error)
+            *error = process->errorString();
+        return nullptr;
+    }
+    return process;
+}
+
+void stopProgram(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(kGraceMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
 }
 
 } // namespace LMHelperProgram
@@ -64,17 +89,10 @@ bool LMHelperRun::start(const QString& program, const QStringList& arguments)
     };
     if (m_terminate)
         return fail(QStringLiteral("terminated before it started"));
-    m_process = std::make_unique<QProcess>();
-    m_process->setProgram(program);
-    m_process->setArguments(arguments);
-    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->start(QIODevice::ReadOnly);
-    if (!m_process->waitForStarted(-1)) {
-        const QString reason = m_process->errorString();
-        m_process.reset();
+    QString reason;
+    m_process = LMHelperProgram::startProgram(program, arguments, &reason);
+    if (!m_process)
         return fail(QStringLiteral("%1: %2").arg(program, reason));
-    }
     m_running = true;
     return true;
 }
@@ -87,11 +105,7 @@ LMHelperRun::End LMHelperRun::waitUntilExit()
     while (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(kPollMs)) {
         if (m_terminate && !terminated) {
             terminated = true;
-            m_process->terminate();
-            if (!m_process->waitForFinished(kGraceMs)) {
-                m_process->kill();
-                m_process->waitForFinished(-1);
-            }
+            LMHelperProgram::stopProgram(*m_process);
         }
     }
     m_running = false;

@@ -21,6 +21,13 @@ void setExecutableFolder(const QString& folder);
 // `name` in that folder.
 QString pathInExecutableFolder(const QString& name);
 
+// Starts the program with the arguments as they stand (no shell); its output goes to ours, its
+// input is empty. Nil, with the reason in `error`, when it cannot be started.
+std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& arguments, QString* error);
+// Asks a running program to end (SIGTERM), kills it when it is still there after a grace
+// period, and waits until it has gone. Call on the thread that started it.
+void stopProgram(QProcess& process);
+
 } // namespace LMHelperProgram
 
 class LMHelperRun {

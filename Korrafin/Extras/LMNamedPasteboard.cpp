@@ -4,12 +4,10 @@
 #include "Core/PlistBuilder.h"
 #include "Core/PropertyList.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -61,12 +59,8 @@ std::shared_ptr<LMNamedPasteboard> LMNamedPasteboard::pasteboardWithName(const Q
 QString LMNamedPasteboard::folder()
 {
     QString path = qEnvironmentVariable(kFolderVariable);
-    if (path.isEmpty()) {
-        QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (runtime.isEmpty())
-            runtime = QDir::tempPath();
-        path = runtime + QStringLiteral("/plenwick-pasteboards");
-    }
+    if (path.isEmpty())
+        path = pf::Application::runtimeFolderPath() + QStringLiteral("/plenwick-pasteboards");
     QString error;
     if (!pf::Application::ensurePrivateFolder(path, &error)) {
         qCWarning(lcPasteboard).noquote() << "no pasteboard folder:" << error;

@@ -4,12 +4,10 @@
 
 #include "Core/Application.h"
 
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -96,11 +94,9 @@ LMTaskConnection::~LMTaskConnection()
 
 QString LMTaskConnection::socketPathForServiceName(const QString& name)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
     // The name never leaves the folder.
-    return folder + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name, {}, "."));
+    return pf::Application::runtimeFolderPath() + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(name, {}, "."));
 }
 
 std::shared_ptr<LMTaskConnection> LMTaskConnection::serviceConnectionWithName(

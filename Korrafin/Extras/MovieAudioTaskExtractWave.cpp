@@ -1,5 +1,6 @@
 #include "Korrafin/Extras/MovieAudioTaskExtractWave.h"
 
+#include "Korrafin/Extras/LMExtrasFiles.h"
 #include "Korrafin/Extras/LMHelperProgram.h"
 #include "Korrafin/Extras/LMNamedPasteboard.h"
 
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 
 namespace {
 
@@ -24,13 +24,7 @@ QString newResultPath()
         qCWarning(lcExtractWave).noquote() << "exception" << error;
         return {};
     }
-    for (;;) {
-        const QString path = folder
-            + QStringLiteral("/MovieAudioExtract-SamplePointsTask-%1")
-                  .arg(QRandomGenerator::global()->generate(), 0, 16);
-        if (!QFile::exists(path))
-            return path;
-    }
+    return lmextras::unusedPath(folder, QStringLiteral("MovieAudioExtract-SamplePointsTask"));
 }
 
 } // namespace

@@ -20,8 +20,6 @@ Q_LOGGING_CATEGORY(lcTaskHelper, "korrafin.taskhelper")
 
 std::atomic<int> g_helperCounter { 0 };
 
-constexpr int kGraceMs = 3000;
-
 } // namespace
 
 TaskHelperCtrl::TaskHelperCtrl() = default;
@@ -134,17 +132,11 @@ void TaskHelperCtrl::runHelperName(const QString& name, bool app, bool backgroun
         arguments << QStringLiteral("helper.app.background");
     QProcess* task = nullptr;
     connection->perform([&] {
-        auto process = std::make_unique<QProcess>();
-        process->setProgram(path);
-        process->setArguments(arguments);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->start(QIODevice::ReadOnly);
-        if (!process->waitForStarted(-1)) {
-            qCWarning(lcTaskHelper).noquote() << "exception" << path << process->errorString();
-            return;
-        }
-        task = process.release();
+        QString error;
+        if (auto process = LMHelperProgram::startProgram(path, arguments, &error))
+            task = process.release();
+        else
+            qCWarning(lcTaskHelper).noquote() << "exception" << path << error;
     });
     if (!task)
         return;
@@ -195,13 +187,7 @@ void TaskHelperCtrl::terminate()
     std::lock_guard taskGuard(m_taskLock);
     if (QProcess* task = m_task) {
         conn()->perform([task] {
-            if (task->state() != QProcess::NotRunning) {
-                task->terminate();
-                if (!task->waitForFinished(kGraceMs)) {
-                    task->kill();
-                    task->waitForFinished(-1);
-                }
-            }
+            LMHelperProgram::stopProgram(*task);
             delete task;
         });
     }

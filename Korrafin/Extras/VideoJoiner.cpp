@@ -1,5 +1,6 @@
 #include "Korrafin/Extras/VideoJoiner.h"
 
+#include "Korrafin/Extras/LMExtrasFiles.h"
 #include "Korrafin/Extras/LMHelperProgram.h"
 
 #include "Core/Application.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
 namespace {
@@ -120,15 +120,8 @@ QString VideoJoiner::tempFilePath()
         qCWarning(lcJoiner).noquote() << error;
         return {};
     }
-    for (;;) {
-        const QString path = folder
-            + QStringLiteral("/%1-%2-%3")
-                  .arg(kFolderName)
-                  .arg(QCoreApplication::applicationPid())
-                  .arg(QRandomGenerator::global()->generate(), 0, 16);
-        if (!QFile::exists(path))
-            return path;
-    }
+    return lmextras::unusedPath(
+        folder, QStringLiteral("%1-%2").arg(kFolderName).arg(QCoreApplication::applicationPid()));
 }
 
 std::shared_ptr<VideoJoiner> VideoJoiner::joinerWithPath(const QString& path)

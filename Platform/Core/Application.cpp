@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -64,6 +65,19 @@ bool ensurePrivateFolder(const QString& path, QString* error)
     if ((st.st_mode & 0077) != 0 && chmod(native.constData(), 0700) != 0)
         return refuse(QStringLiteral("it is open to other users"));
     return true;
+}
+
+QString executableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+QString runtimeFolderPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 QString resourcesPath()

@@ -25,6 +25,12 @@ QString workFolderPath();
 // reason, a folder that is a symbolic link, not a folder, not owned by us or open to others.
 bool ensurePrivateFolder(const QString& path, QString* error = nullptr);
 
+// The folder of the running executable, also before a QCoreApplication exists.
+QString executableFolder();
+
+// The user's private runtime folder; the temporary folder when there is none.
+QString runtimeFolderPath();
+
 // Where the application's resources are: <build>/Resources, or share/plenwick when installed.
 // PLENWICK_RESOURCES overrides it.
 QString resourcesPath();

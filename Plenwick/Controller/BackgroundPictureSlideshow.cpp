@@ -22,7 +22,6 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -326,17 +325,8 @@ void BackgroundPictureWindowController::delete_()
 
 void BackgroundPictureWindowController::addPictureToSouceAction()
 {
-    auto* panel = new QFileDialog(m_window, QDialog::tr("Open"));
-    panel->setObjectName("addPhotosPanel");
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setFileMode(QFileDialog::ExistingFiles);
+    QFileDialog* panel = makeOpenPanel("addPhotosPanel", QDialog::tr("Open"), true, true);
     panel->setLabelText(QFileDialog::Accept, QDialog::tr("Open"));
-    QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes())
-        types.append(QString::fromLatin1(type));
-    panel->setMimeTypeFilters(types);
-    panel->setWindowModality(Qt::WindowModal);
     QObject::connect(panel, &QFileDialog::filesSelected, m_window, [this](const QStringList& paths) {
         if (paths.isEmpty())
             return;

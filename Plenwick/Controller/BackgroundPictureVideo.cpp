@@ -603,8 +603,7 @@ void BackgroundPictureWindowController::flushCropViewFrame()
     QRectF crop = cropRect();
     if (crop.width() <= 0 || crop.height() <= 0)
         crop = maxCropRect();
-    auto delegate = ControllerFunction::appDelegate();
-    auto disc = delegate ? delegate->dvd() : nullptr;
+    auto disc = ControllerFunction::dvd();
     const bool wide = !disc || disc->aspectType() != 0;
     const double across = wide ? 16 : 4, down = wide ? 9 : 3;
     double w = crop.width(), h = crop.height();
@@ -636,13 +635,7 @@ void BackgroundPictureWindowController::chooseVideoDataAction()
     if (m_player)
         m_player->stop();
     flushVideoPlayState();
-    auto* panel = new QFileDialog(m_window, QDialog::tr("Choose a video"));
-    panel->setObjectName("chooseVideoPanel");
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAcceptMode(QFileDialog::AcceptOpen);
-    panel->setWindowModality(Qt::WindowModal);
+    QFileDialog* panel = makeOpenPanel("chooseVideoPanel", QDialog::tr("Choose a video"), false, false);
     QObject::connect(panel, &QFileDialog::fileSelected, m_window, [this](const QString& path) {
         if (!path.isEmpty())
             createBackVideoDataWithPath(path);

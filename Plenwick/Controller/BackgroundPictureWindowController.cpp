@@ -365,8 +365,7 @@ std::shared_ptr<DVDPage> BackgroundPictureWindowController::currentMenu()
 
 DVDResource::PageList BackgroundPictureWindowController::dvdPageArray()
 {
-    auto delegate = ControllerFunction::appDelegate();
-    auto disc = delegate ? delegate->dvd() : nullptr;
+    auto disc = ControllerFunction::dvd();
     return disc ? disc->pageArray() : DVDResource::PageList();
 }
 
@@ -400,8 +399,7 @@ void BackgroundPictureWindowController::showWindowInModel()
 
 void BackgroundPictureWindowController::updateSettingWhenPageChanged()
 {
-    auto delegate = ControllerFunction::appDelegate();
-    auto disc = delegate ? delegate->dvd() : nullptr;
+    auto disc = ControllerFunction::dvd();
     m_isDvd16_9 = !disc || disc->aspectType() != 0;
     auto page = currentMenu();
     if (!page)
@@ -504,19 +502,28 @@ void BackgroundPictureWindowController::flushCanvasImageWhenChanged(const QImage
         m_canvasView->flushCanvasRectDrawWithImage(image);
 }
 
-void BackgroundPictureWindowController::choosePictureAction()
+QFileDialog* BackgroundPictureWindowController::makeOpenPanel(
+    const char* name, const QString& title, bool many, bool pictures) const
 {
-    auto* panel = new QFileDialog(m_window, QDialog::tr("Choose a picture"));
-    panel->setObjectName("choosePicturePanel");
+    auto* panel = new QFileDialog(m_window, title);
+    panel->setObjectName(QString::fromLatin1(name));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes())
-        types.append(QString::fromLatin1(type));
-    panel->setMimeTypeFilters(types);
+    if (pictures) {
+        QStringList types;
+        for (const QByteArray& type : QImageReader::supportedMimeTypes())
+            types.append(QString::fromLatin1(type));
+        panel->setMimeTypeFilters(types);
+    }
     panel->setWindowModality(Qt::WindowModal);
+    return panel;
+}
+
+void BackgroundPictureWindowController::choosePictureAction()
+{
+    QFileDialog* panel = makeOpenPanel("choosePicturePanel", QDialog::tr("Choose a picture"), false, true);
     QObject::connect(
         panel, &QFileDialog::fileSelected, m_window, [this](const QString& path) { didChooseLocalPicture(path); });
     panel->open();

@@ -42,6 +42,7 @@ class MultiListImageItemView;
 class QAbstractButton;
 class QComboBox;
 class QDialog;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -289,6 +290,9 @@ public:
 
 private:
     void awakeFromNib();
+    // A non-native open panel, window-modal on the sheet and gone once closed; the caller
+    // connects its choice and opens it.
+    QFileDialog* makeOpenPanel(const char* name, const QString& title, bool many, bool pictures) const;
     QWidget* makeStillPictureTab();
     QWidget* makeSlideshowTab();
     QWidget* makeVideoTab();

@@ -238,8 +238,7 @@ void ButtonEditWindowController::openNSOpenPanelToSelectLocalImage()
 {
     const QString path = runImageOpenPanel(window());
     auto item = currentMedia();
-    auto delegate = ControllerFunction::appDelegate();
-    auto disc = delegate ? delegate->dvd() : nullptr;
+    auto disc = ControllerFunction::dvd();
     if (path.isEmpty() || !item || !disc)
         return;
     qCInfo(lcMenuItemEditors).noquote() << path;

@@ -79,12 +79,6 @@ QToolButton* pageButton(const char* name, const QString& tip, QWidget* parent)
     return button;
 }
 
-std::shared_ptr<DVDResource> currentDisc()
-{
-    auto delegate = ControllerFunction::appDelegate();
-    return delegate ? delegate->dvd() : nullptr;
-}
-
 } // namespace
 
 MenuEditViewController::MenuEditViewController() = default;
@@ -242,13 +236,13 @@ std::shared_ptr<DVDPage> MenuEditViewController::previousMenu() const
         return nullptr;
     if (m_currentMenu->isSubPage())
         return m_currentMenu->superPage();
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     return disc ? ArrayViewExtention::previousObject(disc->noSubMenuArray(), m_currentMenu).value_or(nullptr) : nullptr;
 }
 
 std::shared_ptr<DVDPage> MenuEditViewController::nextMenu() const
 {
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     if (!m_currentMenu || !disc)
         return nullptr;
     return ArrayViewExtention::nextObject(disc->noSubMenuArray(), m_currentMenu).value_or(nullptr);
@@ -299,7 +293,7 @@ QImage MenuEditViewController::namedImage(const QString& name)
 
 QString MenuEditViewController::pageLabelText() const
 {
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     if (!m_currentMenu || !disc)
         return QString();
     const bool sub = m_currentMenu->isSubPage();
@@ -362,7 +356,7 @@ MenuCanvasBgView* MenuEditViewController::canvasBackgroundView()
 
 QRectF MenuEditViewController::menuCanvasRect() const
 {
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     if (!disc)
         return QRectF();
     return QRectF(0, 0, disc->aspectType() == 0 ? 640 : 854, 480);
@@ -600,7 +594,7 @@ void MenuEditViewController::editModeChangedAction()
 
 void MenuEditViewController::b_updateDVDButtonsWithShowPlayButtonStatusChanged()
 {
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     if (!disc)
         return;
     if (!disc->showPlayButton()) {

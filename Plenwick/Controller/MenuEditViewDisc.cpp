@@ -32,18 +32,6 @@ constexpr double kStepRight = 16;
 constexpr double kStepDown = 10;
 constexpr int kMaxSteps = 50;
 
-std::shared_ptr<DVDResource> currentDisc()
-{
-    auto delegate = ControllerFunction::appDelegate();
-    return delegate ? delegate->dvd() : nullptr;
-}
-
-void markEdited()
-{
-    if (auto main = ControllerFunction::mainController())
-        main->setDocumentEdited(true);
-}
-
 } // namespace
 
 QWidget* MenuEditViewController::noMenuView()
@@ -88,7 +76,7 @@ void MenuEditViewController::syncDiscControls()
 
 void MenuEditViewController::flushDVDPageEditWhenOpen()
 {
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     if (disc) {
         m_aspectIndex = int(disc->aspectType());
         m_lastTimeAspect = m_aspectIndex;
@@ -114,7 +102,7 @@ void MenuEditViewController::flushDVDPageEditWhenOpen()
 
 void MenuEditViewController::aspectChangedAction()
 {
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     if (!disc)
         return;
     const auto pages = disc->pageArray();
@@ -183,17 +171,18 @@ void MenuEditViewController::aspectChangedAction()
 void MenuEditViewController::noMenuCheckButtonAction()
 {
     clearShapeViewSelection();
-    if (auto disc = currentDisc())
+    if (auto disc = ControllerFunction::dvd())
         disc->setUseNoMenu(m_useNoMenu);
     syncDiscControls();
     if (auto main = ControllerFunction::mainController())
         main->changeCapacityValue();
-    markEdited();
+    if (auto main = ControllerFunction::mainController())
+        main->setDocumentEdited(true);
 }
 
 void MenuEditViewController::flushMenuItemsFrameInPage(const std::shared_ptr<DVDPage>& page)
 {
-    auto disc = currentDisc();
+    auto disc = ControllerFunction::dvd();
     if (!page || !disc)
         return;
     const auto items = page->itemArray();

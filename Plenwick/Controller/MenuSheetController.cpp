@@ -65,8 +65,7 @@ QDialog* MenuSheetController::makeSheet(const QString& title)
 
 std::shared_ptr<DVDResource> MenuSheetController::dvd() const
 {
-    auto delegate = ControllerFunction::appDelegate();
-    return delegate ? delegate->dvd() : nullptr;
+    return ControllerFunction::dvd();
 }
 
 void MenuSheetController::windowWillClose()

@@ -565,7 +565,6 @@ void TitleTextEditWindowController::useImageOrTextTitleRadioAction()
         if (!item->textSource()) {
             auto text = newItemText(item, QStringLiteral("New Title"), EffectTextImage::BackgroundColor);
             item->setTextSource(text);
-            text->updaeDVDPageItemFrameWhenSizeChanged(text);
         }
         auto text = item->textSource();
         text->updaeDVDPageItemFrameWhenSizeChanged(text);
@@ -824,8 +823,7 @@ void TitleTextEditWindowController::applyTextEditToAll(int64_t type, const char*
         return;
     auto source = currentMedia();
     auto sourceText = source ? source->textSource() : nullptr;
-    auto delegate = ControllerFunction::appDelegate();
-    auto disc = delegate ? delegate->dvd() : nullptr;
+    auto disc = ControllerFunction::dvd();
     if (!sourceText || !disc)
         return;
     for (const auto& page : disc->pageArray()) {

@@ -350,30 +350,24 @@ void VideoEditWindowController::bindControls()
             preview->setText(m_isPlayTrim ? QDialog::tr("Stop Preview") : QDialog::tr("Preview"));
         }
     });
-    auto enable = [this](const char* name, bool (VideoEditWindowController::*key)() const) {
-        bindKey(QString::fromLatin1(name), [this, name, key] {
-            const bool on = (this->*key)();
-            if (QLatin1String(name) == QLatin1String("addTrimEnable")) {
-                if (auto* add = this->control<QPushButton>(QStringLiteral("addTrimAction")))
-                    add->setEnabled(on && trimCountLessThanFive());
-            } else if (QLatin1String(name) == QLatin1String("trimCountLessThanFive")) {
-                if (auto* add = this->control<QPushButton>(QStringLiteral("addTrimAction")))
-                    add->setEnabled(on && addTrimEnable());
-            } else if (QLatin1String(name) == QLatin1String("deleteTrimButtonEnable")) {
-                if (auto* remove = this->control<QPushButton>(QStringLiteral("deleteTrimAction")))
-                    remove->setEnabled(on);
-                if (m_deleteCommand)
-                    m_deleteCommand->setEnabled(on);
-            } else if (QLatin1String(name) == QLatin1String("previewTrimEnable")) {
-                if (auto* preview = this->control<QPushButton>(QStringLiteral("playTrimAction")))
-                    preview->setEnabled(on);
-            }
-        });
+    // Add needs both keys.
+    const auto addEnabled = [this] {
+        if (auto* add = control<QPushButton>(QStringLiteral("addTrimAction")))
+            add->setEnabled(addTrimEnable() && trimCountLessThanFive());
     };
-    enable("addTrimEnable", &VideoEditWindowController::addTrimEnable);
-    enable("trimCountLessThanFive", &VideoEditWindowController::trimCountLessThanFive);
-    enable("deleteTrimButtonEnable", &VideoEditWindowController::deleteTrimButtonEnable);
-    enable("previewTrimEnable", &VideoEditWindowController::previewTrimEnable);
+    bindKey(QStringLiteral("addTrimEnable"), addEnabled);
+    bindKey(QStringLiteral("trimCountLessThanFive"), addEnabled);
+    bindKey(QStringLiteral("deleteTrimButtonEnable"), [this] {
+        const bool on = deleteTrimButtonEnable();
+        if (auto* remove = control<QPushButton>(QStringLiteral("deleteTrimAction")))
+            remove->setEnabled(on);
+        if (m_deleteCommand)
+            m_deleteCommand->setEnabled(on);
+    });
+    bindKey(QStringLiteral("previewTrimEnable"), [this] {
+        if (auto* preview = control<QPushButton>(QStringLiteral("playTrimAction")))
+            preview->setEnabled(previewTrimEnable());
+    });
     bindKey(QStringLiteral("selectedStartTime"), [this] {
         if (m_trimStartField && !m_trimStartField->hasFocus()) {
             m_trimStartField->setText(FFMovieTime2PlayTimeStringTransformer::timeText(selectedStartTime()));

@@ -36,29 +36,43 @@ QRectF PlayerFrameView::pictureTarget(const QSizeF& pictureSize, const QRectF& b
     return CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), pictureSize), bounds);
 }
 
+QSizeF PlayerFrameView::originSizeOf(const LMMovieImageInterface& frame) const
+{
+    return frame.displaySize().width() < 1 ? frame.originSize() : frame.displaySize();
+}
+
+PlayerFrameView::Picture PlayerFrameView::currentPicture() const
+{
+    const auto frame = m_player ? m_player->currentMovieImage() : nullptr;
+    if (!frame)
+        return {};
+    Picture picture { frame->currentEffectImage(), frame->outputSize() };
+    if (m_showOrigin || picture.size.isEmpty())
+        picture = { frame->currentCIImage(), originSizeOf(*frame) };
+    return picture;
+}
+
+QRectF PlayerFrameView::pictureRect() const
+{
+    return pictureTarget(currentPicture().size, rect());
+}
+
 void PlayerFrameView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), m_ground);
-    const auto frame = m_player ? m_player->currentMovieImage() : nullptr;
-    QSizeF size;
-    pf::image::Image image;
-    if (frame) {
-        size = frame->outputSize();
-        image = frame->currentEffectImage();
-        if (m_showOrigin || size.isEmpty()) {
-            image = frame->currentCIImage();
-            size = frame->displaySize().width() < 1 ? frame->originSize() : frame->displaySize();
-        }
-    }
-    const QRectF target = pictureTarget(size, rect());
-    if (image.isNull()) {
+    const Picture picture = currentPicture();
+    const QRectF target = pictureTarget(picture.size, rect());
+    // Nothing shows without a frame size.
+    if (target.isEmpty())
+        return;
+    if (picture.image.isNull()) {
         painter.fillRect(target, Qt::black);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF source = ImageExtention::drawableExtent(image, size);
-    painter.drawImage(target, image.render(source));
+    const QRectF source = ImageExtention::drawableExtent(picture.image, picture.size);
+    painter.drawImage(target, picture.image.render(source));
     drawOverFrame(painter, target, source);
 }
 

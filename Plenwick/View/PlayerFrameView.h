@@ -4,11 +4,14 @@
 // black.
 #pragma once
 
+#include "ImageFilter/Image.h"
+
 #include <QColor>
 #include <QWidget>
 
 #include <memory>
 
+class LMMovieImageInterface;
 class MoviePlayer;
 
 class PlayerFrameView : public QWidget {
@@ -26,9 +29,14 @@ public:
     // The largest centred rectangle of the picture's proportions in the bounds; empty for an
     // empty picture.
     static QRectF pictureTarget(const QSizeF& pictureSize, const QRectF& bounds);
+    // Where the current picture is drawn in the view; empty without a frame size.
+    QRectF pictureRect() const;
 
 protected:
     PlayerFrameView(const QColor& ground, QWidget* parent);
+
+    // The unedited frame's size; its display size unless it has none.
+    virtual QSizeF originSizeOf(const LMMovieImageInterface& frame) const;
 
     void paintEvent(QPaintEvent* event) override;
     // Draws over the frame just drawn into target from source, the part of the frame's
@@ -36,6 +44,13 @@ protected:
     virtual void drawOverFrame(QPainter& painter, const QRectF& target, const QRectF& source);
 
 private:
+    struct Picture {
+        pf::image::Image image;
+        QSizeF size;
+    };
+    // The picture the view shows now, and the size it is shown at.
+    Picture currentPicture() const;
+
     QColor m_ground;
     std::shared_ptr<MoviePlayer> m_player;
     bool m_showOrigin = false;

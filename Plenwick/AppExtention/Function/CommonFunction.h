@@ -57,6 +57,12 @@ public:
     static QRectF scaleRectContain(const QRectF& source, const QRectF& target);
     static QRectF scaleRectMinLength(const QRectF& source, float length);
     static QPointF centerForRect(const QRectF& rect);
+    // Whether the point is in the rectangle, its lower edges included and its upper ones not.
+    static bool pointInRect(const QPointF& point, const QRectF& rect)
+    {
+        return point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y()
+            && point.y() < rect.y() + rect.height();
+    }
 
     static QSizeF convertSize(const QSizeF& size, float scale);
     static QPointF convertPoint(const QPointF& point, float scale);

@@ -41,6 +41,14 @@ void flushKeys(pf::Object* object, std::initializer_list<const char*> keys)
         CommonFunction::flushObject(object, QString::fromLatin1(key));
 }
 
+void flushWatermarkRectKeys(pf::Object* object)
+{
+    flushKeys(object,
+        { "watermarkPointX", "watermarkPointY", "watermarkImageDisplayWidth", "watermarkImageDisplayHeight",
+            "maxWatermarkPointX", "maxWatermarkPointY", "maxWatermarkImageDisplayWidth",
+            "maxWatermarkImageDisplayHeight" });
+}
+
 // The integer part of the rotation, as the rotate buttons count it.
 int wholeDegrees(float rotate)
 {
@@ -419,19 +427,16 @@ void VideoEditWindowController::flushWatermarkType()
 
 void VideoEditWindowController::updateWatermarkRect()
 {
-    flushKeys(this,
-        { "watermarkPointX", "watermarkPointY", "watermarkImageDisplayWidth", "watermarkImageDisplayHeight",
-            "maxWatermarkPointX", "maxWatermarkPointY", "maxWatermarkImageDisplayWidth",
-            "maxWatermarkImageDisplayHeight" });
-    updatePlayCropViewPlace();
+    flushWatermarkRectKeys(this);
+    // Places the editor too.
     updateWatermarkImage();
 }
 
 void VideoEditWindowController::updateWatermark()
 {
-    updateWatermarkRect();
+    flushWatermarkRectKeys(this);
     flushWatermarkType();
-    flushKeys(this, { "enableWatermark", "watermarkImage" });
+    flushKeys(this, { "watermarkImage" });
 }
 
 void VideoEditWindowController::flushMovieAttribute()

@@ -149,7 +149,7 @@ std::optional<QString> VideoEditWindowController::readSubtitleText(const QString
     }
     if (auto text = detect(bytes))
         return text;
-    for (const QVariantMap& entry : makeSubtitleeEncodings()) {
+    for (const QVariantMap& entry : subtitleeEncodings()) {
         qCInfo(lcVideoSubtitle).noquote() << "test" << entry.value(QStringLiteral("name")).toString();
         const uint64_t candidate = entry.value(QStringLiteral("encoding")).toULongLong();
         if (candidate == 0)
@@ -308,14 +308,13 @@ bool VideoEditWindowController::openSubtitlePath(const QString& path)
     }
     qCInfo(lcVideoSubtitle) << "subtitle" << int(engine && engine->hasSubtitle());
     flushPlayerImage();
-    return opened && text.has_value();
+    return opened;
 }
 
 void VideoEditWindowController::addSubtitlePathToList(const QString& path)
 {
-    auto list = m_subtitlePaths;
-    list.push_back({ { QStringLiteral("object"), path }, { QStringLiteral("title"), QFileInfo(path).fileName() } });
-    m_subtitlePaths = std::move(list);
+    m_subtitlePaths.push_back(
+        { { QStringLiteral("object"), path }, { QStringLiteral("title"), QFileInfo(path).fileName() } });
     CommonFunction::flushObject(this, QStringLiteral("subtitlePaths"));
 }
 

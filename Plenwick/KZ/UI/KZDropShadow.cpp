@@ -59,11 +59,11 @@ void boxBlurAlpha(QImage& image, int radius)
 
 namespace KZDropShadow {
 
-void paint(QPainter& painter, const QPainterPath& shape, double blurRadius, const QPointF& offset, const QColor& color)
+Shadow shadowOf(const QPainterPath& shape, double blurRadius, const QPointF& offset, const QColor& color)
 {
     const QRectF bounds = shape.boundingRect();
     if (bounds.isEmpty())
-        return;
+        return {};
     // Three box passes of radius r spread about as far as a blur of 1.5 r.
     const int radius = blurRadius > 0 ? std::max(1, int(std::lround(blurRadius / 1.5))) : 0;
     const int margin = 3 * radius + 1;
@@ -85,7 +85,18 @@ void paint(QPainter& painter, const QPainterPath& shape, double blurRadius, cons
         tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         tint.drawImage(0, 0, mask);
     }
-    painter.drawImage(QPointF(area.topLeft()) + offset, shadow);
+    return { shadow, QPointF(area.topLeft()) + offset };
+}
+
+void Shadow::paint(QPainter& painter) const
+{
+    if (!image.isNull())
+        painter.drawImage(origin, image);
+}
+
+void paint(QPainter& painter, const QPainterPath& shape, double blurRadius, const QPointF& offset, const QColor& color)
+{
+    shadowOf(shape, blurRadius, offset, color).paint(painter);
 }
 
 } // namespace KZDropShadow

@@ -54,17 +54,13 @@ void KZQuartzPreviewView::update(const QImage& frame)
     update();
 }
 
-void KZQuartzPreviewView::paintEvent(QPaintEvent*)
+void KZQuartzPreviewView::p_prepareDecoration()
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage& picture = m_imgDynamic.isNull() ? m_imgStatic : m_imgDynamic;
-    if (!picture.isNull() && !m_rctImage.isEmpty()) {
+    m_bDecorated = true;
+    if (!m_rctImage.isEmpty()) {
         QPainterPath area;
         area.addRect(m_rctImage);
-        KZDropShadow::paint(painter, area, 3);
-        painter.drawImage(m_rctImage, picture);
+        m_oImageShadow = KZDropShadow::shadowOf(area, 3);
     }
     if (!m_rctTitle.isEmpty() && !m_strTitle.isEmpty()) {
         const QFont font = FontHelper::kz_fontWithName(QStringLiteral("Times New Roman"), 14);
@@ -72,10 +68,26 @@ void KZQuartzPreviewView::paintEvent(QPaintEvent*)
         const double textWidth = metrics.horizontalAdvance(m_strTitle);
         const double x = m_rctTitle.x() + (m_rctTitle.width() - textWidth) / 2;
         const double y = m_rctTitle.y() + (m_rctTitle.height() - metrics.height()) / 2 + metrics.ascent();
-        QPainterPath text;
-        text.addText(QPointF(x, y), font, m_strTitle);
-        KZDropShadow::paint(painter, text, 2, QPointF(1, -1)); // a point right and up
-        painter.fillPath(text, Qt::white);
+        m_pathTitle.addText(QPointF(x, y), font, m_strTitle);
+        m_oTitleShadow = KZDropShadow::shadowOf(m_pathTitle, 2, QPointF(1, -1)); // a point right and up
+    }
+}
+
+void KZQuartzPreviewView::paintEvent(QPaintEvent*)
+{
+    if (!m_bDecorated)
+        p_prepareDecoration();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage& picture = m_imgDynamic.isNull() ? m_imgStatic : m_imgDynamic;
+    if (!picture.isNull() && !m_rctImage.isEmpty()) {
+        m_oImageShadow.paint(painter);
+        painter.drawImage(m_rctImage, picture);
+    }
+    if (!m_pathTitle.isEmpty()) {
+        m_oTitleShadow.paint(painter);
+        painter.fillPath(m_pathTitle, Qt::white);
     }
     if (m_bIsChosen) {
         QPainterPath whole;

@@ -6,7 +6,10 @@
 // picture is (5, 5, 120, 87.5) and the title band the 22.5 points under it.
 #pragma once
 
+#include "KZ/UI/KZDropShadow.h"
+
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -50,6 +53,9 @@ protected:
 
 private:
     KZQuartzPreviewView(const QRectF& frame, const QString& title, const QImage& preview, QWidget* parent);
+    // The title's outline and both shadows only change with the cell, so they are made on the
+    // first paint rather than on every live frame.
+    void p_prepareDecoration();
 
     QString m_strTitle;
     QImage m_imgStatic;
@@ -62,4 +68,8 @@ private:
     Block m_blkEnter;
     Block m_blkDown;
     Block m_blkExit;
+    bool m_bDecorated = false;
+    KZDropShadow::Shadow m_oImageShadow;
+    QPainterPath m_pathTitle;
+    KZDropShadow::Shadow m_oTitleShadow;
 };

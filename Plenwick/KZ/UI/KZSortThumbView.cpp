@@ -132,8 +132,12 @@ void KZSortThumbView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (const QRectF picture = p_displayFrame(); picture != m_rctShadowed) {
+        m_rctShadowed = picture;
+        m_oShadow = KZDropShadow::shadowOf(outline, kShadowBlur);
+    }
     painter.save();
-    KZDropShadow::paint(painter, outline, kShadowBlur);
+    m_oShadow.paint(painter);
     painter.fillPath(outline, Qt::black);
     painter.setClipPath(outline);
     painter.drawImage(p_displayFrame(), m_imgThumb);

@@ -5,6 +5,8 @@
 // to that session instead.
 #pragma once
 
+#include "KZ/UI/KZDropShadow.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -81,6 +83,9 @@ private:
 
     QString m_strID;
     QImage m_imgThumb;
+    // The shadow blurred for the picture's frame, made again only when that frame changes.
+    KZDropShadow::Shadow m_oShadow;
+    QRectF m_rctShadowed;
     QColor m_clColor = Qt::yellow;
     bool m_bIsChoosen = false;
     MouseBlock m_blkDown;

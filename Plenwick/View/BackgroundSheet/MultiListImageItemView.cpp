@@ -4,6 +4,7 @@
 #include "AppExtention/Function/CommonFunction.h"
 #include "Controller/BackgroundPictureWindowController.h"
 #include "ControllerFunction.h"
+#include "View/MenuEditView/LibraryTileView.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,17 +56,8 @@ void MultiListImageItemView::paintEvent(QPaintEvent*)
     if (!preview.isNull())
         painter.drawImage(CommonFunction::scaleRectIn(QRectF(QPointF(), preview.size()), imageRect()), preview);
     auto sheet = ControllerFunction::bgPictureController();
-    if (sheet && sheet->selectedImageItem() == item) {
-        const QRectF mark = QRectF(rect()).adjusted(3, 3, -3, -3);
-        QColor fill(Qt::yellow);
-        fill.setAlphaF(0.1);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(mark, 5, 5);
-        painter.setPen(QPen(Qt::yellow, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(mark, 5, 5);
-    }
+    if (sheet && sheet->selectedImageItem() == item)
+        LibraryTileView::drawChosenMark(painter, rect());
 }
 
 void MultiListImageItemView::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "View/ClipEditView/ClipEditPlayerProgressView.h"
 
+#include "AppExtention/Function/CommonFunction.h"
 #include "Controller/ClipEditWindowController.h"
 
 #include <QHash>
@@ -59,11 +60,6 @@ QImage playPointImage()
     painter.setBrush(Qt::white);
     painter.drawPath(wedge);
     return image;
-}
-
-bool inRect(const QPointF& point, const QRectF& rect)
-{
-    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() && point.y() < rect.bottom();
 }
 
 } // namespace
@@ -147,12 +143,12 @@ std::vector<std::shared_ptr<ClipMarker>> ClipEditPlayerProgressView::markerArray
 
 ClipEditPlayerProgressView::DragType ClipEditPlayerProgressView::drayTypeAtPoint(const QPointF& point)
 {
-    if (inRect(point, playHeadZone()))
+    if (CommonFunction::pointInRect(point, playHeadZone()))
         return DragPlayHead;
     const auto markers = markerArrayForDraw();
     // Where flags overlap, the later marker is on top and wins.
     for (auto marker = markers.rbegin(); marker != markers.rend(); ++marker) {
-        if (inRect(point, markerButtonRect(timeToPoint((*marker)->markTime())))) {
+        if (CommonFunction::pointInRect(point, markerButtonRect(timeToPoint((*marker)->markTime())))) {
             if (auto sheet = controller())
                 sheet->setSelectedMarker(*marker);
             return DragMarker;

@@ -9,6 +9,7 @@
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/DataResource.h"
 #include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Function/CommonFunction.h"
 #include "Controller/ListEditViewController.h"
 #include "ControllerFunction.h"
 #include "View/ListEditView/InsertLineView.h"
@@ -44,12 +45,6 @@ ListTableView::DragRunner& runnerHook()
 }
 
 // Left and top edges belong to a rectangle, right and bottom edges do not.
-bool pointInRect(const QPointF& point, const QRectF& rect)
-{
-    return point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y()
-        && point.y() < rect.y() + rect.height();
-}
-
 double bottomOf(const QRectF& rect)
 {
     return rect.y() + rect.height();
@@ -117,7 +112,7 @@ template <class Entry>
 void markZone(const QPointF& point, const QRectF& zone, uint64_t type, const std::shared_ptr<Entry>& entry,
     uint64_t& dragToType, std::weak_ptr<Entry>& dragTo)
 {
-    if (pointInRect(point, zone)) {
+    if (CommonFunction::pointInRect(point, zone)) {
         dragToType = type;
         dragTo = entry;
     }
@@ -168,7 +163,8 @@ void ListTableView::setDragRunner(DragRunner runner)
 bool ListTableView::isMouseClickHittedSubView(const QPointF& point) const
 {
     bool hit = false;
-    listtable::forEachRow(pageArray(), [&](const auto& row) { hit = hit || pointInRect(point, contentFrameOf(row)); });
+    listtable::forEachRow(
+        pageArray(), [&](const auto& row) { hit = hit || CommonFunction::pointInRect(point, contentFrameOf(row)); });
     return hit;
 }
 
@@ -315,9 +311,9 @@ bool ListTableView::isPointInsideScrollView(const QPointF& point) const
 {
     for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(parent))
-            return pointInRect(mapTo(scroll, point), QRectF(scroll->rect()));
+            return CommonFunction::pointInRect(mapTo(scroll, point), QRectF(scroll->rect()));
     }
-    return pointInRect(point, QRectF(rect()));
+    return CommonFunction::pointInRect(point, QRectF(rect()));
 }
 
 void ListTableView::draggingMovedToPoint(const QPointF& point)

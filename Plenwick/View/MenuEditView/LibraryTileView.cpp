@@ -30,13 +30,17 @@ void LibraryTileView::paintEvent(QPaintEvent*)
         const QRectF target = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), QSizeF(m_image.size())), imageRect());
         painter.drawImage(target, m_image);
     }
-    if (isChosen()) {
-        QPainterPath mark;
-        mark.addRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 5, 5);
-        QColor fill(Qt::yellow);
-        fill.setAlphaF(0.1);
-        painter.fillPath(mark, fill);
-        painter.setPen(QPen(QColor(Qt::yellow), 2));
-        painter.drawPath(mark);
-    }
+    if (isChosen())
+        drawChosenMark(painter, rect());
+}
+
+void LibraryTileView::drawChosenMark(QPainter& painter, const QRectF& bounds)
+{
+    QPainterPath mark;
+    mark.addRoundedRect(bounds.adjusted(3, 3, -3, -3), 5, 5);
+    QColor fill(Qt::yellow);
+    fill.setAlphaF(0.1);
+    painter.fillPath(mark, fill);
+    painter.setPen(QPen(QColor(Qt::yellow), 2));
+    painter.drawPath(mark);
 }

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPainter;
+
 class LibraryTileView : public QWidget {
     Q_OBJECT
 
@@ -19,6 +21,8 @@ public:
     QRectF imageRect() const;
     // Whether the tile's resource is the one the edited object uses, asked at every paint.
     virtual bool isChosen() const = 0;
+    // The yellow rounded mark of a chosen tile, inset by 3 points from the bounds.
+    static void drawChosenMark(QPainter& painter, const QRectF& bounds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,11 +14,6 @@
 namespace {
 
 // Half-open, as the design's hit tests count a rectangle's far edges out.
-bool pointInRect(const QPointF& p, const QRectF& r)
-{
-    return p.x() >= r.left() && p.y() >= r.top() && p.x() < r.left() + r.width() && p.y() < r.top() + r.height();
-}
-
 // Whether the band and the frame overlap by more than an edge.
 bool overlaps(const QRectF& a, const QRectF& b)
 {
@@ -129,7 +124,7 @@ unsigned MenuEditShapeView::pointHitDragType(const QPointF& point)
         for (unsigned kind = TopLeft; kind <= Body; ++kind) {
             if (cornersOnly && kind >= Left && kind <= Bottom)
                 continue;
-            if (pointInRect(point, makeRectForDragType(kind, frame))) {
+            if (CommonFunction::pointInRect(point, makeRectForDragType(kind, frame))) {
                 hit = kind;
                 break;
             }
@@ -152,7 +147,7 @@ bool MenuEditShapeView::isMouseHitMedia(const QPointF& point)
     auto controller = ControllerFunction::menuEditController();
     if (controller) {
         for (const auto& text : controller->textItemArray()) {
-            if (pointInRect(point, outset(text->frame(), 4))) {
+            if (CommonFunction::pointInRect(point, outset(text->frame(), 4))) {
                 hit = text;
                 break;
             }
@@ -161,7 +156,7 @@ bool MenuEditShapeView::isMouseHitMedia(const QPointF& point)
     if (!hit) {
         const ItemList items = itemsArray();
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            if (pointInRect(point, outset((*it)->frame(), 4))) {
+            if (CommonFunction::pointInRect(point, outset((*it)->frame(), 4))) {
                 hit = *it;
                 break;
             }
@@ -232,7 +227,7 @@ void MenuEditShapeView::mouseDownWithNoCommand(const QPointF& point)
 void MenuEditShapeView::mouseDownWithCommand(const QPointF& point)
 {
     for (const auto& item : itemsArray()) {
-        if (!pointInRect(point, outset(item->frame(), 4)))
+        if (!CommonFunction::pointInRect(point, outset(item->frame(), 4)))
             continue;
         if (isSelected(item))
             std::erase(m_selectedItemArray, item);

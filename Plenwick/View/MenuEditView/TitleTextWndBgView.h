@@ -2,15 +2,11 @@
 // editing in the window.
 #pragma once
 
-#include <QWidget>
+#include "View/FocusGroundView.h"
 
-class TitleTextWndBgView : public QWidget {
+class TitleTextWndBgView : public FocusGroundView {
     Q_OBJECT
 
 public:
     explicit TitleTextWndBgView(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 };

@@ -4,6 +4,7 @@
 
 #include "AppExtention/Convert/FileMovieData.h"
 #include "AppExtention/Convert/TQMovie.h"
+#include "AppExtention/Function/CommonFunction.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Movie/LMFFMovieInterface.h"
@@ -59,11 +60,6 @@ QImage trimHandleImage(bool start)
     painter.setBrush(QColor(240, 190, 60));
     painter.drawPath(tab);
     return image;
-}
-
-bool inRect(const QPointF& point, const QRectF& rect)
-{
-    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() && point.y() < rect.bottom();
 }
 
 } // namespace
@@ -155,13 +151,13 @@ QRectF TrimProgressView::rightTrimIconRect() const
 
 TrimProgressView::DragType TrimProgressView::drayTypeAtPoint(const QPointF& point) const
 {
-    if (inRect(point, leftTrimIconRect()))
+    if (CommonFunction::pointInRect(point, leftTrimIconRect()))
         return DragTrimStart;
-    if (inRect(point, rightTrimIconRect()))
+    if (CommonFunction::pointInRect(point, rightTrimIconRect()))
         return DragTrimStop;
     const QRectF content = contentRect();
     const QRectF strip(content.left() - 5, content.center().y() - 7, content.width() + 10, 14);
-    if (inRect(point, strip))
+    if (CommonFunction::pointInRect(point, strip))
         return DragBar;
     return DragElsewhere;
 }

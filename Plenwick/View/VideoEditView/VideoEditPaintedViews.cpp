@@ -32,21 +32,8 @@ void VEPlayerBackgroundView::resizeEvent(QResizeEvent* event)
 }
 
 VideoEditBackgroundView::VideoEditBackgroundView(QWidget* parent)
-    : QWidget(parent)
+    : FocusGroundView(grey(0.2), parent)
 {
-    setFocusPolicy(Qt::ClickFocus);
-}
-
-void VideoEditBackgroundView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), grey(0.2));
-}
-
-void VideoEditBackgroundView::mousePressEvent(QMouseEvent* event)
-{
-    setFocus(Qt::MouseFocusReason);
-    event->accept();
 }
 
 VECenterBackgroundView::VECenterBackgroundView(QWidget* parent)

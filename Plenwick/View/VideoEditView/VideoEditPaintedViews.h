@@ -2,6 +2,8 @@
 // on the tab view takes the focus, which ends editing in the sheet's text fields.
 #pragma once
 
+#include "View/FocusGroundView.h"
+
 #include <QTabWidget>
 #include <QWidget>
 
@@ -21,15 +23,11 @@ protected:
 };
 
 // The sheet's ground: grey 0.2.
-class VideoEditBackgroundView : public QWidget {
+class VideoEditBackgroundView : public FocusGroundView {
     Q_OBJECT
 
 public:
     explicit VideoEditBackgroundView(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // The strip between the previews and the settings: a grey 0.3 to 0.2 gradient from top to
