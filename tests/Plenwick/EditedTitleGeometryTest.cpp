@@ -1,0 +1,195 @@
+// An edit changes only what it names. Clips of many shapes are added as the list adds them,
+// edited and encoded as titles of discs of every format by production's own encoder, and
+// ffmpeg reads the titles back: a colour edit keeps the unedited title's bands and edges, a
+// crop in the record gives what the same crop made beforehand by ffmpeg gives, a turn or flip
+// in the record what ffmpeg's own turn gives, a circle drawn round stays round on the disc's
+// display, and the disc shows what the preview shows.
+#include "TitleGeometrySupport.h"
+
+using namespace titlegeometry;
+
+namespace {
+
+class EditedTitleGeometry : public modelfixtures::ProjectModelTest {
+protected:
+    QTemporaryDir m_work;
+};
+
+class EditedTitleGeometryOnEachDisc : public EditedTitleGeometry,
+                                      public ::testing::WithParamInterface<DiscFormat> {
+};
+
+std::string formatName(const ::testing::TestParamInfo<DiscFormat>& info)
+{
+    std::string name = info.param.name;
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+    return name;
+}
+
+Edit brighter()
+{
+    return [](LMFFMovieEffector& e) { e.setBrightness(0.55f); };
+}
+
+Edit cropTo(QRectF rect)
+{
+    return [rect](LMFFMovieEffector& e) { e.setCropRect(rect); };
+}
+
+// The disc shows the preview's picture: its bands and circle, moved from the output's size
+// into the frame's, land where the disc has them.
+void expectDiscShowsPreview(const TitleResult& title, double tolerance = 2)
+{
+    const Shape disc = measure(title.disc);
+    const Shape preview = measure(title.preview);
+    const QRect picture = scaledRect(preview.picture, title.preview.size(), title.disc.size());
+    const QRect circle = scaledRect(preview.circle, title.preview.size(), title.disc.size());
+    EXPECT_TRUE(near(disc.picture, picture, tolerance))
+        << "picture: disc " << describe(disc.picture) << ", preview " << describe(picture);
+    EXPECT_TRUE(near(disc.circle, circle, tolerance))
+        << "circle: disc " << describe(disc.circle) << ", preview " << describe(circle);
+}
+
+} // namespace
+
+// Every shape of clip, unedited and with a colour edit only: the circle is round on the
+// display, the colour edit moves no band and no edge, and the disc shows the preview.
+TEST_P(EditedTitleGeometryOnEachDisc, AColourEditKeepsTheUneditedShape)
+{
+    const DiscFormat& format = GetParam();
+    const Source sources[] = { k720p, k1080p, kVga, kPalWide, kNtscNarrow, kPhone };
+    std::vector<TitleOrder> orders;
+    for (const Source& s : sources) {
+        orders.push_back({ sourceClip(s), {} });
+        orders.push_back({ sourceClip(s), brighter() });
+    }
+    const auto titles = encodeTitles(format, orders, m_work);
+    ASSERT_EQ(titles.size(), orders.size());
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        SCOPED_TRACE(sources[i].name);
+        const TitleResult& plain = titles[2 * i];
+        const TitleResult& coloured = titles[2 * i + 1];
+        const Shape unedited = measure(plain.disc);
+        const Shape edited = measure(coloured.disc);
+        ASSERT_FALSE(unedited.circle.isEmpty());
+        EXPECT_NEAR(roundness(unedited.circle, format), 1.0, 0.03) << describe(unedited.circle);
+        EXPECT_NEAR(roundness(edited.circle, format), 1.0, 0.03) << describe(edited.circle);
+        EXPECT_TRUE(near(edited.picture, unedited.picture, 2))
+            << "bands: edited " << describe(edited.picture) << ", unedited " << describe(unedited.picture);
+        EXPECT_TRUE(near(edited.circle, unedited.circle, 2))
+            << "circle: edited " << describe(edited.circle) << ", unedited " << describe(unedited.circle);
+        // The picture is centred on the frame.
+        EXPECT_NEAR(unedited.picture.center().x(), 359.5, 1.5);
+        EXPECT_NEAR(unedited.picture.center().y(), (format.height() - 1) / 2.0, 1.5);
+        for (const TitleResult* title : { &plain, &coloured }) {
+            SCOPED_TRACE(title == &plain ? "unedited" : "colour edit");
+            expectDiscShowsPreview(*title);
+        }
+    }
+}
+
+// A crop in the record against the same crop made beforehand by ffmpeg, each added unedited.
+TEST_P(EditedTitleGeometryOnEachDisc, ACropInTheRecordIsTheFileCroppedBeforehand)
+{
+    const DiscFormat& format = GetParam();
+    struct Case {
+        Source source;
+        QRectF crop; // from the bottom, in stored pixels
+    };
+    const Case cases[] = {
+        { k720p, QRectF(100, 150, 800, 450) },
+        { kPalWide, QRectF(60, 200, 400, 300) },
+        { kVga, QRectF(200, 100, 320, 320) },
+        { k1080p, QRectF(0, 0, 1440, 1080) },
+    };
+    std::vector<TitleOrder> orders;
+    for (const Case& c : cases) {
+        orders.push_back({ sourceClip(c.source), cropTo(c.crop) });
+        const QString kind = QStringLiteral("crop-%1x%2+%3+%4")
+                                 .arg(c.crop.width())
+                                 .arg(c.crop.height())
+                                 .arg(c.crop.x())
+                                 .arg(c.crop.y());
+        orders.push_back({ preparedClip(c.source, kind, cropFilter(c.source, c.crop)), {} });
+    }
+    const auto titles = encodeTitles(format, orders, m_work);
+    ASSERT_EQ(titles.size(), orders.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].source.name);
+        const TitleResult& cropped = titles[2 * i];
+        const TitleResult& reference = titles[2 * i + 1];
+        EXPECT_GE(psnr(cropped.disc, reference.disc), 35.0);
+        expectDiscShowsPreview(cropped);
+    }
+}
+
+// A quarter or half turn, or a flip, in the record against ffmpeg's own turn of the file.
+TEST_P(EditedTitleGeometryOnEachDisc, ATurnOrFlipInTheRecordIsTheFileTurnedBeforehand)
+{
+    const DiscFormat& format = GetParam();
+    struct Case {
+        const char* name;
+        Edit edit;
+        const char* filter;
+    };
+    const Case cases[] = {
+        { "a quarter turn left", [](LMFFMovieEffector& e) { e.setRotate(90); }, "transpose=2" },
+        { "a quarter turn right", [](LMFFMovieEffector& e) { e.setRotate(270); }, "transpose=1" },
+        { "a half turn", [](LMFFMovieEffector& e) { e.setRotate(180); }, "hflip,vflip" },
+        { "mirrored", [](LMFFMovieEffector& e) { e.setHflip(true); }, "hflip" },
+        { "upside down", [](LMFFMovieEffector& e) { e.setVflip(true); }, "vflip" },
+    };
+    // Square and wide pixels alike; the wide ones on half the formats keeps the run short.
+    std::vector<Source> sources { k720p };
+    if (format.aspect == format.format)
+        sources.push_back(kPalWide);
+    std::vector<TitleOrder> orders;
+    for (const Source& s : sources)
+        for (const Case& c : cases) {
+            orders.push_back({ sourceClip(s), c.edit });
+            orders.push_back({ preparedClip(s, QString::fromLatin1(c.filter).replace(QLatin1Char(','), QLatin1Char('-')),
+                                   QString::fromLatin1(c.filter)),
+                {} });
+        }
+    const auto titles = encodeTitles(format, orders, m_work);
+    ASSERT_EQ(titles.size(), orders.size());
+    for (size_t i = 0; i < orders.size() / 2; ++i) {
+        SCOPED_TRACE(sources[i / std::size(cases)].name);
+        SCOPED_TRACE(cases[i % std::size(cases)].name);
+        const TitleResult& turned = titles[2 * i];
+        const TitleResult& reference = titles[2 * i + 1];
+        EXPECT_GE(psnr(turned.disc, reference.disc), 35.0);
+        EXPECT_NEAR(roundness(measure(turned.disc).circle, format), 1.0, 0.03);
+        expectDiscShowsPreview(turned);
+    }
+}
+
+// A phone's portrait clip (its turn stored in the stream) and a square crop of it with a colour
+// edit: round, centred, as the preview shows it.
+TEST_P(EditedTitleGeometryOnEachDisc, APhoneClipStandsUpRightAndRound)
+{
+    const DiscFormat& format = GetParam();
+    const Edit squareAndBrighter = [](LMFFMovieEffector& e) {
+        e.setCropRect(QRectF(420, 0, 1080, 1080));
+        e.setBrightness(0.55f);
+    };
+    const auto titles = encodeTitles(format, { { sourceClip(kPhone), {} }, { sourceClip(kPhone), squareAndBrighter } }, m_work);
+    ASSERT_EQ(titles.size(), 2u);
+    for (const TitleResult& title : titles) {
+        SCOPED_TRACE(&title == &titles[0] ? "whole" : "square crop");
+        const Shape shape = measure(title.disc);
+        EXPECT_NEAR(roundness(shape.circle, format), 1.0, 0.03) << describe(shape.circle);
+        EXPECT_NEAR(shape.circle.center().x(), 359.5, 1.5);
+        EXPECT_NEAR(shape.circle.center().y(), (format.height() - 1) / 2.0, 1.5);
+        expectDiscShowsPreview(title);
+    }
+    // The whole clip stands: taller than wide on the display, the red square at its top left.
+    const Shape whole = measure(titles[0].disc);
+    EXPECT_GT(whole.picture.height(), whole.picture.width() * format.pixelAspect());
+    const QRgb square = titles[0].disc.pixel(
+        whole.picture.topLeft() + QPoint(whole.picture.width() * 15 / 100, whole.picture.height() * 15 / 100));
+    EXPECT_GT(qRed(square), 160);
+    EXPECT_LT(qGreen(square), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EditedTitleGeometryOnEachDisc, ::testing::ValuesIn(kAllFormats), formatName);
