@@ -6,6 +6,22 @@
 // display, and the disc shows what the preview shows.
 #include "TitleGeometrySupport.h"
 
+#include "Controller/MainWindowWidgetController.h"
+#include "AppExtention/Convert/DVDPageItem.h"
+#include "AppExtention/Convert/VideoEditPlayer.h"
+#include "Controller/VideoEditWindowController.h"
+#include "View/VideoEditView/VEMoviePlayerDisplayView.h"
+
+#include "Core/MainThread.h"
+#include "Korrafin/Movie/LMMovieImage.h"
+
+#include "ListFixtures.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+
 using namespace titlegeometry;
 
 namespace {
@@ -193,3 +209,192 @@ TEST_P(EditedTitleGeometryOnEachDisc, APhoneClipStandsUpRightAndRound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditedTitleGeometryOnEachDisc, ::testing::ValuesIn(kAllFormats), formatName);
+
+// The menu's moving title picture shows the title's edited picture: placed as the preview
+// places it, the circle round on the menu's square pixels.
+TEST_F(EditedTitleGeometry, TheMenusMovingTitlePictureShowsThePreviewsPicture)
+{
+    struct Case {
+        int64_t aspect;
+        Source source;
+        Edit edit;
+    };
+    const Case cases[] = {
+        { 1, kPhone, {} },
+        { 1, kVga, brighter() },
+        { 0, k720p, {} },
+        { 0, kPalWide, cropTo(QRectF(60, 200, 400, 300)) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.name);
+        // A clip takes the menu's size of the disc's shape when it is added.
+        AppDelegate::shared()->dvd()->setAspectType(c.aspect);
+        const QSizeF canvas = AppDelegate::shared()->dvd()->dvdVideoSize();
+        auto media = modelfixtures::importEntry(SectionDataResource::resourceWithPath(sourceClip(c.source)));
+        ASSERT_TRUE(media);
+        if (c.edit)
+            c.edit(*media->tqmovie()->movie_effector());
+        // An item of the menu's own shape, without corners or frame, shows the whole picture.
+        auto item = std::make_shared<DVDPageItem>();
+        item->setFrame(QRectF(QPointF(40, 40), canvas / 2));
+        item->setUseFrame(false);
+        item->setHasShadow(false);
+        item->setTitleRoundValue(0);
+        item->setMedia(media);
+        const QImage picture = item->imageAtTime(0).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(QSizeF(picture.size()), canvas / 2);
+        // The still clip shows the same picture at the item's moment (5.5 s into the loop).
+        const QImage shown = previewOf(media->tqmovie(), media->tqmovie()->trimStart() + kSecond / 2);
+
+        const Shape onMenu = measure(picture);
+        const Shape onPreview = measure(shown);
+        EXPECT_TRUE(near(onMenu.picture, scaledRect(onPreview.picture, shown.size(), picture.size()), 2))
+            << "picture: menu " << describe(onMenu.picture) << ", preview " << describe(onPreview.picture);
+        EXPECT_TRUE(near(onMenu.circle, scaledRect(onPreview.circle, shown.size(), picture.size()), 2))
+            << "circle: menu " << describe(onMenu.circle) << ", preview " << describe(onPreview.circle);
+        if (!c.edit) {
+            EXPECT_NEAR(double(onMenu.circle.width()) / onMenu.circle.height(), 1.0, 0.03);
+        }
+    }
+}
+
+namespace {
+
+// The user's road: the clip added to the list, edited in the video sheet of the real main window,
+// the disc made from the window's own disc object by production's encoder.
+class EditedTitleTrial : public listfixtures::ListWindowTest {
+protected:
+    void SetUp() override
+    {
+        ListWindowTest::SetUp();
+        showWindow();
+        m_sheet = m_controller->videoEditController();
+        ASSERT_TRUE(m_sheet);
+        // The player area roomy enough to measure the preview to about a pixel of the frame.
+        auto* area = m_sheet->window()->findChild<QWidget*>(QStringLiteral("playerArea"));
+        ASSERT_TRUE(area);
+        area->setFixedSize(1000, 600);
+    }
+    void TearDown() override
+    {
+        if (m_sheet && m_sheet->window()->isVisible())
+            m_sheet->doneVideoEdit();
+        m_sheet.reset();
+        ListWindowTest::TearDown();
+    }
+
+    void click(const QString& name)
+    {
+        auto* button = m_sheet->control<QAbstractButton>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void type(const QString& field, const QString& text)
+    {
+        auto* edit = m_sheet->control<QLineEdit>(field);
+        ASSERT_TRUE(edit) << field.toStdString();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // The edited preview as the sheet paints it, cut to the picture.
+    QImage preview()
+    {
+        auto* view = m_sheet->effectPlayerView();
+        const QRect picture = view->pictureRect().toAlignedRect();
+        return view->grab().toImage().copy(picture).convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::shared_ptr<VideoEditWindowController> m_sheet;
+    QTemporaryDir m_work;
+};
+
+} // namespace
+
+// The two titles of the user trial: a brightness change alone on an NTSC 16:9 disc, and a
+// crop to 800 x 450 with a brightness change on a PAL 16:9 disc. Each comes out with the
+// geometry of the sheet's preview.
+TEST_F(EditedTitleTrial, TitlesComeOutAsTheSheetPreviewsThem)
+{
+    struct Case {
+        DiscFormat format;
+        bool crop;
+    };
+    for (const Case& c : { Case { kNtsc169, false }, Case { kPal169, true } }) {
+        SCOPED_TRACE(c.format.name);
+        const auto project = m_delegate->dvd();
+        project->setAspectType(c.format.aspect);
+        project->setDvdFormat(c.format.format);
+        project->setUseNoMenu(true);
+        auto clip = modelfixtures::importEntry(SectionDataResource::resourceWithPath(sourceClip(k720p)));
+        ASSERT_TRUE(clip);
+        show({ listfixtures::pageOf({ listfixtures::titleOf({ clip }) }) });
+        m_sheet->updateWindowWithMedia(clip);
+        m_sheet->pause();
+        ASSERT_TRUE(testsupport::processEventsUntil([&] {
+            const auto frame = m_sheet->player()->currentMovieImage();
+            return frame && !frame->originSize().isEmpty();
+        }));
+        pf::MainThread::processEvents();
+
+        // Brightness a little up on the crop page's slider; the crop typed into its fields.
+        click(QStringLiteral("editSegment1"));
+        auto* brightness = m_sheet->control<QSlider>(QStringLiteral("brightness"));
+        ASSERT_TRUE(brightness);
+        brightness->setFocus();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(brightness, Qt::Key_PageUp);
+        if (c.crop) {
+            type(QStringLiteral("cropWidthField"), QStringLiteral("800"));
+            type(QStringLiteral("cropHeightField"), QStringLiteral("450"));
+        }
+        const auto effector = clip->tqmovie()->movie_effector();
+        EXPECT_NEAR(effector->brightness(), 0.55f, 0.001f);
+        EXPECT_EQ(effector->cropRect().size(), c.crop ? QSizeF(800, 450) : QSizeF(1280, 720));
+
+        // The preview shows the edit on the trim page's whole player area.
+        click(QStringLiteral("editSegment0"));
+        ASSERT_TRUE(testsupport::processEventsUntil([&] {
+            const auto frame = std::dynamic_pointer_cast<LMMovieImage>(m_sheet->player()->currentMovieImage());
+            return frame && std::fabs(frame->brightness() - effector->brightness()) < 1e-4
+                && frame->cropRect() == effector->cropRect();
+        }));
+        pf::MainThread::processEvents();
+        const QImage shown = preview();
+        click(QStringLiteral("doneVideoEdit"));
+
+        m_controller->disc().flushDVDResourceBeforeEdit();
+        const auto library = m_controller->disc().getDVDObj();
+        ASSERT_EQ(library->titles().size(), 1u);
+        const QString folder = m_work.filePath(QString::fromLatin1(c.format.name).replace(' ', '-').replace(':', '-'));
+        QDir().mkpath(folder);
+        MakeDVDVideo maker;
+        std::atomic<bool> done { false };
+        std::thread run([&] {
+            maker.makeDVDVideo(library, folder);
+            done = true;
+        });
+        EXPECT_TRUE(testsupport::processEventsUntil([&] { return done.load(); }, std::chrono::minutes(5)));
+        run.join();
+        ASSERT_FALSE(maker.isFailed()) << maker.failureText().toStdString();
+        const QImage disc = framesOf({ QDir(folder).filePath(QStringLiteral("title0.dvd")) }, 4, m_work).front();
+        ASSERT_EQ(disc.size(), QSize(720, c.format.height()));
+
+        // A widget pixel of the preview is about one and a half of the frame's.
+        const Shape onDisc = measure(disc);
+        const Shape onSheet = measure(shown);
+        const QRect picture = scaledRect(onSheet.picture, shown.size(), disc.size());
+        const QRect circle = scaledRect(onSheet.circle, shown.size(), disc.size());
+        EXPECT_TRUE(near(onDisc.picture, picture, 3))
+            << "picture: disc " << describe(onDisc.picture) << ", sheet " << describe(picture);
+        EXPECT_TRUE(near(onDisc.circle, circle, 3))
+            << "circle: disc " << describe(onDisc.circle) << ", sheet " << describe(circle);
+        // The crop from the lower left cuts the circle; whole, it is round.
+        if (!c.crop) {
+            EXPECT_NEAR(roundness(onDisc.circle, c.format), 1.0, 0.03);
+        }
+    }
+}
