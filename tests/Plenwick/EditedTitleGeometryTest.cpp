@@ -134,7 +134,9 @@ TEST_P(EditedTitleGeometryOnEachDisc, ACropInTheRecordIsTheFileCroppedBeforehand
         SCOPED_TRACE(cases[i].source.name);
         const TitleResult& cropped = titles[2 * i];
         const TitleResult& reference = titles[2 * i + 1];
-        EXPECT_GE(psnr(cropped.disc, reference.disc), 35.0);
+        const double db = psnr(cropped.disc, reference.disc);
+        std::printf("%s, %s crop: %.1f dB\n", format.name, cases[i].source.name, db);
+        EXPECT_GE(db, 35.0);
         expectDiscShowsPreview(cropped);
     }
 }
@@ -174,7 +176,10 @@ TEST_P(EditedTitleGeometryOnEachDisc, ATurnOrFlipInTheRecordIsTheFileTurnedBefor
         SCOPED_TRACE(cases[i % std::size(cases)].name);
         const TitleResult& turned = titles[2 * i];
         const TitleResult& reference = titles[2 * i + 1];
-        EXPECT_GE(psnr(turned.disc, reference.disc), 35.0);
+        const double db = psnr(turned.disc, reference.disc);
+        std::printf("%s, %s %s: %.1f dB\n", format.name, sources[i / std::size(cases)].name,
+            cases[i % std::size(cases)].name, db);
+        EXPECT_GE(db, 35.0);
         EXPECT_NEAR(roundness(measure(turned.disc).circle, format), 1.0, 0.03);
         expectDiscShowsPreview(turned);
     }
