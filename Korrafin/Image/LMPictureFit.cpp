@@ -106,8 +106,8 @@ QTransform lm_output_to_frame(const QSizeF& outputSize, const LMOutputFrame& fra
         const double outputAspect = outputSize.width() / outputSize.height();
         // The menu's 854 x 480 is 16:9 to within a tenth of a percent.
         if (std::fabs(outputAspect / frame.displayAspect - 1) > 0.01) {
-            const double k = std::min(frame.displayAspect * pixels.height() / outputSize.width(),
-                                      pixels.height() / outputSize.height());
+            const double k = std::min(
+                frame.displayAspect * pixels.height() / outputSize.width(), pixels.height() / outputSize.height());
             size = QSizeF(outputSize.width() * k / pixelAspect, outputSize.height() * k);
         }
     }
@@ -123,8 +123,8 @@ std::optional<LMPicturePlacement> lm_picture_placement(const LMPictureGeometry& 
     // stream's, takes it in proportion.
     const QSizeF coded = g.codedSize.width() > 1 && g.codedSize.height() > 1 ? g.codedSize : g.picture.size();
     const double kx = g.picture.width() / coded.width(), ky = g.picture.height() / coded.height();
-    const QRectF crop = QRectF(g.crop.x() * kx, g.crop.y() * ky, g.crop.width() * kx, g.crop.height() * ky)
-                            .intersected(g.picture);
+    const QRectF crop
+        = QRectF(g.crop.x() * kx, g.crop.y() * ky, g.crop.width() * kx, g.crop.height() * ky).intersected(g.picture);
     if (crop.isEmpty())
         return std::nullopt;
 
@@ -141,5 +141,5 @@ std::optional<LMPicturePlacement> lm_picture_placement(const LMPictureGeometry& 
     if (!fit)
         return std::nullopt;
     const QTransform transform = shape * *fit * lm_output_to_frame(g.outputSize, g.frame);
-    return LMPicturePlacement {crop, transform, transform.mapRect(crop)};
+    return LMPicturePlacement { crop, transform, transform.mapRect(crop) };
 }

@@ -184,7 +184,7 @@ std::optional<LMMovieImage::FrameShape> LMMovieImage::frameShape() const
         return std::nullopt;
     const AVFrame* frame = frameImage->getFrame();
     const AVRational sar = frame->sample_aspect_ratio;
-    return FrameShape {double(frame->width), double(frame->height), sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 0.0};
+    return FrameShape { double(frame->width), double(frame->height), sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 0.0 };
 }
 
 Image LMMovieImage::currentEffectImageInFrame(const LMOutputFrame& frame) const
@@ -199,15 +199,15 @@ Image LMMovieImage::applyEffectOnImage(const Image& input) const
     return applyEffect(input, nullptr, {});
 }
 
-LMMovieImage::Placement LMMovieImage::placement(const Settings& s, const QRectF& extent, const FrameShape* shape,
-                                                const LMOutputFrame& frame)
+LMMovieImage::Placement LMMovieImage::placement(
+    const Settings& s, const QRectF& extent, const FrameShape* shape, const LMOutputFrame& frame)
 {
     const QSizeF& originSize = s.originSize;
     const QSizeF& displaySize = s.displaySize;
     const bool knownOrigin = originSize.width() > 1 && originSize.height() > 1;
     Placement result;
-    result.geometry = LMPictureGeometry {extent, originSize, 1.0, s.cropRect, s.hflip, s.vflip, s.rotate, s.zoomType,
-                                         s.outputSize, frame};
+    result.geometry = LMPictureGeometry { extent, originSize, 1.0, s.cropRect, s.hflip, s.vflip, s.rotate, s.zoomType,
+        s.outputSize, frame };
     // A frame of another shape or sample aspect than the stream's (a size change mid-stream)
     // keeps its own aspect: the crop maps onto it in proportion and its display aspect is its
     // own, instead of the frame being stretched into the first size.
@@ -227,7 +227,7 @@ LMMovieImage::Placement LMMovieImage::placement(const Settings& s, const QRectF&
     if (knownOrigin && !extent.isEmpty() && extent.size() != originSize) {
         sx = originSize.width() / extent.width();
         sy = originSize.height() / extent.height();
-        result.factor = std::min({1.0, 1 / sx, 1 / sy});
+        result.factor = std::min({ 1.0, 1 / sx, 1 / sy });
     }
     double aspect = 1;
     if (!extent.isEmpty() && displaySize.width() > 0 && displaySize.height() > 0) {

@@ -174,10 +174,10 @@ private:
         LMPictureGeometry geometry;
         double factor = 1;
     };
-    static Placement placement(const Settings& settings, const QRectF& extent, const FrameShape* shape,
-                               const LMOutputFrame& frame);
-    pf::image::Image applyEffect(const pf::image::Image& image, const FrameShape* shape,
-                                 const LMOutputFrame& frame) const;
+    static Placement placement(
+        const Settings& settings, const QRectF& extent, const FrameShape* shape, const LMOutputFrame& frame);
+    pf::image::Image applyEffect(
+        const pf::image::Image& image, const FrameShape* shape, const LMOutputFrame& frame) const;
 
     // The own buffer, reused when it already has this shape, else made anew.
     std::shared_ptr<LMFFImage> ownBuffer(int width, int height, int format, bool reuse);

@@ -259,7 +259,7 @@ namespace {
 
 // `pixels` (srcW x srcH) scaled and mirrored onto dst, of which only `visible` is drawn.
 void scaleOnto(const Target& target, const Target& pixels, int srcW, int srcH, const IRect& dst, const IRect& visible,
-               bool hflip, bool vflip)
+    bool hflip, bool vflip)
 {
     if (visible == dst) {
         kernels::scale(pixels.bits, pixels.stride, srcW, srcH, target.sub(dst), hflip, vflip);
@@ -302,7 +302,7 @@ void TransformNode::renderQuarterTurn(const Target& target) const
     const Target pixels = m_child->pixelsOf(src, holder);
     // The child's column x becomes row x of the turned picture: output x follows the child's y
     // (by m21) and output y its x (by m12).
-    Scratch turned(IRect {src.y, src.x, src.h, src.w});
+    Scratch turned(IRect { src.y, src.x, src.h, src.w });
     const Target& t = turned.target();
     for (int y = src.y; y < src.top(); ++y) {
         const uchar* in = pixels.pixel(src.x, y);

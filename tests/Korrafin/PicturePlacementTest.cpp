@@ -49,7 +49,8 @@ TEST(PicturePlacement, TheOutputFillsAFrameOfItsShapeAndStandsCentredInAnyOther)
         SCOPED_TRACE(c.name);
         const QRectF output(QPointF(0, 0), c.output);
         expectNear(lm_output_to_frame(c.output, c.frame).mapRect(output), c.expected);
-        EXPECT_EQ(lm_frame_rect(c.output, c.frame).size(), c.frame.pixels.isEmpty() ? c.output : QSizeF(c.frame.pixels));
+        EXPECT_EQ(
+            lm_frame_rect(c.output, c.frame).size(), c.frame.pixels.isEmpty() ? c.output : QSizeF(c.frame.pixels));
     }
 }
 
@@ -63,22 +64,29 @@ TEST(PicturePlacement, OneMapForCropAspectTurnFitAndFrame)
         const char* name;
         LMPictureGeometry geometry;
         std::optional<QRectF> target; // in the frame's pixels; none: nothing shows
-        QRectF crop;                  // in the picture's own pixels
+        QRectF crop; // in the picture's own pixels
     };
     const Case cases[] = {
-        { "16:9 clip on a 16:9 disc", { whole(1280, 720), {}, 1, whole(1280, 720), false, false, 0, 2, { 854, 480 }, ntscWide },
+        { "16:9 clip on a 16:9 disc",
+            { whole(1280, 720), {}, 1, whole(1280, 720), false, false, 0, 2, { 854, 480 }, ntscWide },
             QRectF(0, 0, 720, 480), whole(1280, 720) },
-        { "wide pixels", { whole(720, 576), {}, 64.0 / 45.0, whole(720, 576), false, false, 0, 2, { 854, 480 }, ntscWide },
+        { "wide pixels",
+            { whole(720, 576), {}, 64.0 / 45.0, whole(720, 576), false, false, 0, 2, { 854, 480 }, ntscWide },
             QRectF(0, 0, 720, 480), whole(720, 576) },
-        { "4:3 clip on a 16:9 disc", { whole(640, 480), {}, 1, whole(640, 480), false, false, 0, 2, { 854, 480 }, ntscWide },
+        { "4:3 clip on a 16:9 disc",
+            { whole(640, 480), {}, 1, whole(640, 480), false, false, 0, 2, { 854, 480 }, ntscWide },
             QRectF(90.2, 0, 539.6, 480), whole(640, 480) },
-        { "16:9 clip on a 4:3 disc", { whole(1920, 1080), {}, 1, whole(1920, 1080), false, false, 0, 2, { 640, 480 }, palNarrow },
+        { "16:9 clip on a 4:3 disc",
+            { whole(1920, 1080), {}, 1, whole(1920, 1080), false, false, 0, 2, { 640, 480 }, palNarrow },
             QRectF(0, 72, 720, 432), whole(1920, 1080) },
-        { "phone turned upright", { whole(1920, 1080), {}, 1, whole(1920, 1080), false, false, -90, 2, { 854, 480 }, palWide },
+        { "phone turned upright",
+            { whole(1920, 1080), {}, 1, whole(1920, 1080), false, false, -90, 2, { 854, 480 }, palWide },
             QRectF(246.2, 0, 227.6, 576), whole(1920, 1080) },
-        { "16:9 crop fills the frame", { whole(1280, 720), {}, 1, QRectF(240, 135, 800, 450), false, false, 0, 2, { 854, 480 }, palWide },
+        { "16:9 crop fills the frame",
+            { whole(1280, 720), {}, 1, QRectF(240, 135, 800, 450), false, false, 0, 2, { 854, 480 }, palWide },
             QRectF(0, 0, 720, 576), QRectF(240, 135, 800, 450) },
-        { "square crop, flipped", { whole(1280, 720), {}, 1, QRectF(0, 0, 720, 720), true, true, 0, 2, { 854, 480 }, ntscWide },
+        { "square crop, flipped",
+            { whole(1280, 720), {}, 1, QRectF(0, 0, 720, 720), true, true, 0, 2, { 854, 480 }, ntscWide },
             QRectF(157.7, 0, 404.7, 480), QRectF(0, 0, 720, 720) },
         { "half-size preview copy keeps the crop in coded pixels",
             { whole(640, 360), { 1280, 720 }, 1, QRectF(0, 0, 640, 360), false, false, 0, 2, { 854, 480 }, {} },
@@ -86,7 +94,8 @@ TEST(PicturePlacement, OneMapForCropAspectTurnFitAndFrame)
         { "a crop past the picture keeps what is there",
             { whole(640, 480), {}, 1, QRectF(320, 0, 640, 480), false, false, 0, 1, { 640, 480 }, {} },
             QRectF(0, 0, 640, 480), QRectF(320, 0, 320, 480) },
-        { "pan and scan overflows the frame", { whole(640, 480), {}, 1, whole(640, 480), false, false, 0, 6, { 854, 480 }, ntscWide },
+        { "pan and scan overflows the frame",
+            { whole(640, 480), {}, 1, whole(640, 480), false, false, 0, 6, { 854, 480 }, ntscWide },
             QRectF(0, -80.25, 720, 640.5), whole(640, 480) },
         { "unknown zoom type", { whole(640, 480), {}, 1, whole(640, 480), false, false, 0, 9, { 854, 480 }, ntscWide },
             std::nullopt, {} },

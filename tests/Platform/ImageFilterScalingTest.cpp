@@ -79,11 +79,11 @@ TEST(ImageFilterScaling, TheRoomKeptAfterARowHoldsWhatTheScalerWritesPastIt)
         bool exact; // writes exactly its rows
     };
     const Case cases[] = {
-        {"YUV to RGBA, same size", AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA, 0, 40, false},
-        {"YUV to RGBA, scaled", AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA, 1920, 60, false},
-        {"YUV to YUV, scaled", AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, 854, 60, false},
-        {"RGBA to YUV", AV_PIX_FMT_RGBA, AV_PIX_FMT_YUV420P, 854, 60, false},
-        {"RGBA to RGBA, scaled", AV_PIX_FMT_RGBA, AV_PIX_FMT_RGBA, 1081, 60, true},
+        { "YUV to RGBA, same size", AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA, 0, 40, false },
+        { "YUV to RGBA, scaled", AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA, 1920, 60, false },
+        { "YUV to YUV, scaled", AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, 854, 60, false },
+        { "RGBA to YUV", AV_PIX_FMT_RGBA, AV_PIX_FMT_YUV420P, 854, 60, false },
+        { "RGBA to RGBA, scaled", AV_PIX_FMT_RGBA, AV_PIX_FMT_RGBA, 1081, 60, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST(ImageFilterScaling, TheBarsBesideAPictureInAFrameStayBlack)
     frame->height = 480;
     ASSERT_EQ(av_frame_get_buffer(frame, 32), 0);
 
-    for (const int width : {540, 536, 546}) {
+    for (const int width : { 540, 536, 546 }) {
         SCOPED_TRACE(width);
         for (int p = 0; p < 3; ++p)
             std::fill(frame->data[p], frame->data[p] + size_t(frame->linesize[p]) * (p ? 240 : 480), uint8_t(77));
@@ -123,7 +123,7 @@ TEST(ImageFilterScaling, TheBarsBesideAPictureInAFrameStayBlack)
         const Image placed = Image::fromFrame(decoded)
                                  .scaled(width / 640.0, 1)
                                  .translated(left, 0)
-                                 .over(Image::withColor({0, 0, 0, 1}))
+                                 .over(Image::withColor({ 0, 0, 0, 1 }))
                                  .cropped(QRectF(0, 0, 720, 480));
         ASSERT_TRUE(placed.renderToFrame(frame, QRectF(0, 0, 720, 480)));
         for (int y = 0; y < 480; ++y) {
@@ -163,14 +163,15 @@ TEST(ImageFilterScaling, AQuarterTurnIsResampledAsAnUprightPicture)
         double degrees; // counter-clockwise, bottom-left space
         bool mirror;
     };
-    for (const Case& c : {Case {"left", 90, false}, Case {"right", -90, false}, Case {"left, mirrored", 90, true}}) {
+    for (const Case& c :
+        { Case { "left", 90, false }, Case { "right", -90, false }, Case { "left, mirrored", 90, true } }) {
         SCOPED_TRACE(c.name);
         const QTransform turn = QTransform::fromScale(c.mirror ? -1 : 1, 1) * QTransform().rotate(c.degrees);
         const Image turned = Image::fromQImage(picture).transformed(turn * QTransform::fromScale(0.375, 0.375));
         // Qt's rows run downwards: its turn goes the other way.
         const QImage upright = picture.mirrored(c.mirror, false).transformed(QTransform().rotate(-c.degrees));
-        const Image reference = Image::fromQImage(upright).scaled(0.375, 0.375).translated(turned.extent().x(),
-                                                                                            turned.extent().y());
+        const Image reference
+            = Image::fromQImage(upright).scaled(0.375, 0.375).translated(turned.extent().x(), turned.extent().y());
         const QRectF region = turned.extent();
         ASSERT_EQ(region.size(), QSizeF(135, 240));
         EXPECT_GE(psnr(turned.render(region), reference.render(region)), 45.0);

@@ -6,9 +6,9 @@
 // display, and the disc shows what the preview shows.
 #include "TitleGeometrySupport.h"
 
-#include "Controller/MainWindowWidgetController.h"
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/VideoEditPlayer.h"
+#include "Controller/MainWindowWidgetController.h"
 #include "Controller/VideoEditWindowController.h"
 #include "View/VideoEditView/VEMoviePlayerDisplayView.h"
 
@@ -31,9 +31,7 @@ protected:
     QTemporaryDir m_work;
 };
 
-class EditedTitleGeometryOnEachDisc : public EditedTitleGeometry,
-                                      public ::testing::WithParamInterface<DiscFormat> {
-};
+class EditedTitleGeometryOnEachDisc : public EditedTitleGeometry, public ::testing::WithParamInterface<DiscFormat> { };
 
 std::string formatName(const ::testing::TestParamInfo<DiscFormat>& info)
 {
@@ -165,9 +163,10 @@ TEST_P(EditedTitleGeometryOnEachDisc, ATurnOrFlipInTheRecordIsTheFileTurnedBefor
     for (const Source& s : sources)
         for (const Case& c : cases) {
             orders.push_back({ sourceClip(s), c.edit });
-            orders.push_back({ preparedClip(s, QString::fromLatin1(c.filter).replace(QLatin1Char(','), QLatin1Char('-')),
-                                   QString::fromLatin1(c.filter)),
-                {} });
+            orders.push_back(
+                { preparedClip(s, QString::fromLatin1(c.filter).replace(QLatin1Char(','), QLatin1Char('-')),
+                      QString::fromLatin1(c.filter)),
+                    {} });
         }
     const auto titles = encodeTitles(format, orders, m_work);
     ASSERT_EQ(titles.size(), orders.size());
@@ -194,7 +193,8 @@ TEST_P(EditedTitleGeometryOnEachDisc, APhoneClipStandsUpRightAndRound)
         e.setCropRect(QRectF(420, 0, 1080, 1080));
         e.setBrightness(0.55f);
     };
-    const auto titles = encodeTitles(format, { { sourceClip(kPhone), {} }, { sourceClip(kPhone), squareAndBrighter } }, m_work);
+    const auto titles
+        = encodeTitles(format, { { sourceClip(kPhone), {} }, { sourceClip(kPhone), squareAndBrighter } }, m_work);
     ASSERT_EQ(titles.size(), 2u);
     for (const TitleResult& title : titles) {
         SCOPED_TRACE(&title == &titles[0] ? "whole" : "square crop");

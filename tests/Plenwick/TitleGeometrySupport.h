@@ -73,7 +73,11 @@ inline QString pictureFilter(const Source& s)
     if (s.phone)
         filter += QStringLiteral(",transpose=1");
     else if (s.codedWidth != s.width || s.codedHeight != s.height)
-        filter += QStringLiteral(",scale=%1:%2,setsar=%3/%4").arg(s.codedWidth).arg(s.codedHeight).arg(s.sarNum).arg(s.sarDen);
+        filter += QStringLiteral(",scale=%1:%2,setsar=%3/%4")
+                      .arg(s.codedWidth)
+                      .arg(s.codedHeight)
+                      .arg(s.sarNum)
+                      .arg(s.sarDen);
     return filter;
 }
 
@@ -99,13 +103,14 @@ inline QString turnedPhone(const QString& upright, const QString& name)
 // 1.1 s (the list takes clips of a second or more) at 10 frames a second.
 inline QString sourceClip(const Source& s)
 {
-    QStringList args { "-f", "lavfi", "-i", QStringLiteral("color=c=black:s=%1x%2:r=10:d=0.1").arg(s.width).arg(s.height),
-        "-vf", pictureFilter(s) + QStringLiteral(",loop=loop=10:size=1"), "-frames:v", "11" };
+    QStringList args { "-f", "lavfi", "-i",
+        QStringLiteral("color=c=black:s=%1x%2:r=10:d=0.1").arg(s.width).arg(s.height), "-vf",
+        pictureFilter(s) + QStringLiteral(",loop=loop=10:size=1"), "-frames:v", "11" };
     args += losslessVideo();
     if (!s.phone)
         return testsupport::ffmpegFixture(fileName(s, QStringLiteral("clip")), args);
-    return turnedPhone(testsupport::ffmpegFixture(fileName(s, QStringLiteral("stored")), args),
-        fileName(s, QStringLiteral("clip")));
+    return turnedPhone(
+        testsupport::ffmpegFixture(fileName(s, QStringLiteral("stored")), args), fileName(s, QStringLiteral("clip")));
 }
 
 // The clip prepared by ffmpeg's own filters (on the stored picture, before any turn).
@@ -169,7 +174,10 @@ inline std::vector<QImage> framesOf(const QStringList& files, int index, const Q
     for (int i = 0; i < files.size(); ++i) {
         pngs << dir.filePath(QStringLiteral("frame-%1-%2.png").arg(QFileInfo(files[i]).completeBaseName()).arg(i));
         args << "-map" << QStringLiteral("%1:v:0").arg(i) << "-vf" << QStringLiteral("select=eq(n\\,%1)").arg(index)
-             << "-frames:v" << "1" << "-pix_fmt" << "rgb24" << pngs.back();
+             << "-frames:v"
+             << "1"
+             << "-pix_fmt"
+             << "rgb24" << pngs.back();
     }
     QString err;
     EXPECT_EQ(testsupport::runTool(QStringLiteral("ffmpeg"), args, nullptr, &err), 0) << err.toStdString();
@@ -186,7 +194,8 @@ inline QImage previewOf(const std::shared_ptr<TQMovie>& record, fftime time)
     if (!movie)
         return {};
     std::shared_ptr<LMMovieImageInterface> frame;
-    movie->decodeImageAtTime(time, [&](const std::shared_ptr<LMMovieImageInterface>& image) { frame = image; }, true);
+    movie->decodeImageAtTime(
+        time, [&](const std::shared_ptr<LMMovieImageInterface>& image) { frame = image; }, true);
     if (!frame)
         return {};
     const QSizeF size = frame->outputSize();
@@ -196,8 +205,8 @@ inline QImage previewOf(const std::shared_ptr<TQMovie>& record, fftime time)
 // Adds each clip to the project as the list adds a file (on a disc of this format), edits its
 // record, makes it one title of a disc without menus, encodes the disc with production's own
 // encoder and reads every title's frame at 0.15 s back.
-inline std::vector<TitleResult> encodeTitles(const DiscFormat& format, const std::vector<TitleOrder>& orders,
-    const QTemporaryDir& work)
+inline std::vector<TitleResult> encodeTitles(
+    const DiscFormat& format, const std::vector<TitleOrder>& orders, const QTemporaryDir& work)
 {
     const auto project = AppDelegate::shared()->dvd();
     project->setAspectType(format.aspect);

@@ -244,9 +244,12 @@ bool TQVideoConverter::isCanCopyImageForMovie(const std::shared_ptr<TQMovie>& mo
         return true;
     const auto image = ff->cached_movie_image();
     const auto where = image ? image->picturePlacement(frame) : std::nullopt;
-    const QRectF whole(QPointF(0, 0), QSizeF(frame.pixels));
-    return where && std::fabs(where->target.left() - whole.left()) <= 1 && std::fabs(where->target.right() - whole.right()) <= 1
-        && std::fabs(where->target.top() - whole.top()) <= 1 && std::fabs(where->target.bottom() - whole.bottom()) <= 1;
+    if (!where)
+        return false;
+    const QRectF& target = where->target;
+    return std::fabs(target.left()) <= 1 && std::fabs(target.top()) <= 1
+        && std::fabs(target.right() - frame.pixels.width()) <= 1
+        && std::fabs(target.bottom() - frame.pixels.height()) <= 1;
 }
 
 void TQVideoConverter::startConvertHelper(uint64_t run)
