@@ -18,6 +18,8 @@ constexpr int kSeekAttempts = 10;
 constexpr int kSeekReads = 1000;
 constexpr fftime kForwardReadAhead = 2000000;
 constexpr fftime kSubtitleReadAhead = 1000000;
+// Seeks further back, a back-off step more each time, when a seek landed after the time.
+constexpr int kLateSeekBackOffs = 3;
 
 // A media time in a stream's time base, rounded down: on a coarse time base (one tick a
 // frame) a time in a frame's second half still belongs to that frame.
@@ -295,7 +297,7 @@ void LMFFMedia::seek(fftime t)
         seekStillPicture();
         return;
     }
-    const fftime step = m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
+    const fftime step = seekStep();
     const bool onlySubtitle = m_streams.size() == 1 && m_streams[0]->isSubtitle() && m_streams[0]->enable();
     bool readOnce = false;
     // The last attempt that read a packet, and whether the demuxer still stands there.
@@ -353,6 +355,11 @@ void LMFFMedia::seek(fftime t)
         s->auto_skip_cached_packet();
 }
 
+fftime LMFFMedia::seekStep() const
+{
+    return m_source && m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
+}
+
 bool LMFFMedia::isStillPicture() const
 {
     // FFmpeg's picture demuxers answer the end of the file after any seek.
@@ -389,6 +396,9 @@ bool LMFFMedia::streamYields(const std::shared_ptr<LMFFMediaStream>& s)
             break;
         yields = s->hasFrame() || i == 99;
     }
+    const AVFrame* first = s->frame();
+    if (s->isVideo() && s->hasFrame() && first->data[0] && first->pts != AV_NOPTS_VALUE)
+        m_source->setFirstPictureTime(av_rescale_q(first->pts, s->timebase(), kFFTimeBase));
     seek(0);
     return yields;
 }
@@ -476,6 +486,7 @@ bool LMFFMedia::cacheNextFramePacket()
         packet->dts = m_nextMadeUpTimes[index];
         m_nextMadeUpTimes[index] += packet->duration;
         m_madeUpTimes = true;
+        stream->setCountsFrameTimes();
     }
     image->setTime_base(stream->timebase());
     stream->cache_raw_packet_image(image);
@@ -503,6 +514,8 @@ bool LMFFMedia::forwardStream(const std::shared_ptr<LMFFMediaStream>& s)
     }
     limit = limit == kLMNoTime ? kLMNoTime : limit + kForwardReadAhead;
     s->setHasFrame(false);
+    if (!copying && s->takeAheadFrame())
+        return true;
     bool answer = true;
     // Callers loop while forwarding answers YES: a stop before anything was read or decoded
     // answers NO, or they would spin.
@@ -562,6 +575,7 @@ std::shared_ptr<LMFFImage> LMFFMedia::videoFrameImageAtTime(fftime t)
             && target < frame->pts + vs->frameDuration(frame);
     };
     if (!m_reversePlay) {
+        int backOffs = 0;
         int budget = 30;
         while (true) {
             if (!vs->hasPacket()) {
@@ -573,6 +587,21 @@ std::shared_ptr<LMFFImage> LMFFMedia::videoFrameImageAtTime(fftime t)
                 break;
             if (!forwardStream(vs))
                 break;
+            const AVFrame* next = vs->frame();
+            if (next->pts == AV_NOPTS_VALUE || next->pts <= target)
+                continue;
+            // A picture that starts after the time: the one before it is still on screen
+            // (a gap, or pictures lost where a file was cut).
+            if (vs->stepBack())
+                break;
+            // There is none: the first picture since a seek starts after the time. The leading
+            // pictures of an open GOP, whose key packet carries no presentation time, need the
+            // GOP before; seek further back unless the file start was the landing already.
+            const fftime from = t - backOffs * seekStep();
+            if (from <= 0 || backOffs == kLateSeekBackOffs)
+                break;
+            ++backOffs;
+            seek(std::max<fftime>(from - seekStep(), 0));
         }
         return LMFFImage::imageWithFrame(vs->frame());
     }

@@ -23,7 +23,8 @@ constexpr size_t kQueueTrim = 100;
 } // namespace
 
 LMFFMediaStream::LMFFMediaStream(const std::shared_ptr<LMFFMedia>& media, AVStream* stream)
-    : m_media(media), m_stream(stream), m_frame(lmff::makeFrame())
+    : m_media(media), m_stream(stream), m_frame(lmff::makeFrame()), m_previousFrame(lmff::makeFrame()),
+      m_aheadFrame(lmff::makeFrame())
 {
 }
 
@@ -310,6 +311,8 @@ void LMFFMediaStream::close()
     m_subtitle = {};
     m_assFrame.reset();
     m_cachedFrames.clear();
+    av_frame_unref(m_previousFrame.get());
+    av_frame_unref(m_aheadFrame.get());
     if (m_codecContext) {
         std::lock_guard guard(lm_codec_lock());
         m_codecContext.reset();
@@ -354,6 +357,10 @@ void LMFFMediaStream::seek(int64_t time)
     m_outputPending = false;
     m_draining = false;
     resetCurrentFrame(time);
+    av_frame_unref(m_previousFrame.get());
+    av_frame_unref(m_aheadFrame.get());
+    m_countStart = AV_NOPTS_VALUE;
+    m_countedFrames = 0;
     m_subtitle = {};
     m_rawPackets.clear();
     m_cachedFrames.clear();
@@ -454,6 +461,10 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet)
     }
     if (rc < 0 && rc != AVERROR(EAGAIN))
         return false;
+    if (m_countsFrameTimes && m_countStart == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
+        m_countStart = packet->dts;
+        m_countStep = packet->duration;
+    }
     const int64_t packetTime = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     // A video packet yields one picture at a time: what else the decoder holds is taken by
     // the next forwarding, so that no picture is overwritten unseen.
@@ -508,6 +519,9 @@ bool LMFFMediaStream::receiveFrames(ReceiveMode mode, int64_t packetTime)
             handleAudioFrame(frame.get(), packetTime, sampleOffset);
             produced = true;
         } else if (isVideo()) {
+            // Decoding starts at a key packet, shown before every picture decoded after it.
+            if (m_countsFrameTimes && m_countStart != AV_NOPTS_VALUE)
+                frame->pts = m_countStart + m_countedFrames++ * m_countStep;
             cache_video_frame_to_list(frame.get());
             m_hasFrame = true;
             produced = true;
@@ -627,9 +641,34 @@ void LMFFMediaStream::cache_video_frame_to_list(AVFrame* frame)
             list.erase(list.begin());
         m_cachedFrames = std::move(list);
     }
+    // The picture before stays until the next one comes, for a time between the two.
+    av_frame_unref(m_previousFrame.get());
+    if (m_frame->data[0])
+        av_frame_move_ref(m_previousFrame.get(), m_frame.get());
     av_frame_unref(m_frame.get());
     if (frame)
         av_frame_move_ref(m_frame.get(), frame);
+}
+
+bool LMFFMediaStream::stepBack()
+{
+    if (!m_previousFrame->data[0])
+        return false;
+    av_frame_unref(m_aheadFrame.get());
+    av_frame_move_ref(m_aheadFrame.get(), m_frame.get());
+    av_frame_move_ref(m_frame.get(), m_previousFrame.get());
+    return true;
+}
+
+bool LMFFMediaStream::takeAheadFrame()
+{
+    if (!m_aheadFrame->data[0])
+        return false;
+    av_frame_unref(m_previousFrame.get());
+    av_frame_move_ref(m_previousFrame.get(), m_frame.get());
+    av_frame_move_ref(m_frame.get(), m_aheadFrame.get());
+    m_hasFrame = true;
+    return true;
 }
 
 void LMFFMediaStream::copyFrameAttrsToCurrentFrame(const AVFrame* frame)
