@@ -18,8 +18,6 @@ constexpr int kSeekAttempts = 10;
 constexpr int kSeekReads = 1000;
 constexpr fftime kForwardReadAhead = 2000000;
 constexpr fftime kSubtitleReadAhead = 1000000;
-// Seeks further back, a back-off step more each time, when a seek landed after the time.
-constexpr int kLateSeekBackOffs = 3;
 
 // A media time in a stream's time base, rounded down: on a coarse time base (one tick a
 // frame) a time in a frame's second half still belongs to that frame.
@@ -297,7 +295,7 @@ void LMFFMedia::seek(fftime t)
         seekStillPicture();
         return;
     }
-    const fftime step = seekStep();
+    const fftime step = m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
     const bool onlySubtitle = m_streams.size() == 1 && m_streams[0]->isSubtitle() && m_streams[0]->enable();
     bool readOnce = false;
     // The last attempt that read a packet, and whether the demuxer still stands there.
@@ -353,11 +351,6 @@ void LMFFMedia::seek(fftime t)
     }
     for (const auto& s : m_streams)
         s->auto_skip_cached_packet();
-}
-
-fftime LMFFMedia::seekStep() const
-{
-    return m_source && m_source->formatName() == QLatin1String("asf") ? 2000000 : 500000;
 }
 
 bool LMFFMedia::isStillPicture() const
@@ -433,22 +426,10 @@ void LMFFMedia::readForwardTo(fftime target)
 
 bool LMFFMedia::hasKeyPacketsBefore(fftime target) const
 {
-    for (const auto& s : m_streams) {
-        if (!s->isOpen() || !s->isVideo() || !isEnableForwardPacket(s))
-            continue;
-        const int64_t limit = toStreamTime(target, s->timebase());
-        const auto queued = s->rawPackets();
-        const bool found = std::any_of(queued.begin(), queued.end(), [&](const std::shared_ptr<LMFFImage>& image) {
-            const AVPacket* packet = image->getPacket();
-            if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
-                return false;
-            const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            return shown != AV_NOPTS_VALUE && shown <= limit;
-        });
-        if (!found)
-            return false;
-    }
-    return true;
+    return std::all_of(m_streams.begin(), m_streams.end(), [&](const std::shared_ptr<LMFFMediaStream>& s) {
+        return !s->isOpen() || !s->isVideo() || !isEnableForwardPacket(s)
+            || s->keyPacketShownBy(toStreamTime(target, s->timebase())) >= 0;
+    });
 }
 
 bool LMFFMedia::reopenAtStart()
@@ -575,7 +556,6 @@ std::shared_ptr<LMFFImage> LMFFMedia::videoFrameImageAtTime(fftime t)
             && target < frame->pts + vs->frameDuration(frame);
     };
     if (!m_reversePlay) {
-        int backOffs = 0;
         int budget = 30;
         while (true) {
             if (!vs->hasPacket()) {
@@ -587,21 +567,11 @@ std::shared_ptr<LMFFImage> LMFFMedia::videoFrameImageAtTime(fftime t)
                 break;
             if (!forwardStream(vs))
                 break;
-            const AVFrame* next = vs->frame();
-            if (next->pts == AV_NOPTS_VALUE || next->pts <= target)
-                continue;
             // A picture that starts after the time: the one before it is still on screen
             // (a gap, or pictures lost where a file was cut).
-            if (vs->stepBack())
+            const AVFrame* next = vs->frame();
+            if (next->pts != AV_NOPTS_VALUE && next->pts > target && vs->stepBack())
                 break;
-            // There is none: the first picture since a seek starts after the time. The leading
-            // pictures of an open GOP, whose key packet carries no presentation time, need the
-            // GOP before; seek further back unless the file start was the landing already.
-            const fftime from = t - backOffs * seekStep();
-            if (from <= 0 || backOffs == kLateSeekBackOffs)
-                break;
-            ++backOffs;
-            seek(std::max<fftime>(from - seekStep(), 0));
         }
         return LMFFImage::imageWithFrame(vs->frame());
     }

@@ -131,8 +131,6 @@ public:
 private:
     // A single picture: it is queued again for every seek instead of seeking the demuxer.
     bool isStillPicture() const;
-    // How far back each further seek attempt goes.
-    fftime seekStep() const;
     void seekStillPicture();
     void clearQueues();
     // Seeks the demuxer back to an absolute time and reads until a packet with a time comes;

@@ -411,19 +411,35 @@ void LMFFMediaStream::auto_skip_cached_packet()
     }
     if (!isVideo())
         return;
-    const int64_t current = m_frame->pts;
+    const qsizetype key = keyPacketShownBy(m_frame->pts);
+    if (key > 0)
+        m_rawPackets.erase(m_rawPackets.begin(), m_rawPackets.begin() + key);
+}
+
+qsizetype LMFFMediaStream::keyPacketShownBy(int64_t time) const
+{
+    // By display time: with open GOPs a keyframe decoded before the time but shown after it
+    // loses the pictures between (they need the GOP before).
+    int64_t nextKeyDecoded = AV_NOPTS_VALUE;
     for (size_t i = m_rawPackets.size(); i-- > 0;) {
         const AVPacket* packet = m_rawPackets[i]->getPacket();
         if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
             continue;
-        // By display time: with open GOPs a keyframe decoded before the target but shown after
-        // it loses the frames between (they need the GOP before).
-        const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (t == AV_NOPTS_VALUE || t > current)
-            continue;
-        m_rawPackets.erase(m_rawPackets.begin(), m_rawPackets.begin() + qsizetype(i));
-        return;
+        const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        int64_t shown = packet->pts;
+        // Times the media counts up are decode times, and pictures are timed from the key
+        // packet on. Otherwise a key packet without its own display time (raw MPEG-2, where
+        // only B-frames are timed) is shown after its leading pictures, yet before the next
+        // key packet is decoded.
+        if (m_countsFrameTimes)
+            shown = decoded;
+        else if (shown == AV_NOPTS_VALUE)
+            shown = nextKeyDecoded;
+        if (shown != AV_NOPTS_VALUE && shown <= time)
+            return qsizetype(i);
+        nextKeyDecoded = decoded;
     }
+    return -1;
 }
 
 int64_t LMFFMediaStream::frameDuration(const AVFrame* frame) const

@@ -94,6 +94,9 @@ public:
     std::vector<std::shared_ptr<LMFFImage>> rawPackets() const { return {m_rawPackets.begin(), m_rawPackets.end()}; }
     void removeAllCachePackets();
     void auto_skip_cached_packet();
+    // The place in the queue of the newest key packet shown at or before the time (stream
+    // time base), -1 when none is known to be.
+    qsizetype keyPacketShownBy(int64_t time) const;
 
     // Sends the whole packet and takes what it yields; answers whether a frame came out.
     bool decodePacket(const AVPacket* packet);
