@@ -171,8 +171,8 @@ fftime LMMediaSource::start_time() const
         return 0;
     if (m_formatContext->start_time != AV_NOPTS_VALUE)
         return m_formatContext->start_time;
-    // The decoder's times of such a stream run from its first decoded packet, which a
-    // reordering codec shows a frame or two later than the first picture.
+    // None (raw elementary video): the times guessed for its pictures start where the
+    // decoder first gives one out, a frame or two after 0 when it reorders.
     return m_firstPictureTime != kLMNoTime ? m_firstPictureTime : 0;
 }
 
