@@ -256,9 +256,7 @@ TEST_F(ButtonEditor, AClickOnTheLookAlreadyShownChangesNothing)
         show({ item }, item);
         m_editor->updateButtonAttributes();
         QDialog* window = m_editor->window();
-        window->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([window] { return window->isVisible(); }));
-        auto* radio = window->findChild<QAbstractButton*>(QString::fromLatin1(c.radio));
+        auto* radio = shownControl<QAbstractButton>(window, c.radio);
         ASSERT_TRUE(radio && radio->isChecked());
         const QRectF frame = item->frame();
         const QRectF saved = item->titleOldFrame();
@@ -281,11 +279,10 @@ TEST_F(ButtonEditor, TheZoomControlsStayTheWindowsWhileTheTextLookShows)
 {
     load(DVDPageItem::PlayButton, libraryPicture(QStringLiteral("-play")));
     QPointer<QDialog> window = m_editor->window();
-    window->show();
-    ASSERT_TRUE(testsupport::processEventsUntil([window] { return window->isVisible(); }));
+    auto* text = shownControl<QAbstractButton>(window, "textLookRadio");
     QPointer<QWidget> zoom = m_editor->zoomControlView();
-    ASSERT_TRUE(zoom && zoom->isVisible());
-    QTest::mouseClick(window->findChild<QAbstractButton*>(QStringLiteral("textLookRadio")), Qt::LeftButton);
+    ASSERT_TRUE(text && zoom && zoom->isVisible());
+    QTest::mouseClick(text, Qt::LeftButton);
     EXPECT_EQ(m_editor->buttonUseType(), 1);
     EXPECT_FALSE(zoom->isVisible());
     EXPECT_TRUE(window->isAncestorOf(zoom));

@@ -151,12 +151,9 @@ TEST_F(MenuDiscSwitches, TheNoMenuOverlayFollowsTheCanvasWhenTheWindowIsResized)
     QWidget* overlay = m_menu->noMenuView();
     MenuEditCanvasView* canvas = m_menu->canvasView();
     ASSERT_TRUE(overlay->isVisible());
-    QWidget* window = m_controller->window();
     for (const QSize grow : { QSize(240, 160), QSize(120, 300) }) {
         SCOPED_TRACE(grow.width());
-        const QSize before = canvas->size();
-        window->resize(window->size() + grow);
-        ASSERT_TRUE(testsupport::processEventsUntil([&] { return canvas->size() != before; }));
+        growMainWindow(grow);
         EXPECT_EQ(overlay->geometry(), canvas->geometry());
         // Every corner of the page lies under the overlay.
         for (const QPoint corner : { canvas->geometry().topLeft(), canvas->geometry().bottomRight() }) {

@@ -172,12 +172,9 @@ TEST_F(MenuItemBar, StaysBesideItsItemWhenTheMainWindowIsResized)
     const QRectF beside = m_bar->pageFrame();
 
     MenuEditCanvasView* canvas = m_menu->canvasView();
-    QWidget* window = m_controller->window();
     for (const QSize grow : { QSize(300, 200), QSize(0, 250) }) {
         SCOPED_TRACE(grow.height());
-        const QSize before = canvas->size();
-        window->resize(window->size() + grow);
-        ASSERT_TRUE(testsupport::processEventsUntil([&] { return canvas->size() != before; }));
+        growMainWindow(grow);
         EXPECT_EQ(m_menu->currentItem(), title);
         EXPECT_EQ(m_bar->parentWidget(), canvas);
         EXPECT_TRUE(m_bar->isVisible());

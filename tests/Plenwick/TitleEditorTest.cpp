@@ -233,9 +233,7 @@ TEST_F(TitleEditor, AClickOnTheKindAlreadyShownChangesNothing)
         item->setTitleOldFrame(c.text ? QRectF(50, 50, 300, 225) : QRectF());
         load(item);
         QDialog* window = m_editor->window();
-        window->show();
-        ASSERT_TRUE(testsupport::processEventsUntil([window] { return window->isVisible(); }));
-        auto* radio = window->findChild<QAbstractButton*>(QString::fromLatin1(c.radio));
+        auto* radio = shownControl<QAbstractButton>(window, c.radio);
         ASSERT_TRUE(radio && radio->isChecked());
         const QRectF frame = item->frame();
         const QRectF saved = item->titleOldFrame();
