@@ -535,6 +535,8 @@ void BackgroundPictureWindowController::didChooseLocalPicture(const QString& pat
         return;
     m_localPath = path;
     m_localPicResource = DVDMenuBackgroundResource::resourceWithPath(path);
+    // The chosen file is what the canvas shows, so it is what Apply writes.
+    setUseLocal(true);
     if (m_pictureTableView)
         m_pictureTableView->update();
     flushCanvasImageWhenChanged(m_localPicResource ? m_localPicResource->backgroundImage() : QImage());

@@ -560,6 +560,16 @@ void MenuEditViewController::flushCanvasViewWhenWindowFrameChanged()
         m_canvas->updateViewBoundsWhenMenuPageChanged();
 }
 
+void MenuEditViewController::canvasFrameDidChange(const MenuEditCanvasView* canvas)
+{
+    if (!canvas || canvas != m_canvas)
+        return;
+    if (m_currentItem && m_itemControlView && m_itemControlView->parentWidget() == m_canvas)
+        updateItemControlViewFrame();
+    if (m_noMenuView && !m_noMenuView->isHidden() && m_noMenuView->parentWidget() == m_canvas->parentWidget())
+        m_noMenuView->setGeometry(m_canvas->geometry());
+}
+
 void MenuEditViewController::showPlayModeWindowAction()
 {
     if (auto sheet = ControllerFunction::playModeController())
