@@ -13,6 +13,7 @@
 #include "View/BackgroundSheet/MultiBackPicturePreviewView.h"
 #include "View/BackgroundSheet/MultiListImageItemView.h"
 #include "View/BackgroundSheet/ResizeWatcher.h"
+#include "View/MenuEditView/SlideshowMenuTopView.h"
 
 #include "Core/MainThread.h"
 
@@ -51,7 +52,11 @@ QWidget* BackgroundPictureWindowController::makeSlideshowTab()
     tab->setObjectName("slideshowTab");
     auto* column = new QVBoxLayout(tab);
 
-    auto* top = new QHBoxLayout;
+    // The preview and its settings on the tab's top panel, ruled off from the photo grid.
+    auto* topPanel = new SlideshowMenuTopView(tab);
+    topPanel->setObjectName("slideshowMenuTopView");
+    auto* top = new QHBoxLayout(topPanel);
+    top->setContentsMargins(8, 8, 10, 10);
     m_previewView = new MultiBackPicturePreviewView(tab);
     m_previewView->setObjectName("previewView");
     m_previewView->setFixedSize(320, 180);
@@ -105,7 +110,7 @@ QWidget* BackgroundPictureWindowController::makeSlideshowTab()
     settings->addLayout(playRow);
     settings->addStretch(1);
     top->addLayout(settings, 1);
-    column->addLayout(top);
+    column->addWidget(topPanel);
 
     auto* scroll = new QScrollArea(tab);
     scroll->setObjectName("listScrollView");

@@ -15,6 +15,7 @@
 #include "DVDProduction/DVDPlayCtrl.h"
 #include "HelperExtention.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
+#include "KZ/UI/NoCenterWindow.h"
 #include "View/BurnToDVDBackView.h"
 #include "View/CustomCapacityView.h"
 #include "View/ListEditView/ListTableView.h"
@@ -92,8 +93,9 @@ private:
 
 } // namespace
 
-// The window asks its controller before it closes and tells it once it has.
-class MainWindowWidgetController::Window : public QMainWindow {
+// The window asks its controller before it closes and tells it once it has. It keeps the place
+// its construction gives it: the launch's request to centre it does not move it.
+class MainWindowWidgetController::Window : public NoCenterWindow {
 public:
     explicit Window(std::weak_ptr<MainWindowWidgetController> controller)
         : m_controller(std::move(controller))
@@ -114,14 +116,14 @@ public:
 protected:
     void changeEvent(QEvent* event) override
     {
-        QMainWindow::changeEvent(event);
+        NoCenterWindow::changeEvent(event);
         if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange)
             refreshNativeTitle();
     }
 
     void showEvent(QShowEvent* event) override
     {
-        QMainWindow::showEvent(event);
+        NoCenterWindow::showEvent(event);
         refreshNativeTitle();
     }
 
@@ -292,6 +294,10 @@ void MainWindowWidgetController::buildWindow()
     m_window->setObjectName(QStringLiteral("MainWindowController"));
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_window->resize(1100, kWindowHeight);
+    // Across the screen the window starts in the middle of the free area; its height and its
+    // place up and down follow at construction.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_window->move(screen->availableGeometry().center().x() - m_window->width() / 2, m_window->y());
 
     auto* central = new QWidget(m_window);
     auto* column = new QVBoxLayout(central);

@@ -18,8 +18,10 @@
 #include "Core/MainThread.h"
 #include "View/MenuEditView/ItemControlView.h"
 #include "View/MenuEditView/MenuCanvasBgView.h"
+#include "View/MenuEditView/MenuEditBackgroundView.h"
 #include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
+#include "View/MenuEditView/MenuUpBgView.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
 #include <QCheckBox>
@@ -94,14 +96,15 @@ QWidget* MenuEditViewController::view()
 {
     if (m_view)
         return m_view;
-    m_view = new QWidget;
+    // The pane's dark ground and its top bar take the focus when clicked, ending a text edit.
+    m_view = new MenuEditBackgroundView;
     m_view->setObjectName(QStringLiteral("menuEditView"));
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     // The sheets of the page and the disc above the canvas.
-    auto* bar = new QWidget(m_view);
+    auto* bar = new MenuUpBgView(m_view);
     bar->setObjectName(QStringLiteral("menuUpBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(10, 5, 10, 6);
