@@ -7,6 +7,7 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Function/ArrayViewExtention.h"
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/CustomScroller.h"
 #include "ControllerFunction.h"
 #include "KZ/Model/Transition/TransitionManager.h"
 #include "View/BackgroundSheet/BackPicTableView.h"
@@ -116,6 +117,7 @@ QWidget* BackgroundPictureWindowController::makeSlideshowTab()
     scroll->setObjectName("listScrollView");
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
+    CustomScroller::useIn(scroll);
     scroll->setFixedWidth(6 * BackPicTableView::kCellWidth + 50);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_listTableView = new BackPicTableView;

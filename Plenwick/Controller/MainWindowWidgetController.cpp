@@ -2,6 +2,9 @@
 
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/Function/CustomTransparentButtonCell.h"
+#include "AppExtention/Function/CustomTransparentPopUpButtonCell.h"
+#include "AppExtention/Function/SlicedImage.h"
 #include "AppTheme/ThemeExtention.h"
 #include "AppTheme/WndTitleBackView.h"
 #include "Controller/ClipEditWindowController.h"
@@ -332,6 +335,7 @@ void MainWindowWidgetController::buildWindow()
     auto* bar = new QHBoxLayout(m_mainDownView);
     bar->setContentsMargins(12, 8, 12, 8);
     m_previewButton = new QPushButton(QPushButton::tr("Preview"), m_mainDownView);
+    SlicedImage::useCell<CustomTransparentButtonCell>(m_previewButton);
     bar->addWidget(m_previewButton);
     bar->addStretch(1);
     m_capacityContainerView = new QWidget(m_mainDownView);
@@ -341,13 +345,16 @@ void MainWindowWidgetController::buildWindow()
     m_capacityContainerView->layout()->addWidget(m_capacityView);
     bar->addWidget(m_capacityContainerView);
     m_dvdModelPopButton = new QComboBox(m_mainDownView);
+    SlicedImage::useCell<CustomTransparentPopUpButtonCell>(m_dvdModelPopButton);
     bar->addWidget(m_dvdModelPopButton);
     m_dvdQualityPopBtn = new QComboBox(m_mainDownView);
+    SlicedImage::useCell<CustomTransparentPopUpButtonCell>(m_dvdQualityPopBtn);
     bar->addWidget(m_dvdQualityPopBtn);
     auto* burnBack = new BurnToDVDBackView(m_mainDownView);
     auto* burnRow = new QHBoxLayout(burnBack);
     burnRow->setContentsMargins(0, 0, 0, 0);
     m_burnButton = new QPushButton(QPushButton::tr("Burn"), burnBack);
+    SlicedImage::useCell<CustomTransparentButtonCell>(m_burnButton);
     burnRow->addWidget(m_burnButton);
     bar->addWidget(burnBack);
     column->addWidget(m_mainDownView);

@@ -7,6 +7,10 @@
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Function/ArrayViewExtention.h"
+#include "AppExtention/Function/CustomTransparentButtonCell.h"
+#include "AppExtention/Function/CustomTransparentCheckboxCell.h"
+#include "AppExtention/Function/CustomTransparentPopUpButtonCell.h"
+#include "AppExtention/Function/SlicedImage.h"
 #include "Controller/BackgroundMusicWindowController.h"
 #include "Controller/BackgroundPictureWindowController.h"
 #include "Controller/ButtonEditWindowController.h"
@@ -67,6 +71,7 @@ QPushButton* barButton(const char* name, const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setFocusPolicy(Qt::NoFocus);
+    SlicedImage::useCell<CustomTransparentButtonCell>(button);
     return button;
 }
 
@@ -117,11 +122,13 @@ QWidget* MenuEditViewController::view()
     barLayout->addWidget(videoList);
     m_aspectPopUp = new QComboBox(bar);
     m_aspectPopUp->setObjectName(QStringLiteral("aspectPopUp"));
+    SlicedImage::useCell<CustomTransparentPopUpButtonCell>(m_aspectPopUp);
     m_aspectPopUp->addItems({ QStringLiteral("4:3"), QStringLiteral("16:9") });
     m_aspectPopUp->setToolTip(QWidget::tr("Aspect ratio of the disc"));
     m_aspectPopUp->setCurrentIndex(m_aspectIndex);
     m_noMenuCheckButton = new QCheckBox(QWidget::tr("No Menu"), bar);
     m_noMenuCheckButton->setObjectName(QStringLiteral("noMenuCheckButton"));
+    SlicedImage::useCell<CustomTransparentCheckboxCell>(m_noMenuCheckButton);
     m_noMenuCheckButton->setToolTip(QWidget::tr("Play the titles one after another without a menu"));
     barLayout->addSpacing(12);
     barLayout->addWidget(m_aspectPopUp);

@@ -4,6 +4,9 @@
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Function/ColorHelper.h"
+#include "AppExtention/Function/CustomTransparentCheckboxCell.h"
+#include "AppExtention/Function/DrakPopUpCell.h"
+#include "AppExtention/Function/SlicedImage.h"
 #include "Controller/MainWindowController.h"
 #include "Controller/MainWindowDisc.h"
 #include "Controller/MenuEditViewController.h"
@@ -97,6 +100,7 @@ QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent)
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     MenuSheetLook::setTextColour(box, kTextColour);
+    SlicedImage::useCell<CustomTransparentCheckboxCell>(box);
     return box;
 }
 
@@ -141,6 +145,7 @@ void PlayModeWindowController::loadWindow()
     auto* loopRow = new QHBoxLayout;
     loopRow->addWidget(label(QDialog::tr("Menu loop length (seconds):"), top));
     m_loopSecPopButton = new QComboBox(top);
+    SlicedImage::useCell<DrakPopUpCell>(m_loopSecPopButton);
     m_loopSecPopButton->setObjectName(QStringLiteral("loopSecPopButton"));
     m_loopSecPopButton->setMinimumWidth(200);
     loopRow->addWidget(m_loopSecPopButton);
