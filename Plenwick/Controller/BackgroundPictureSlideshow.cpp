@@ -6,6 +6,7 @@
 #include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Function/ArrayViewExtention.h"
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "AppExtention/Function/CustomScroller.h"
 #include "ControllerFunction.h"
@@ -42,7 +43,7 @@ const QString kCustom = QStringLiteral("Custom");
 
 QString durationTitle(double seconds)
 {
-    return QString::asprintf("%.1f", seconds);
+    return BoundValue::text("Float2StringTransformer", seconds);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/MusicData.h"
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/ColorHelper.h"
 #include "AppExtention/Function/CustomTransparentCheckboxCell.h"
 #include "AppExtention/Function/DrakPopUpCell.h"
@@ -224,7 +225,7 @@ void PlayModeWindowController::loadWindow()
     });
     QObject::connect(m_borderWidthSlider, &QSlider::valueChanged, m_borderWidthSlider, [weak](int value) {
         if (auto controller = weak.lock()) {
-            controller->setBorderWidth(float(value));
+            controller->setBorderWidth(float(BoundValue::number("Float2IntegerTransformer", value)));
             controller->borderWidthSliderChangedAction();
         }
     });
@@ -284,7 +285,7 @@ void PlayModeWindowController::updateControl(const QString& key)
     else if (key == QLatin1String("borderColorAlpha"))
         setSlider(m_borderAlphaSlider, m_borderColorAlpha * 100);
     else if (key == QLatin1String("borderWidth"))
-        setSlider(m_borderWidthSlider, m_borderWidth);
+        setSlider(m_borderWidthSlider, BoundValue::position("Float2IntegerTransformer", m_borderWidth));
     else if (key == QLatin1String("fillColorAlpha"))
         setSlider(m_fillAlphaSlider, m_fillColorAlpha * 100);
     else if (key == QLatin1String("borderColor") && m_borderColorWell)

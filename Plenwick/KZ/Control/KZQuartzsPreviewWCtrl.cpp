@@ -1,5 +1,6 @@
 #include "KZ/Control/KZQuartzsPreviewWCtrl.h"
 
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/ViewControllerHelper.h"
 #include "KZ/Control/KZQuartzPreviewVCtrl.h"
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
@@ -394,8 +395,8 @@ void KZQuartzsPreviewWCtrl::p_setupInterfaceDuration()
     m_edtDurationAnimate->setEnabled(canAnimate);
     m_sldDurationDisplay->setFloatValue(display);
     m_sldDurationAnimate->setFloatValue(animate);
-    m_edtDurationDisplay->setText(QString::asprintf("%.1f", double(display)));
-    m_edtDurationAnimate->setText(QString::asprintf("%.1f", double(animate)));
+    m_edtDurationDisplay->setText(BoundValue::text("Float2StringTransformer", display));
+    m_edtDurationAnimate->setText(BoundValue::text("Float2StringTransformer", animate));
 }
 
 void KZQuartzsPreviewWCtrl::p_setupInterfaceRender()
