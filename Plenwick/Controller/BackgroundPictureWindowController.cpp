@@ -6,6 +6,7 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/MenuBackVideoData.h"
 #include "AppExtention/Convert/MoviePlayer.h"
+#include "AppExtention/Function/CustomScroller.h"
 #include "Controller/MainWindowController.h"
 #include "Controller/MainWindowWidgetController.h"
 #include "Controller/MenuEditViewController.h"
@@ -265,6 +266,7 @@ QWidget* BackgroundPictureWindowController::makeStillPictureTab()
     m_pictureScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pictureScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pictureScrollView->setWidgetResizable(false);
+    CustomScroller::useIn(m_pictureScrollView);
     m_pictureTableView = new BgPictureTableView;
     m_pictureTableView->setObjectName("pictureTableView");
     m_pictureScrollView->setWidget(m_pictureTableView);
