@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,67 @@ QByteArray readAll(const QString& path)
 QStringList handOverFiles()
 {
     return QDir(pf::Application::workFolderPath() + QStringLiteral("/Video--Joiner--Temp")).entryList(QDir::Files);
+}
+
+// A piece to join: 2 s of one colour, 160 x 120 at 25 fps (a key frame every second, no
+// reordered frames), with 2 s of PCM sound.
+QString colourPiece(const QString& colour)
+{
+    return testsupport::ffmpegFixture(QStringLiteral("joiner_piece_%1.mkv").arg(colour),
+        { "-f", "lavfi", "-i", QStringLiteral("color=c=%1:size=160x120:rate=25:duration=2").arg(colour), "-f", "lavfi",
+            "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264", "-g", "25", "-bf", "0",
+            "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest" });
+}
+
+QByteArray ffmpegOutput(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList { "-v", "error" } + arguments);
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return {};
+    return ffmpeg.readAllStandardOutput();
+}
+
+// The movie's pictures as the ffmpeg program decodes them, one letter each: R mostly red, B
+// mostly blue, ? anything else; runs of a letter are counted ("R50 B50").
+QString colourRuns(const QString& path)
+{
+    const QByteArray rgb = ffmpegOutput({ "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf",
+        "scale=1:1,format=rgb24", "-f", "rawvideo", "-" });
+    QStringList runs;
+    QChar last;
+    int count = 0;
+    for (qsizetype i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = uchar(rgb[i]), b = uchar(rgb[i + 2]);
+        const QChar letter = r > 150 && b < 100 ? QLatin1Char('R') : b > 150 && r < 100 ? QLatin1Char('B') : QLatin1Char('?');
+        if (letter != last && count > 0) {
+            runs << QStringLiteral("%1%2").arg(last).arg(count);
+            count = 0;
+        }
+        last = letter;
+        ++count;
+    }
+    if (count > 0)
+        runs << QStringLiteral("%1%2").arg(last).arg(count);
+    return runs.join(QLatin1Char(' '));
+}
+
+// Seconds of sound the ffmpeg program decodes from the movie.
+double soundSeconds(const QString& path)
+{
+    return double(ffmpegOutput({ "-i", path, "-map", "0:a:0", "-f", "s16le", "-ac", "1", "-ar", "44100", "-" }).size())
+        / (2.0 * 44100.0);
+}
+
+// The video packets as they are stored, one hash each.
+QStringList packetHashes(const QString& path)
+{
+    QStringList hashes;
+    for (const QByteArray& line : ffmpegOutput({ "-i", path, "-map", "0:v:0", "-c", "copy", "-f", "framemd5", "-" }).split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            hashes << QString::fromLatin1(line.split(',').last().trimmed());
+    }
+    return hashes;
 }
 
 } // namespace
@@ -99,7 +161,9 @@ protected:
         // However the run ended, the hand-over file is gone.
         EXPECT_TRUE(handOverFiles().isEmpty()) << handOverFiles().join(QLatin1Char(' ')).toStdString();
     }
-    void installProgram()
+    void useBuiltProgram() { LMHelperProgram::setExecutableFolder(QStringLiteral(PLENWICK_PROGRAM_DIR)); }
+    // A program that dies or hangs on purpose.
+    void installStandIn()
     {
         ASSERT_TRUE(QFile::link(QStringLiteral(PLENWICK_STANDIN_DIR "/movie_helper_standin"),
             m_programs.filePath(QString::fromLatin1(VideoJoiner::kProgramName))));
@@ -112,15 +176,61 @@ protected:
 
 TEST_F(JoinerProgram, ProgramReadsTheJoinerAndWritesThePath)
 {
-    installProgram();
-    // Even a joiner without pieces is handed over.
+    useBuiltProgram();
+    // Even a joiner without pieces is handed over; it makes no movie.
     EXPECT_TRUE(m_joiner->exportMovie());
-    EXPECT_EQ(readAll(m_joiner->path()), QByteArray("tracks 0\n"));
+    EXPECT_FALSE(QFile::exists(m_joiner->path()));
 
-    m_joiner->join(QStringLiteral("/in/one; rm -rf x.mov"), 0, 1);
-    m_joiner->join(QStringLiteral("/in/two.mov"), 12.5, 0.5);
+    // Names reach the program as they stand, never through a shell.
+    const QString odd = m_out.filePath(QStringLiteral("one; rm -rf x.mkv"));
+    ASSERT_TRUE(QFile::copy(colourPiece(QStringLiteral("red")), odd));
+    m_joiner->join(odd, 0, 1);
+    m_joiner->join(colourPiece(QStringLiteral("blue")), 2, 1);
     EXPECT_TRUE(m_joiner->exportMovie());
-    EXPECT_EQ(readAll(m_joiner->path()), QByteArray("tracks 2\n/in/one; rm -rf x.mov 0 1\n/in/two.mov 12.5 0.5\n"));
+    EXPECT_EQ(colourRuns(m_joiner->path()), QStringLiteral("R50 B50"));
+    EXPECT_TRUE(QFile::exists(odd));
+    // Nothing is left beside the movie.
+    EXPECT_EQ(m_out.path(), QFileInfo(m_joiner->path()).path());
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(JoinerProgram, PiecesPlayAtTheirPositionsAndRates)
+{
+    useBuiltProgram();
+    struct Piece {
+        const char* colour;
+        double position;
+        double rate;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        const char* runs;
+        double seconds;
+        // Played at rate 1 end to end, the pieces' packets are copied as they are.
+        bool copied;
+    };
+    const Case cases[] = {
+        { "end to end", { { "red", 0, 1 }, { "blue", 2, 1 } }, "R50 B50", 4.0, true },
+        { "placed out of order", { { "blue", 2, 1 }, { "red", 0, 1 } }, "R50 B50", 4.0, true },
+        { "the first twice as fast", { { "red", 0, 2 }, { "blue", 1, 1 } }, "R25 B50", 3.0, false },
+        { "the second over the first's end", { { "red", 0, 1 }, { "blue", 1, 1 } }, "R25 B50", 3.0, false },
+        { "the second at half speed", { { "red", 0, 1 }, { "blue", 2, 0.5 } }, "R50 B100", 6.0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto joiner = std::make_shared<VideoJoiner>();
+        joiner->setPath(m_out.filePath(QStringLiteral("%1.mkv").arg(QString::fromLatin1(c.name))));
+        for (const Piece& piece : c.pieces)
+            joiner->join(colourPiece(QString::fromLatin1(piece.colour)), piece.position, piece.rate);
+        ASSERT_TRUE(joiner->exportMovie());
+        ASSERT_TRUE(QFile::exists(joiner->path()));
+        EXPECT_EQ(colourRuns(joiner->path()), QString::fromLatin1(c.runs));
+        EXPECT_NEAR(soundSeconds(joiner->path()), c.seconds, 0.05);
+        const QStringList red = packetHashes(colourPiece(QStringLiteral("red")));
+        const QStringList blue = packetHashes(colourPiece(QStringLiteral("blue")));
+        EXPECT_EQ(packetHashes(joiner->path()) == red + blue, c.copied);
+    }
 }
 
 TEST_F(JoinerProgram, MissingOrDyingProgramIsSilent)
@@ -129,14 +239,14 @@ TEST_F(JoinerProgram, MissingOrDyingProgramIsSilent)
     EXPECT_FALSE(m_joiner->exportMovie());
     EXPECT_FALSE(QFile::exists(m_joiner->path()));
 
-    installProgram();
+    installStandIn();
     qputenv("PLENWICK_STANDIN_MODE", "die");
     EXPECT_FALSE(m_joiner->exportMovie());
 }
 
 TEST_F(JoinerProgram, CancelStopsTheProgramAndDropsTheHalfMadeMovie)
 {
-    installProgram();
+    installStandIn();
     qputenv("PLENWICK_STANDIN_MODE", "hang");
     m_joiner->join(QStringLiteral("/in/one.mov"), 0, 1);
     bool ran = true;
