@@ -62,7 +62,7 @@ TEST(VolumeName, IsoIdentifierKeepsOnlyUpperCaseLettersDigitsAndUnderscores)
         { "Holidays at the seaside in 2024 x", "HOLIDAYS_AT_THE_SEASIDE_IN_2024" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DVDImageMake::isoVolumeIdentifier(QString::fromUtf8(c.typed)), QString::fromLatin1(c.identifier))
+        EXPECT_EQ(DVDImageMake::isoVolumeIdentifier(QString::fromUtf8(c.typed)).toStdString(), std::string(c.identifier))
             << c.typed;
 }
 
@@ -80,7 +80,7 @@ TEST(VolumeName, UdfNameIsCutBetweenCharactersAt32Bytes)
         { "abcdefghijabcdefghijabcdefghija€", "abcdefghijabcdefghijabcdefghija" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DVDImageMake::udfVolumeName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.kept)) << c.typed;
+        EXPECT_EQ(DVDImageMake::udfVolumeName(QString::fromUtf8(c.typed)).toStdString(), std::string(c.kept)) << c.typed;
 }
 
 TEST(VolumeName, ImageHoldsTheTypedNameInUdfAndTheIdentifierInIso9660)
@@ -117,8 +117,8 @@ TEST(VolumeName, ImageHoldsTheTypedNameInUdfAndTheIdentifierInIso9660)
         // A DVD reader: both names, and the disc still opens.
         const Volumes volumes = readVolumes(iso);
         EXPECT_TRUE(volumes.opened);
-        EXPECT_EQ(volumes.iso, QString::fromLatin1(c.iso));
+        EXPECT_EQ(volumes.iso.toStdString(), std::string(c.iso));
         if (*c.udf)
-            EXPECT_EQ(volumes.udf, QString::fromUtf8(c.udf));
+            EXPECT_EQ(volumes.udf.toStdString(), std::string(c.udf));
     }
 }
