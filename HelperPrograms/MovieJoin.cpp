@@ -83,6 +83,21 @@ struct MovieJoin::Opened {
     double end() const { return piece.position + duration / piece.rate; }
 };
 
+namespace {
+
+// The pieces in the order of their positions (those at one position in list order).
+template <class Opened> std::vector<const Opened*> byPosition(const std::vector<Opened>& pieces)
+{
+    std::vector<const Opened*> order;
+    for (const Opened& piece : pieces)
+        order.push_back(&piece);
+    std::stable_sort(order.begin(), order.end(),
+        [](const Opened* a, const Opened* b) { return a->piece.position < b->piece.position; });
+    return order;
+}
+
+} // namespace
+
 MovieJoin::MovieJoin(std::vector<Piece> pieces, QString output)
     : m_pieces(std::move(pieces)), m_output(std::move(output))
 {
@@ -97,7 +112,6 @@ bool MovieJoin::fail(const QString& reason)
 bool MovieJoin::run(const std::function<bool()>& stop)
 {
     m_error.clear();
-    m_road = Road::None;
     if (m_output.isEmpty())
         return fail(QStringLiteral("the joiner names no movie to write"));
     if (m_pieces.empty())
@@ -147,9 +161,7 @@ bool MovieJoin::run(const std::function<bool()>& stop)
         return fail(QStringLiteral("nothing can be written beside %1: %2").arg(m_output, reserved.errorString()));
     const QString partial = reserved.fileName();
     reserved.close();
-    const bool copy = canStreamCopy(pieces);
-    m_road = copy ? Road::StreamCopy : Road::Encode;
-    const bool made = copy ? streamCopy(pieces, partial, stop) : encode(pieces, partial, stop);
+    const bool made = canStreamCopy(pieces) ? streamCopy(pieces, partial, stop) : encode(pieces, partial, stop);
     if (!made || stop()) {
         QFile::remove(partial);
         return stop() ? fail(QStringLiteral("stopped")) : false;
@@ -168,7 +180,6 @@ bool MovieJoin::canStreamCopy(const std::vector<Opened>& pieces) const
         return false;
     const Opened* firstVideo = nullptr;
     const Opened* firstAudio = nullptr;
-    std::vector<const Opened*> order;
     for (const Opened& piece : pieces) {
         if (piece.piece.rate != 1.0)
             return false;
@@ -184,10 +195,8 @@ bool MovieJoin::canStreamCopy(const std::vector<Opened>& pieces) const
             firstVideo = &piece;
         if (piece.audio && !firstAudio)
             firstAudio = &piece;
-        order.push_back(&piece);
     }
-    std::stable_sort(order.begin(), order.end(),
-        [](const Opened* a, const Opened* b) { return a->piece.position < b->piece.position; });
+    const std::vector<const Opened*> order = byPosition(pieces);
     for (size_t i = 1; i < order.size(); ++i) {
         if (order[i]->piece.position + kTouching < order[i - 1]->end())
             return false;
@@ -197,12 +206,7 @@ bool MovieJoin::canStreamCopy(const std::vector<Opened>& pieces) const
 
 bool MovieJoin::streamCopy(const std::vector<Opened>& pieces, const QString& path, const std::function<bool()>& stop)
 {
-    std::vector<const Opened*> order;
-    for (const Opened& piece : pieces)
-        order.push_back(&piece);
-    std::stable_sort(order.begin(), order.end(),
-        [](const Opened* a, const Opened* b) { return a->piece.position < b->piece.position; });
-
+    const std::vector<const Opened*> order = byPosition(pieces);
     const auto output = LMFFMovieStreamOutput::outputWithPath(path);
     std::shared_ptr<LMFFMovieStream> video;
     std::shared_ptr<LMFFMovieStream> audio;

@@ -217,6 +217,8 @@ TEST_F(JoinerProgram, PiecesPlayAtTheirPositionsAndRates)
         { "the second over the first's end", { { "red", 0, 1 }, { "blue", 1, 1 } }, "R25 B50", 3.0, false },
         { "the second at half speed", { { "red", 0, 1 }, { "blue", 2, 0.5 } }, "R50 B100", 6.0, false },
     };
+    const QStringList copiedHashes
+        = packetHashes(colourPiece(QStringLiteral("red"))) + packetHashes(colourPiece(QStringLiteral("blue")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto joiner = std::make_shared<VideoJoiner>();
@@ -227,9 +229,7 @@ TEST_F(JoinerProgram, PiecesPlayAtTheirPositionsAndRates)
         ASSERT_TRUE(QFile::exists(joiner->path()));
         EXPECT_EQ(colourRuns(joiner->path()), QString::fromLatin1(c.runs));
         EXPECT_NEAR(soundSeconds(joiner->path()), c.seconds, 0.05);
-        const QStringList red = packetHashes(colourPiece(QStringLiteral("red")));
-        const QStringList blue = packetHashes(colourPiece(QStringLiteral("blue")));
-        EXPECT_EQ(packetHashes(joiner->path()) == red + blue, c.copied);
+        EXPECT_EQ(packetHashes(joiner->path()) == copiedHashes, c.copied);
     }
 }
 
