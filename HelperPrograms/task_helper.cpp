@@ -26,7 +26,6 @@
 #include <functional>
 #include <map>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -105,16 +104,6 @@ bool send(QLocalSocket& socket, const pf::ValueDictionary& message)
     return socket.waitForBytesWritten(-1);
 }
 
-// The process serving the socket, as the system tells.
-qint64 serverProcessId(const QLocalSocket& socket)
-{
-    struct ucred credentials { };
-    socklen_t size = sizeof(credentials);
-    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return 0;
-    return credentials.pid;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,7 +128,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // Requests are taken only from the process that started us.
-    if (serverProcessId(socket) != parent) {
+    if (LMTaskConnection::peerProcessId(socket) != parent) {
         std::fprintf(stderr, "task_helper: %s is not served by the process that started the helper\n",
             qPrintable(service));
         return 1;

@@ -24,15 +24,6 @@ const QString kMessage = QStringLiteral("message");
 const QString kId = QStringLiteral("id");
 const QString kValue = QStringLiteral("value");
 
-qint64 peerProcessId(const QLocalSocket& socket)
-{
-    struct ucred credentials { };
-    socklen_t size = sizeof(credentials);
-    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return 0;
-    return credentials.pid;
-}
-
 } // namespace
 
 // One helper's connection: the socket (service thread only) and the calls waiting on it.
@@ -111,6 +102,15 @@ QString LMTaskConnection::socketPathForServiceName(const QString& name)
         + QString::fromLatin1(QUrl::toPercentEncoding(name, {}, "."));
 }
 
+qint64 LMTaskConnection::peerProcessId(const QLocalSocket& socket)
+{
+    struct ucred credentials { };
+    socklen_t size = sizeof(credentials);
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
+}
+
 std::shared_ptr<LMTaskConnection> LMTaskConnection::serviceConnectionWithName(
     const QString& name, ClientHandler handler)
 {
@@ -141,7 +141,7 @@ std::shared_ptr<LMTaskConnection> LMTaskConnection::serviceConnectionWithName(
                 auto channel = std::make_shared<TaskHelperClient::Channel>();
                 channel->connection = weak;
                 channel->socket = socket;
-                channel->peerProcessId = peerProcessId(*socket);
+                channel->peerProcessId = LMTaskConnection::peerProcessId(*socket);
                 d->channels.push_back(channel);
                 QObject::connect(socket, &QLocalSocket::disconnected, d->context, [d, channel, socket] {
                     channel->close();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QLocalSocket;
 class QObject;
 class TaskHelperClient;
 
@@ -29,6 +30,9 @@ public:
     static std::shared_ptr<LMTaskConnection> serviceConnectionWithName(const QString& name, ClientHandler handler);
     // The socket file of a service name: <runtime folder>/<name, percent-encoded>.
     static QString socketPathForServiceName(const QString& name);
+    // The process on the other end of a connected local socket, as the system tells (0 when
+    // it does not). Both ends check who they talk to with it.
+    static qint64 peerProcessId(const QLocalSocket& socket);
 
     LMTaskConnection();
     // Closes the service and every helper's connection; calls waiting on a helper answer nil.
