@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,31 +28,45 @@ QStringList handOverFiles()
     return QDir(pf::Application::workFolderPath() + QStringLiteral("/Video--Joiner--Temp")).entryList(QDir::Files);
 }
 
-// A piece to join: 2 s of one colour, 160 x 120 at 25 fps (a key frame every second, no
-// reordered frames), with 2 s of PCM sound.
+// A piece to join: 1 s of one colour, 160 x 120 at 20 fps (one key frame, no reordered
+// frames), with 1 s of PCM sound.
 QString colourPiece(const QString& colour)
 {
-    return testsupport::ffmpegFixture(QStringLiteral("joiner_piece_%1.mkv").arg(colour),
-        { "-f", "lavfi", "-i", QStringLiteral("color=c=%1:size=160x120:rate=25:duration=2").arg(colour), "-f", "lavfi",
-            "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264", "-g", "25", "-bf", "0",
+    return testsupport::ffmpegFixture(QStringLiteral("joiner_piece_%1_1s.mkv").arg(colour),
+        { "-f", "lavfi", "-i", QStringLiteral("color=c=%1:size=160x120:rate=20:duration=1").arg(colour), "-f", "lavfi",
+            "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-c:v", "libx264", "-g", "20", "-bf", "0",
             "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest" });
 }
 
-QByteArray ffmpegOutput(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList { "-v", "error" } + arguments);
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        return {};
-    return ffmpeg.readAllStandardOutput();
-}
+// A movie as the ffmpeg program reads it, in one run.
+struct Played {
+    // One letter a picture: R mostly red, B mostly blue, ? anything else; runs of a letter
+    // are counted ("R20 B20").
+    QString colourRuns;
+    double soundSeconds = 0;
+    // The video packets as they are stored, one hash each.
+    QStringList packetHashes;
+};
 
-// The movie's pictures as the ffmpeg program decodes them, one letter each: R mostly red, B
-// mostly blue, ? anything else; runs of a letter are counted ("R50 B50").
-QString colourRuns(const QString& path)
+Played play(const QString& path)
 {
-    const QByteArray rgb = ffmpegOutput({ "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf",
-        "scale=1:1,format=rgb24", "-f", "rawvideo", "-" });
+    QTemporaryDir dir;
+    const QString pictures = dir.filePath(QStringLiteral("pictures.rgb"));
+    const QString sound = dir.filePath(QStringLiteral("sound.raw"));
+    const QString packets = dir.filePath(QStringLiteral("packets.md5"));
+    Played played;
+    if (testsupport::runTool(QStringLiteral("ffmpeg"),
+            { "-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf", "scale=1:1,format=rgb24",
+                "-f", "rawvideo", pictures, "-map", "0:a:0", "-f", "s16le", "-ac", "1", "-ar", "44100", sound, "-map",
+                "0:v:0", "-c", "copy", "-f", "framemd5", packets })
+        != 0)
+        return played;
+    auto bytesOf = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+
+    const QByteArray rgb = bytesOf(pictures);
     QStringList runs;
     QChar last;
     int count = 0;
@@ -69,25 +82,13 @@ QString colourRuns(const QString& path)
     }
     if (count > 0)
         runs << QStringLiteral("%1%2").arg(last).arg(count);
-    return runs.join(QLatin1Char(' '));
-}
-
-// Seconds of sound the ffmpeg program decodes from the movie.
-double soundSeconds(const QString& path)
-{
-    return double(ffmpegOutput({ "-i", path, "-map", "0:a:0", "-f", "s16le", "-ac", "1", "-ar", "44100", "-" }).size())
-        / (2.0 * 44100.0);
-}
-
-// The video packets as they are stored, one hash each.
-QStringList packetHashes(const QString& path)
-{
-    QStringList hashes;
-    for (const QByteArray& line : ffmpegOutput({ "-i", path, "-map", "0:v:0", "-c", "copy", "-f", "framemd5", "-" }).split('\n')) {
+    played.colourRuns = runs.join(QLatin1Char(' '));
+    played.soundSeconds = double(bytesOf(sound).size()) / (2.0 * 44100.0);
+    for (const QByteArray& line : bytesOf(packets).split('\n')) {
         if (!line.isEmpty() && !line.startsWith('#'))
-            hashes << QString::fromLatin1(line.split(',').last().trimmed());
+            played.packetHashes << QString::fromLatin1(line.split(',').last().trimmed());
     }
-    return hashes;
+    return played;
 }
 
 } // namespace
@@ -185,9 +186,9 @@ TEST_F(JoinerProgram, ProgramReadsTheJoinerAndWritesThePath)
     const QString odd = m_out.filePath(QStringLiteral("one; rm -rf x.mkv"));
     ASSERT_TRUE(QFile::copy(colourPiece(QStringLiteral("red")), odd));
     m_joiner->join(odd, 0, 1);
-    m_joiner->join(colourPiece(QStringLiteral("blue")), 2, 1);
+    m_joiner->join(colourPiece(QStringLiteral("blue")), 1, 1);
     EXPECT_TRUE(m_joiner->exportMovie());
-    EXPECT_EQ(colourRuns(m_joiner->path()), QStringLiteral("R50 B50"));
+    EXPECT_EQ(play(m_joiner->path()).colourRuns, QStringLiteral("R20 B20"));
     EXPECT_TRUE(QFile::exists(odd));
     // Nothing is left beside the movie.
     EXPECT_EQ(m_out.path(), QFileInfo(m_joiner->path()).path());
@@ -211,14 +212,14 @@ TEST_F(JoinerProgram, PiecesPlayAtTheirPositionsAndRates)
         bool copied;
     };
     const Case cases[] = {
-        { "end to end", { { "red", 0, 1 }, { "blue", 2, 1 } }, "R50 B50", 4.0, true },
-        { "placed out of order", { { "blue", 2, 1 }, { "red", 0, 1 } }, "R50 B50", 4.0, true },
-        { "the first twice as fast", { { "red", 0, 2 }, { "blue", 1, 1 } }, "R25 B50", 3.0, false },
-        { "the second over the first's end", { { "red", 0, 1 }, { "blue", 1, 1 } }, "R25 B50", 3.0, false },
-        { "the second at half speed", { { "red", 0, 1 }, { "blue", 2, 0.5 } }, "R50 B100", 6.0, false },
+        { "end to end", { { "red", 0, 1 }, { "blue", 1, 1 } }, "R20 B20", 2.0, true },
+        { "placed out of order", { { "blue", 1, 1 }, { "red", 0, 1 } }, "R20 B20", 2.0, true },
+        { "the first twice as fast", { { "red", 0, 2 }, { "blue", 0.5, 1 } }, "R10 B20", 1.5, false },
+        { "the second over the first's end", { { "red", 0, 1 }, { "blue", 0.5, 1 } }, "R10 B20", 1.5, false },
+        { "the second at half speed", { { "red", 0, 1 }, { "blue", 1, 0.5 } }, "R20 B40", 3.0, false },
     };
-    const QStringList copiedHashes
-        = packetHashes(colourPiece(QStringLiteral("red"))) + packetHashes(colourPiece(QStringLiteral("blue")));
+    const QStringList copiedHashes = play(colourPiece(QStringLiteral("red"))).packetHashes
+        + play(colourPiece(QStringLiteral("blue"))).packetHashes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto joiner = std::make_shared<VideoJoiner>();
@@ -227,9 +228,10 @@ TEST_F(JoinerProgram, PiecesPlayAtTheirPositionsAndRates)
             joiner->join(colourPiece(QString::fromLatin1(piece.colour)), piece.position, piece.rate);
         ASSERT_TRUE(joiner->exportMovie());
         ASSERT_TRUE(QFile::exists(joiner->path()));
-        EXPECT_EQ(colourRuns(joiner->path()), QString::fromLatin1(c.runs));
-        EXPECT_NEAR(soundSeconds(joiner->path()), c.seconds, 0.05);
-        EXPECT_EQ(packetHashes(joiner->path()) == copiedHashes, c.copied);
+        const Played played = play(joiner->path());
+        EXPECT_EQ(played.colourRuns, QString::fromLatin1(c.runs));
+        EXPECT_NEAR(played.soundSeconds, c.seconds, 0.05);
+        EXPECT_EQ(played.packetHashes == copiedHashes, c.copied);
     }
 }
 

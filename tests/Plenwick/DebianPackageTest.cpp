@@ -36,6 +36,11 @@ QStringList runtimePackages()
 
 TEST(DebianPackage, InstallsTheApplicationUnderUsrAndDependsOnWhatSetupInstalls)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // A package is made from a release build; stripping and scanning the sanitizers' debug
+    // programs takes minutes and shows nothing more.
+    GTEST_SKIP() << "not packaged from a sanitizer build";
+#endif
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     run(QStringLiteral("cpack"), { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), out.path() },
