@@ -36,15 +36,20 @@ QStringList runtimePackages()
 
 TEST(DebianPackage, InstallsTheApplicationUnderUsrAndDependsOnWhatSetupInstalls)
 {
-#ifdef __SANITIZE_ADDRESS__
-    // A package is made from a release build; stripping and scanning the sanitizers' debug
-    // programs takes minutes and shows nothing more.
-    GTEST_SKIP() << "not packaged from a sanitizer build";
-#endif
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    run(QStringLiteral("cpack"), { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), out.path() },
-        QStringLiteral(PLENWICK_BINARY_DIR));
+    QStringList arguments { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), out.path() };
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' debug programs take minutes to strip and scan for the libraries they link,
+    // so a sanitizer build packages them as they are and checks everything but those libraries.
+    constexpr bool linkedLibraries = false;
+    arguments << QStringLiteral("-D") << QStringLiteral("CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF") << QStringLiteral("-D")
+              << QStringLiteral("CPACK_STRIP_FILES=OFF") << QStringLiteral("-D")
+              << QStringLiteral("CPACK_DEBIAN_COMPRESSION_TYPE=none");
+#else
+    constexpr bool linkedLibraries = true;
+#endif
+    run(QStringLiteral("cpack"), arguments, QStringLiteral(PLENWICK_BINARY_DIR));
     const QStringList packages = QDir(out.path()).entryList({ QStringLiteral("plenwick_*.deb") }, QDir::Files);
     ASSERT_EQ(packages.size(), 1) << packages.join(QLatin1Char(' ')).toStdString();
     const QString deb = QDir(out.path()).filePath(packages[0]);
@@ -86,7 +91,9 @@ TEST(DebianPackage, InstallsTheApplicationUnderUsrAndDependsOnWhatSetupInstalls)
         EXPECT_TRUE(names.contains(name)) << name.toStdString() << " in " << depends.toStdString();
     for (const char* library : { "libqt6widgets6", "libavformat59", "libdvdread8", "libburn4", "libplist3",
              "libsdl2-2.0-0", "libpoppler-qt6-3" })
-        EXPECT_TRUE(names.contains(QString::fromLatin1(library))) << library << " in " << depends.toStdString();
+        if (linkedLibraries) {
+            EXPECT_TRUE(names.contains(QString::fromLatin1(library))) << library << " in " << depends.toStdString();
+        }
     for (const QString& name : names) {
         EXPECT_FALSE(name.endsWith(QLatin1String("-dev"))) << name.toStdString();
         QString status;
