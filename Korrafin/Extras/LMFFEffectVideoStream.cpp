@@ -5,6 +5,8 @@
 #include "Korrafin/Image/LMPictureFit.h"
 #include "Korrafin/Movie/LMSubtitleText.h"
 
+#include "ImageFilter/Scaler.h"
+
 #include <QFontDatabase>
 
 #include <algorithm>
@@ -83,9 +85,10 @@ void LMFFEffectVideoStream::writeFrame(const AVFrame* frame, const DataProvider&
         return;
     m_dataBuffer = provider ? provider(size) : nullptr;
 
+    // The scaler writes up to kRowOverrun bytes past the last row: room stays behind the picture.
     QByteArray& data = m_dataImage->mutableData();
-    if (data.size() < size)
-        data = QByteArray(qsizetype(size), '\0');
+    if (data.size() < size + pf::image::scaler::kRowOverrun)
+        data = QByteArray(qsizetype(size + pf::image::scaler::kRowOverrun), '\0');
 
     m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format), w, h,
         AVPixelFormat(format), SWS_BILINEAR, nullptr, nullptr, nullptr);

@@ -3,6 +3,8 @@
 #include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Image/LMDataImage.h"
 
+#include "ImageFilter/Scaler.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -196,7 +198,10 @@ void LMFFImage::convertColorSpaceToBitmapContext(LMDataImage& image)
         return;
     lmff::FramePtr source = lmff::makeFrame();
     lmff::FramePtr destination = lmff::makeFrame();
+    // Room for the scaler's overrun past the last row, given back afterwards.
     QByteArray converted(image.data().constData(), image.data().size());
+    const qsizetype size = converted.size();
+    converted.resize(size + pf::image::scaler::kRowOverrun);
     const auto* bytes = reinterpret_cast<const uint8_t*>(image.data().constData());
     source->width = destination->width = image.width();
     source->height = destination->height = image.height();
@@ -209,6 +214,7 @@ void LMFFImage::convertColorSpaceToBitmapContext(LMDataImage& image)
     convertFrame(source.get(), destination.get());
     source->data[0] = nullptr;
     destination->data[0] = nullptr;
+    converted.truncate(size);
     image.setFormat(AV_PIX_FMT_RGBA);
     image.setData(converted);
 }

@@ -174,31 +174,89 @@ Image LMMovieImage::currentCIImage() const
 
 Image LMMovieImage::currentEffectImage() const
 {
-    const Image picture = currentCIImage();
+    return currentEffectImageInFrame({});
+}
+
+std::optional<LMMovieImage::FrameShape> LMMovieImage::frameShape() const
+{
     const auto frameImage = originFFImage();
     if (!hasPixels(frameImage))
-        return applyEffect(picture, nullptr);
+        return std::nullopt;
     const AVFrame* frame = frameImage->getFrame();
     const AVRational sar = frame->sample_aspect_ratio;
-    const FrameShape shape {double(frame->width), double(frame->height),
-                            sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 0.0};
-    return applyEffect(picture, &shape);
+    return FrameShape { double(frame->width), double(frame->height), sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 0.0 };
+}
+
+Image LMMovieImage::currentEffectImageInFrame(const LMOutputFrame& frame) const
+{
+    const Image picture = currentCIImage();
+    const std::optional<FrameShape> shape = frameShape();
+    return applyEffect(picture, shape ? &*shape : nullptr, frame);
 }
 
 Image LMMovieImage::applyEffectOnImage(const Image& input) const
 {
-    return applyEffect(input, nullptr);
+    return applyEffect(input, nullptr, {});
 }
 
-Image LMMovieImage::applyEffect(const Image& input, const FrameShape* shape) const
+LMMovieImage::Placement LMMovieImage::placement(
+    const Settings& s, const QRectF& extent, const FrameShape* shape, const LMOutputFrame& frame)
+{
+    const QSizeF& originSize = s.originSize;
+    const QSizeF& displaySize = s.displaySize;
+    const bool knownOrigin = originSize.width() > 1 && originSize.height() > 1;
+    Placement result;
+    result.geometry = LMPictureGeometry { extent, originSize, 1.0, s.cropRect, s.hflip, s.vflip, s.rotate, s.zoomType,
+        s.outputSize, frame };
+    // A frame of another shape or sample aspect than the stream's (a size change mid-stream)
+    // keeps its own aspect: the crop maps onto it in proportion and its display aspect is its
+    // own, instead of the frame being stretched into the first size.
+    if (shape && knownOrigin && !extent.isEmpty()) {
+        const double shapeRatio = (extent.width() / extent.height()) / (originSize.width() / originSize.height());
+        const bool otherAspect = shape->sampleAspect > 0 && s.originSampleAspect > 0
+            && std::fabs(shape->sampleAspect / s.originSampleAspect - 1) > 0.02;
+        if (std::fabs(shapeRatio - 1) > 0.01 || otherAspect) {
+            if (displaySize.width() > 0 && shape->sampleAspect > 0)
+                result.geometry.pixelAspect = shape->sampleAspect;
+            return result;
+        }
+    }
+    // A preview copy at a reduced size takes the crop in coded pixels and shows the coded
+    // picture's aspect: its pixels cover the coded ones in proportion.
+    double sx = 1, sy = 1;
+    if (knownOrigin && !extent.isEmpty() && extent.size() != originSize) {
+        sx = originSize.width() / extent.width();
+        sy = originSize.height() / extent.height();
+        result.factor = std::min({ 1.0, 1 / sx, 1 / sy });
+    }
+    double aspect = 1;
+    if (!extent.isEmpty() && displaySize.width() > 0 && displaySize.height() > 0) {
+        const QSizeF coded = knownOrigin ? originSize : extent.size();
+        aspect = (displaySize.width() / coded.width()) / (displaySize.height() / coded.height());
+        // The movie's display width is the sample aspect's rounded to 4 pixels: the stream's own
+        // aspect is the exact one (a small frame would be off by a percent).
+        if (s.originSampleAspect > 0 && displaySize.height() == coded.height()
+            && std::fabs(displaySize.width() - s.originSampleAspect * coded.width()) <= 5)
+            aspect = s.originSampleAspect;
+    }
+    // From the picture's pixels through the coded ones to the display.
+    result.geometry.pixelAspect = aspect * sx / sy;
+    return result;
+}
+
+std::optional<LMPicturePlacement> LMMovieImage::picturePlacement(const LMOutputFrame& frame) const
+{
+    const Settings s = settings();
+    const std::optional<FrameShape> shape = frameShape();
+    const QRectF extent = shape ? QRectF(0, 0, shape->width, shape->height) : QRectF(QPointF(0, 0), s.originSize);
+    return lm_picture_placement(placement(s, extent, shape ? &*shape : nullptr, frame).geometry);
+}
+
+Image LMMovieImage::applyEffect(const Image& input, const FrameShape* shape, const LMOutputFrame& frame) const
 {
     if (input.isNull())
         return {};
     const Settings s = settings();
-    const QSizeF& originSize = s.originSize;
-    QSizeF displaySize = s.displaySize;
-    const QSizeF& outputSize = s.outputSize;
-    QRectF cropRect = s.cropRect;
 
     Image image = input;
     if (!s.mediaSubtitleImage.isNull())
@@ -206,58 +264,27 @@ Image LMMovieImage::applyEffect(const Image& input, const FrameShape* shape) con
     if (image.isNull())
         return {};
 
-    const QRectF extent = image.extent();
-    // A frame of another shape or sample aspect than the stream's (a size change mid-stream)
-    // keeps its own aspect: the crop maps onto it in proportion and its display aspect is its
-    // own, instead of the frame being stretched into the first size.
-    bool ownShape = false;
-    if (shape && originSize.width() > 1 && originSize.height() > 1 && extent.width() > 0 && extent.height() > 0) {
-        const double shapeRatio = (extent.width() / extent.height()) / (originSize.width() / originSize.height());
-        const bool otherAspect = shape->sampleAspect > 0 && s.originSampleAspect > 0
-            && std::fabs(shape->sampleAspect / s.originSampleAspect - 1) > 0.02;
-        if (std::fabs(shapeRatio - 1) > 0.01 || otherAspect) {
-            ownShape = true;
-            const double sx = extent.width() / originSize.width(), sy = extent.height() / originSize.height();
-            cropRect = QRectF(cropRect.x() * sx, cropRect.y() * sy, cropRect.width() * sx, cropRect.height() * sy);
-            if (displaySize.width() > 0)
-                displaySize = QSizeF(extent.width() * (shape->sampleAspect > 0 ? shape->sampleAspect : 1.0),
-                                     extent.height());
-        }
-    }
-    // Preview frames come at a reduced size: bring them back to coded pixels for the crop.
-    double factor = 1;
-    if (!ownShape && originSize.width() > 1 && originSize.height() > 1 && extent.size() != originSize) {
-        image = CIImageHelper::scaleCIImageToSize(image, originSize);
-        factor = std::min({1.0, extent.width() / originSize.width(), extent.height() / originSize.height()});
-    }
-
-    image = image.cropped(cropRect);
-    image = image.translated(-(cropRect.x() + cropRect.width() / 2), -(cropRect.y() + cropRect.height() / 2));
-    if (!extent.isEmpty() && displaySize.width() > 0)
-        image = image.scaled(displaySize.width() / extent.width(), displaySize.height() / extent.height());
-    // Mirror first, then turn, both about the crop centre.
-    QTransform orientation = QTransform::fromScale(s.hflip ? -1 : 1, s.vflip ? -1 : 1);
-    if (s.rotate != 0)
-        orientation = orientation * QTransform().rotate(s.rotate);
-    if (!orientation.isIdentity())
-        image = image.transformed(orientation);
-
-    const QRectF outputRect(QPointF(0, 0), outputSize);
-    image = this->image(image, s.zoomType, outputRect);
-    if (!image.isNull())
-        image = imageApplyEffectFilter(image, effectFilter());
+    // Crop, aspect, mirror, turn, fit and the frame's own pixels in one map: the picture is
+    // resampled once, straight into the frame.
+    const Placement place = placement(s, image.extent(), shape, frame);
+    const std::optional<LMPicturePlacement> where = lm_picture_placement(place.geometry);
+    Image picture;
+    if (where)
+        picture = imageApplyEffectFilter(image.cropped(where->crop).transformed(where->transform), effectFilter());
 
     const Image background = s.fillBlackBackground ? Image::withColor({0, 0, 0, 1}) : CIImageHelper::emptyInfiniteImage();
-    Image result = image.isNull() ? background : image.over(background);
+    Image result = picture.isNull() ? background : picture.over(background);
+    // Watermarks and subtitles are placed in the output; the frame shows the output.
+    const QTransform outputToFrame = lm_output_to_frame(s.outputSize, frame);
     if (!s.watermark.isNull())
-        result = s.watermark.over(result);
+        result = s.watermark.transformed(outputToFrame).over(result);
     const Image subtitle = currentSubtitleImage();
     if (!subtitle.isNull())
-        result = subtitle.over(result);
-    result = result.cropped(outputRect);
+        result = subtitle.transformed(outputToFrame).over(result);
+    result = result.cropped(lm_frame_rect(s.outputSize, frame));
 
-    if (scale_output_effect_image_with_origin_scale() && factor < 0.99)
-        result = result.scaled(factor, factor);
+    if (scale_output_effect_image_with_origin_scale() && place.factor < 0.99)
+        result = result.scaled(place.factor, place.factor);
     return result;
 }
 

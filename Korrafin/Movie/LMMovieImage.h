@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Korrafin/Base/LMPlacedImage.h"
+#include "Korrafin/Image/LMPictureFit.h"
 #include "Korrafin/Movie/LMMovieImageInterface.h"
 #include "Korrafin/Movie/LMPictureSettings.h"
 #include "Korrafin/Movie/LMShadow.h"
@@ -84,6 +85,9 @@ public:
 
     pf::image::Image currentCIImage() const override;
     pf::image::Image currentEffectImage() const override;
+    pf::image::Image currentEffectImageInFrame(const LMOutputFrame& frame) const override;
+    // Where the current frame's picture lands in the frame; none when nothing of it shows.
+    std::optional<LMPicturePlacement> picturePlacement(const LMOutputFrame& frame) const;
     // The edit pipeline; null for a null image.
     pf::image::Image applyEffectOnImage(const pf::image::Image& image) const;
 
@@ -163,7 +167,17 @@ private:
         double width = 0, height = 0;
         double sampleAspect = 0; // 0: unknown
     };
-    pf::image::Image applyEffect(const pf::image::Image& image, const FrameShape* shape) const;
+    std::optional<FrameShape> frameShape() const;
+    // The picture's geometry for a picture of that extent, and how much a preview copy of the
+    // frame is reduced (1 for a frame at its coded size).
+    struct Placement {
+        LMPictureGeometry geometry;
+        double factor = 1;
+    };
+    static Placement placement(
+        const Settings& settings, const QRectF& extent, const FrameShape* shape, const LMOutputFrame& frame);
+    pf::image::Image applyEffect(
+        const pf::image::Image& image, const FrameShape* shape, const LMOutputFrame& frame) const;
 
     // The own buffer, reused when it already has this shape, else made anew.
     std::shared_ptr<LMFFImage> ownBuffer(int width, int height, int format, bool reuse);

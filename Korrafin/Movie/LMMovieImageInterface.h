@@ -1,6 +1,8 @@
 // The frame operations that every frame object handed out by a movie or a player answers.
 #pragma once
 
+#include "Korrafin/Image/LMPictureFit.h"
+
 #include "ImageFilter/Image.h"
 
 #include <QSizeF>
@@ -15,6 +17,9 @@ public:
 
     // The edited picture at the output size (bottom-left space, extent (0, 0, output size)).
     virtual pf::image::Image currentEffectImage() const = 0;
+    // The edited picture made in a frame of its own pixels (a disc's 720 x 576 shown at 16:9):
+    // what currentEffectImage() shows, placed by lm_output_to_frame(); extent the frame's.
+    virtual pf::image::Image currentEffectImageInFrame(const LMOutputFrame& frame) const;
     // The unedited frame.
     virtual pf::image::Image currentCIImage() const = 0;
     virtual QSizeF originSize() const = 0;

@@ -2,6 +2,8 @@
 
 #include "Korrafin/Base/FFmpeg.h"
 
+#include "ImageFilter/Scaler.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -145,6 +147,14 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame* source)
     else
         std::copy(out->data, out->data + 4, planes);
     sws_scale(m_scaler.get(), source->data, source->linesize, 0, source->height, planes, out->linesize);
+    // The scaler writes past the picture's right edge: the bar there is made black again.
+    if (d && x + w < out->width) {
+        enterPlanes(out, d, x + w, y, planes);
+        ptrdiff_t lines[4];
+        for (int i = 0; i < 4; ++i)
+            lines[i] = out->linesize[i];
+        av_image_fill_black(planes, lines, outFormat, AVCOL_RANGE_MPEG, out->width - x - w, h);
+    }
 }
 
 void LMFFImageColorspaceConverter::convertBytes(const uint8_t* bytes, int format)
@@ -219,15 +229,17 @@ QImage LMFFImageColorspaceConverter::outputImage() const
     const int h = m_outputFrame->height;
     if (m_outputFrame->format == AV_PIX_FMT_RGBA)
         return QImage(m_outputFrame->data[0], w, h, m_outputFrame->linesize[0], QImage::Format_RGBA8888);
-    QImage image(w, h, QImage::Format_RGBA8888);
+    // Spare rows take the scaler's overrun past the last one.
+    const int spare = (pf::image::scaler::kRowOverrun + 4 * w - 1) / (4 * w);
+    QImage image(w, h + spare, QImage::Format_RGBA8888);
     const lmff::SwsPtr sws(sws_getContext(w, h, AVPixelFormat(m_outputFrame->format), w, h, AV_PIX_FMT_RGBA,
                                           SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!sws)
+    if (!sws || image.isNull())
         return {};
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int lines[4] = {int(image.bytesPerLine()), 0, 0, 0};
     sws_scale(sws.get(), m_outputFrame->data, m_outputFrame->linesize, 0, h, planes, lines);
-    return image;
+    return image.copy(0, 0, w, h);
 }
 
 QImage LMFFImageColorspaceConverter::createCGContext() const

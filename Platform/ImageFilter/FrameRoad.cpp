@@ -423,8 +423,6 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
 
     const float bg[4] = {background[0] / 255.f, background[1] / 255.f, background[2] / 255.f, background[3] / 255.f};
     const Yuv bgYuv = toYuv(255.f * bg[0], 255.f * bg[1], 255.f * bg[2]);
-    if (out.w != frame->width || out.h != frame->height)
-        fillAround(frame, out, bgYuv);
 
     const uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
     int strides[4] = {0, 0, 0, 0};
@@ -445,6 +443,9 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
         targets[p] = work->data[p] + qsizetype(area.y >> s) * work->linesize[p] + (area.x >> s);
     }
     sws_scale(sws, planes, strides, 0, src.h, targets, work->linesize);
+    // The bars go in after the scale, which writes past the picture's right edge.
+    if (out.w != frame->width || out.h != frame->height)
+        fillAround(frame, out, bgYuv);
     if (hflip)
         for (int p = 0; p < 3; ++p) {
             const int s = p == 0 ? 0 : 1;

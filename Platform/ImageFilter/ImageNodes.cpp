@@ -1,4 +1,5 @@
 #include "ImageFilter/ImageNodes.h"
+#include "ImageFilter/Scaler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,8 @@ Scratch::Scratch(const IRect& rect)
         m_buffer = std::move(*best);
         pool.erase(best);
     }
-    m_buffer.resize(bytes);
+    // Room for the scaler's overrun past the last row.
+    m_buffer.resize(bytes + scaler::kRowOverrun);
     m_target = Target{m_buffer.data(), qsizetype(std::max(rect.w, 0)) * 4, rect};
 }
 
@@ -242,11 +244,34 @@ void TransformNode::render(const Target& target) const
         return;
     }
     const bool axisAligned = std::fabs(m_transform.m12()) < 1e-9 && std::fabs(m_transform.m21()) < 1e-9;
-    if (axisAligned && !isInfinite(m_child->extent()))
+    const bool quarterTurn = std::fabs(m_transform.m11()) < 1e-9 && std::fabs(m_transform.m22()) < 1e-9;
+    if (isInfinite(m_child->extent()))
+        renderGeneral(target);
+    else if (axisAligned)
         renderAxisAligned(target);
+    else if (quarterTurn)
+        renderQuarterTurn(target);
     else
         renderGeneral(target);
 }
+
+namespace {
+
+// `pixels` (srcW x srcH) scaled and mirrored onto dst, of which only `visible` is drawn.
+void scaleOnto(const Target& target, const Target& pixels, int srcW, int srcH, const IRect& dst, const IRect& visible,
+    bool hflip, bool vflip)
+{
+    if (visible == dst) {
+        kernels::scale(pixels.bits, pixels.stride, srcW, srcH, target.sub(dst), hflip, vflip);
+        return;
+    }
+    // Only part of the scaled picture shows (pan and scan): scale whole, then copy the part.
+    Scratch scaled(dst);
+    kernels::scale(pixels.bits, pixels.stride, srcW, srcH, scaled.target(), hflip, vflip);
+    kernels::copyRect(target.sub(visible), scaled.target().pixel(visible.x, visible.top() - 1), scaled.target().stride);
+}
+
+} // namespace
 
 // A scale with translation (and mirroring): the picture's edges snap to whole pixels and the
 // FFmpeg scaler does the resampling, straight from the stored pixels when it can.
@@ -258,17 +283,33 @@ void TransformNode::renderAxisAligned(const Target& target) const
     target.clearOutside(visible);
     if (visible.isEmpty() || src.isEmpty())
         return;
-    const bool hflip = m_transform.m11() < 0, vflip = m_transform.m22() < 0;
     std::unique_ptr<Scratch> holder;
     const Target pixels = m_child->pixelsOf(src, holder);
-    if (visible == dst) {
-        kernels::scale(pixels.bits, pixels.stride, src.w, src.h, target.sub(dst), hflip, vflip);
+    scaleOnto(target, pixels, src.w, src.h, dst, visible, m_transform.m11() < 0, m_transform.m22() < 0);
+}
+
+// A quarter turn (with any scale and mirror): the pixels are turned on their side exactly, then
+// scaled as above, so a turned picture is resampled as well as an upright one.
+void TransformNode::renderQuarterTurn(const Target& target) const
+{
+    const IRect src = pixelRect(m_child->extent());
+    const IRect dst = pixelRect(extent());
+    const IRect visible = dst.intersected(target.rect);
+    target.clearOutside(visible);
+    if (visible.isEmpty() || src.isEmpty())
         return;
+    std::unique_ptr<Scratch> holder;
+    const Target pixels = m_child->pixelsOf(src, holder);
+    // The child's column x becomes row x of the turned picture: output x follows the child's y
+    // (by m21) and output y its x (by m12).
+    Scratch turned(IRect { src.y, src.x, src.h, src.w });
+    const Target& t = turned.target();
+    for (int y = src.y; y < src.top(); ++y) {
+        const uchar* in = pixels.pixel(src.x, y);
+        for (int x = src.x; x < src.right(); ++x, in += 4)
+            std::memcpy(t.pixel(y, x), in, 4);
     }
-    // Only part of the scaled picture shows (pan and scan): scale whole, then copy the part.
-    Scratch scaled(dst);
-    kernels::scale(pixels.bits, pixels.stride, src.w, src.h, scaled.target(), hflip, vflip);
-    kernels::copyRect(target.sub(visible), scaled.target().pixel(visible.x, visible.top() - 1), scaled.target().stride);
+    scaleOnto(target, t, src.h, src.w, dst, visible, m_transform.m21() < 0, m_transform.m12() < 0);
 }
 
 // Any other affine map: inverse mapping with bilinear sampling; outside the picture is clear,

@@ -160,6 +160,7 @@ public:
 
 private:
     void renderAxisAligned(const Target& target) const;
+    void renderQuarterTurn(const Target& target) const;
     void renderGeneral(const Target& target) const;
     QTransform m_transform;
     bool m_integerShift = false;

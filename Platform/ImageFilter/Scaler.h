@@ -13,6 +13,12 @@ struct SwsContext;
 
 namespace pf::image::scaler {
 
+// libswscale writes whole SIMD blocks: from YUV it may write up to 60 bytes past the end of an
+// output row (RGBA; 7 into a plane of YUV). Whatever it writes needs that room after its last
+// row, and pixels right of a part of a picture it writes into are overwritten. (RGBA to RGBA
+// writes exactly the row.)
+inline constexpr int kRowOverrun = 64;
+
 // A bilinear context for these sizes and formats, kept for the calling thread.
 SwsContext* context(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat);
 // Scales premultiplied RGBA pixels (a negative stride walks rows upwards).

@@ -276,3 +276,42 @@ TEST(MovieImageFrameShape, AFrameOfAnotherShapeKeepsItsOwnAspect)
         }
     }
 }
+
+// An edited frame made in a disc's frame (720 x 480 or 576, shown at 4:3 or 16:9) from the
+// record's output size takes the direct road in one placement, bars and all, and matches the
+// general road.
+TEST(MovieImageFrameRoad, AnEditedFrameGoesStraightIntoADiscsFrame)
+{
+    const lmff::FramePtr decoded = decodedLikeFrame();
+    struct DiscCase {
+        const char* name;
+        QSizeF output; // the record's output, as the preview shows it
+        LMOutputFrame frame;
+    };
+    const DiscCase cases[] = {
+        { "4:3 on a 4:3 NTSC disc", { 640, 480 }, { { 720, 480 }, 4.0 / 3.0 } },
+        { "4:3 on a 4:3 PAL disc", { 640, 480 }, { { 720, 576 }, 4.0 / 3.0 } },
+        { "4:3 between bars on a 16:9 NTSC disc", { 854, 480 }, { { 720, 480 }, 16.0 / 9.0 } },
+        { "4:3 between bars on a 16:9 PAL disc", { 854, 480 }, { { 720, 576 }, 16.0 / 9.0 } },
+    };
+    for (const DiscCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LMMovieImage image;
+        image.setOriginSize(QSizeF(kW, kH));
+        image.setDisplaySize(QSizeF(kW, kH));
+        image.setCropRect(QRectF(0, 0, kW, kH));
+        image.setOutputSize(c.output);
+        image.setZoomType(2);
+        image.setBrightness(0.55f);
+        image.cache_frame_image_reference(LMFFImage::imageWithFrame(decoded.get()));
+        const Image edited = image.currentEffectImageInFrame(c.frame);
+        const QRectF rect(QPointF(0, 0), QSizeF(c.frame.pixels));
+        ASSERT_EQ(edited.extent(), rect);
+
+        lmff::FramePtr direct = yuvFrame(c.frame.pixels.width(), c.frame.pixels.height());
+        EXPECT_TRUE(pf::image::renderFrameDirect(*edited.node(), direct.get(), pf::image::pixelRect(rect)));
+        lmff::FramePtr general = yuvFrame(c.frame.pixels.width(), c.frame.pixels.height());
+        rgbaToYuv(edited.render(rect), general.get());
+        EXPECT_GE(psnr(direct.get(), general.get()), 40.0);
+    }
+}

@@ -258,6 +258,21 @@ TEST(TQVideoConverter, CopiesFramesOnlyForUneditedFiles)
     EXPECT_TRUE(TQVideoConverter::isCanCopyImageForMovie(plain));
     EXPECT_FALSE(TQVideoConverter::isCanCopyImageForMovie(cropped));
     EXPECT_FALSE(TQVideoConverter::isCanCopyImageForMovie(standIn));
+
+    // The 4:3 clip fills a 4:3 disc's frame; on a 16:9 disc it stands between bars, so its
+    // frames cannot be spread over the frame as they are.
+    const std::pair<LMOutputFrame, bool> frames[] = {
+        { { QSize(720, 480), 4.0 / 3.0 }, true },
+        { { QSize(720, 576), 4.0 / 3.0 }, true },
+        { { QSize(720, 480), 16.0 / 9.0 }, false },
+        { { QSize(720, 576), 16.0 / 9.0 }, false },
+        { { QSize(720, 480), 0 }, true },
+    };
+    for (const auto& [frame, copies] : frames) {
+        SCOPED_TRACE(frame.displayAspect);
+        EXPECT_EQ(TQVideoConverter::isCanCopyImageForMovie(plain, frame), copies);
+        EXPECT_FALSE(TQVideoConverter::isCanCopyImageForMovie(cropped, frame));
+    }
 }
 
 TEST(TQVideoConverter, CancelInTheFirstPieceLeavesNoFile)

@@ -222,6 +222,11 @@ double TQVideoConverter::progress() const
 
 bool TQVideoConverter::isCanCopyImageForMovie(const std::shared_ptr<TQMovie>& movie)
 {
+    return isCanCopyImageForMovie(movie, {});
+}
+
+bool TQVideoConverter::isCanCopyImageForMovie(const std::shared_ptr<TQMovie>& movie, const LMOutputFrame& frame)
+{
     if (!movie)
         return false;
     auto ff = std::dynamic_pointer_cast<LMFFMovie>(movie->movie());
@@ -233,7 +238,18 @@ bool TQVideoConverter::isCanCopyImageForMovie(const std::shared_ptr<TQMovie>& mo
         if (!selected || !selected->empty())
             return false;
     }
-    return true;
+    // The writer spreads a decoded frame over the whole frame: only right where the picture
+    // fills it (an output of another shape than the disc's is fitted inside).
+    if (frame.pixels.isEmpty())
+        return true;
+    const auto image = ff->cached_movie_image();
+    const auto where = image ? image->picturePlacement(frame) : std::nullopt;
+    if (!where)
+        return false;
+    const QRectF& target = where->target;
+    return std::fabs(target.left()) <= 1 && std::fabs(target.top()) <= 1
+        && std::fabs(target.right() - frame.pixels.width()) <= 1
+        && std::fabs(target.bottom() - frame.pixels.height()) <= 1;
 }
 
 void TQVideoConverter::startConvertHelper(uint64_t run)
@@ -356,13 +372,17 @@ void TQVideoConverter::convertPiece(const std::shared_ptr<TQMovie>& piece)
         return;
     const bool audio = hasAudio();
     const bool video = hasVideo();
-    const bool direct = copyImage() && isCanCopyImageForMovie(piece);
+    const LMFFMovieFileOutputFormat format = movieOutputFormat();
+    // Edited frames are made straight at the writer's size, shown at the disc's aspect.
+    const LMOutputFrame frame { m_pool ? QSize(m_pool->format().width, m_pool->format().height)
+                                       : QSize(format.width, format.height),
+        format.aspect };
+    const bool direct = copyImage() && isCanCopyImageForMovie(piece, frame);
     piece->updateMovieWatermarkImageIfNeeded();
 
     const int64_t rate = audio ? m_output->audioInputFormat().sample_rate : 10000;
     if (audio)
         movie->configOutputFormat(m_output->audioInputFormat());
-    const LMFFMovieFileOutputFormat format = movieOutputFormat();
     const int64_t fr = video ? format.framerate : 1;
     const int64_t ft = video ? format.frameTime : 1;
 
@@ -428,7 +448,7 @@ void TQVideoConverter::convertPiece(const std::shared_ptr<TQMovie>& piece)
                     ++m_inFlight;
                     movie->decodeImageAtTime(
                         trimStart + v,
-                        [self, pool](const std::shared_ptr<LMMovieImageInterface>& image) {
+                        [self, pool, frame](const std::shared_ptr<LMMovieImageInterface>& image) {
                             // On the decode queue: wait for a free frame unless the run is canceled.
                             TQConverterFramePool::Slot* slot = nullptr;
                             while (!(slot = pool->takeFree())) {
@@ -443,7 +463,7 @@ void TQVideoConverter::convertPiece(const std::shared_ptr<TQMovie>& piece)
                                 cached->drawToBitmapImage(slot->bitmap);
                                 slot->kind = TQConverterFramePool::Slot::Kind::Bitmap;
                             } else {
-                                const pf::image::Image edited = image->currentEffectImage();
+                                const pf::image::Image edited = image->currentEffectImageInFrame(frame);
                                 if (slot->frame && edited.renderToFrame(slot->frame, QRectF(0, 0, f.width, f.height))) {
                                     slot->kind = TQConverterFramePool::Slot::Kind::Frame;
                                 } else {

@@ -10,6 +10,7 @@
 #include "AppExtention/Convert/TQMovie.h"
 
 #include "Korrafin/Base/LMFormats.h"
+#include "Korrafin/Image/LMPictureFit.h"
 
 #include "Core/Object.h"
 
@@ -80,8 +81,10 @@ public:
     bool isFailed() const { return m_failed.load(); }
     QString failureReason() const;
 
-    // Whether the piece's decoded frames may go to the encoder unedited.
+    // Whether the piece's decoded frames may go to the encoder unedited; with a frame, also
+    // whether its picture fills that frame.
     static bool isCanCopyImageForMovie(const std::shared_ptr<TQMovie>& movie);
+    static bool isCanCopyImageForMovie(const std::shared_ptr<TQMovie>& movie, const LMOutputFrame& frame);
 
 private:
     void startConvertHelper(uint64_t run);
