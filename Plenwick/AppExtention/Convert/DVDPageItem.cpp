@@ -527,7 +527,15 @@ PF_LOCKED_PROPERTY(DVDPageItem, bool, hasShadow, setHasShadow, m_hasShadow)
 PF_LOCKED_PROPERTY(DVDPageItem, int64_t, shadowAngleValue, setShadowAngleValue, m_shadowAngleValue)
 PF_LOCKED_PROPERTY(DVDPageItem, QColor, shadowColor, setShadowColor, m_shadowColor)
 PF_LOCKED_PROPERTY(DVDPageItem, float, shadowOffsetValue, setShadowOffsetValue, m_shadowOffsetValue)
-PF_LOCKED_PROPERTY(DVDPageItem, int32_t, shadowBlursizeValue, setShadowBlursizeValue, m_shadowBlursizeValue)
+PF_LOCKED_GETTER(DVDPageItem, int32_t, shadowBlursizeValue, m_shadowBlursizeValue)
+
+void DVDPageItem::setShadowBlursizeValue(int32_t blur)
+{
+    // The shadow panel's range: the shadow's picture grows by the blur on every side, and an
+    // archive may hold any number.
+    std::lock_guard lock(m_lock);
+    m_shadowBlursizeValue = std::clamp(blur, kMinShadowBlur, kMaxShadowBlur);
+}
 PF_LOCKED_PROPERTY(
     DVDPageItem, std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
 

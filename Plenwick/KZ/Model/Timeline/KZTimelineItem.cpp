@@ -53,6 +53,10 @@ void KZTimelineItem::update(float time)
     if (!(duration >= 0) || std::isinf(duration)) {
         qCWarning(lcTimeline) << "the segments sum to" << duration << "seconds; the slideshow keeps no length";
         duration = 0;
+    } else if (duration > KZSlideshowItem::kMaxLength) {
+        qCWarning(lcTimeline) << "the segments sum to" << duration << "seconds; the slideshow plays the first"
+                              << KZSlideshowItem::kMaxLength;
+        duration = KZSlideshowItem::kMaxLength;
     }
     m_dDuration = duration;
     if (!(time >= 0))
