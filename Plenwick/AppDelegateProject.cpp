@@ -388,7 +388,7 @@ bool AppDelegate::saveAndLoadDocumentAtPath(const QString& path)
         if (!self)
             return;
         if (!problems.isEmpty())
-            self->alert(QStringLiteral("The project was saved without some of its media, which are missing."),
+            self->alert(QStringLiteral("The project was saved without some of its media."),
                 problems.join(QLatin1Char('\n')));
         self->doSomethingAfterSave();
     });

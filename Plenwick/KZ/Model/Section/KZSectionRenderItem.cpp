@@ -290,7 +290,7 @@ bool KZSectionRenderItem::saveSourceAtPath(const QString& folder, QString* probl
     return false;
 }
 
-void KZSectionRenderItem::loadSourceAtPath(const QString& folder)
+void KZSectionRenderItem::loadSourceAtPath(const QString& folder, QStringList* problems)
 {
     const std::optional<AudioItems> audios = aryAudios();
     if (!audios)
@@ -298,7 +298,7 @@ void KZSectionRenderItem::loadSourceAtPath(const QString& folder)
     const QString target = QDir(folder).filePath(kAudioFolderName);
     for (const auto& audio : *audios) {
         if (audio)
-            audio->loadSourceAtPath(target);
+            audio->loadSourceAtPath(target, problems);
     }
 }
 
