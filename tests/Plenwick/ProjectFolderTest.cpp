@@ -12,8 +12,10 @@
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Convert/ProjectFolder.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/SubtitleFile.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/FileManagerExtention.h"
 
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
@@ -132,8 +134,7 @@ protected:
         // The second track, as the video sheet picks it.
         m_tones->setAudioTreamTag(1);
         movie->engineMovie()->setSelectAudioStreams(std::set<int64_t> {1});
-        ASSERT_TRUE(movie->engineMovie()->openSubtitle(m_subtitle));
-        movie->setSubtitlePath(m_subtitle);
+        ASSERT_TRUE(SubtitleFile::choose(*movie, m_subtitle));
 
         auto pageData = std::make_shared<DVDPageData>();
         pageData->setName(QStringLiteral("Main"));
@@ -182,9 +183,12 @@ TEST_F(ProjectFolderTest, ReopensWithEveryEditAfterTheOriginalsAreGone)
     ASSERT_TRUE(saved.written) << saved.error.toStdString();
     EXPECT_TRUE(saved.problems.isEmpty()) << saved.problems.join('\n').toStdString();
     const QString dvdFiles = m_folder + QStringLiteral("/dvd-file");
-    EXPECT_EQ(inodes(dvdFiles).size(), 4u);
+    // The four media and the subtitle's UTF-8 copy.
+    EXPECT_EQ(inodes(dvdFiles).size(), 5u);
     EXPECT_TRUE(QFileInfo(m_folder + QStringLiteral("/slideshow-photo")).isDir());
     ASSERT_TRUE(QDir(m_dir.filePath(QStringLiteral("sources"))).removeRecursively());
+    ASSERT_TRUE(QFile::remove(m_subtitle));
+    FileManagerExtention::removeTempFile(QStringLiteral("open-Subtitle-Path"));
 
     // Open into a fresh delegate on a background thread, as the application does.
     auto opened = otherDelegate();
@@ -417,8 +421,10 @@ TEST_F(ProjectFolderTest, ReportsWhatCannotBeRestored)
     EXPECT_TRUE(savedProblems.contains(QStringLiteral("chapters.mkv"))) << savedProblems.toStdString();
     EXPECT_TRUE(savedProblems.contains(QStringLiteral("music.m4a"))) << savedProblems.toStdString();
 
-    // Reopened without them and without the subtitle file, each is reported; the rest opens.
+    // Reopened without them and without the subtitle (the file and the project's copy), each is
+    // reported; the rest opens.
     QFile::remove(m_subtitle);
+    ASSERT_TRUE(QFile::remove(m_tones->tqmovie()->subtitleCopy()->savedFilePathInFolder(m_folder)));
     auto opened = otherDelegate();
     AppDelegate::setShared(opened);
     const auto loaded = ProjectFolder::load(m_folder, *opened);

@@ -4,6 +4,7 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/SubtitleFile.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MenuEditViewController.h"
@@ -88,10 +89,11 @@ std::shared_ptr<LMFFMovie> engineCopy(const LMFFMovie& engine)
     copy->setSelectAudioStreams(engine.selectAudioStreams());
     copy->setSelectSubtitleStreams(engine.selectSubtitleStreams());
     copy->setReversePlay(engine.isReversePlay());
+    // The engine's subtitle is a kept copy (SubtitleFile), which stays while the project is open.
     if (const auto subtitle = engine.subtitle()) {
         const auto source = subtitle->source();
         if (source && !source->path().isEmpty())
-            copy->openSubtitle(source->path());
+            SubtitleFile::open(*copy, source->path());
     }
     const auto settings = engine.cached_movie_image();
     const auto own = copy->cached_movie_image();

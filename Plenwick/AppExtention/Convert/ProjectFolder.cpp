@@ -89,6 +89,10 @@ std::vector<std::shared_ptr<ProjectSource>> sourceSet(const Roots& roots)
                 continue;
             append(set, resource->fileSource());
             append(set, resource->imageSource());
+            for (const auto& item : resource->mediaSectionArray()) {
+                if (auto media = item ? item->associatedMedia() : nullptr)
+                    append(set, media->subtitleCopy());
+            }
         }
     }
     if (roots.dvd) {

@@ -1,5 +1,6 @@
 #include "AppExtention/Convert/TQMovie.h"
 
+#include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "AppExtention/Function/ImageExtention.h"
 
@@ -300,6 +301,8 @@ PF_LOCKED_PROPERTY(TQMovie, pf::image::Image, thumbnail, setThumbnail, m_thumbna
 PF_LOCKED_PROPERTY(TQMovie, TQMovie::MosaicList, mosaicArray, setMosaicArray, m_mosaicArray)
 PF_LOCKED_PROPERTY(TQMovie, QString, subtitlePath, setSubtitlePath, m_subtitlePath)
 PF_LOCKED_PROPERTY(TQMovie, uint64_t, subtitleEncoding, setSubtitleEncoding, m_subtitleEncoding)
+PF_LOCKED_PROPERTY(TQMovie, std::shared_ptr<DVDFileSource>, subtitleCopy, setSubtitleCopy, m_subtitleCopy)
+PF_LOCKED_PROPERTY(TQMovie, uint64_t, subtitleFileEncoding, setSubtitleFileEncoding, m_subtitleFileEncoding)
 PF_LOCKED_PROPERTY(TQMovie, bool, enableWatermark, setEnableWatermark, m_enableWatermark)
 PF_LOCKED_PROPERTY(TQMovie, int, watermarkType, setWatermarkType, m_watermarkType)
 PF_LOCKED_PROPERTY(TQMovie, QString, watermarkText, setWatermarkText, m_watermarkText)
