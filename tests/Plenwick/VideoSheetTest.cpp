@@ -672,8 +672,8 @@ namespace {
 QString greyClip()
 {
     return testsupport::ffmpegFixture(QStringLiteral("subtitle_grey.mkv"),
-        { "-f", "lavfi", "-i", "color=c=gray:s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4",
-            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+        { "-f", "lavfi", "-i", "color=c=gray:s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4", "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
 }
 
 // Picks an entry of a pop-up as a user does with the keyboard: opens it, walks to the entry and
@@ -829,8 +829,12 @@ TEST_F(VideoSheet, SubtitlesInTheirEncodingSurviveSaveQuitAndReopen)
         const auto loaded = ProjectFolder::load(folder, *m_delegate);
         ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
         EXPECT_TRUE(loaded.problems.isEmpty()) << loaded.problems.join('\n').toStdString();
-        const auto reopened
-            = m_delegate->dateResource()->sectionDataResourceArray().at(0)->mediaSectionArray().at(0)->associatedMedia();
+        const auto reopened = m_delegate->dateResource()
+                                  ->sectionDataResourceArray()
+                                  .at(0)
+                                  ->mediaSectionArray()
+                                  .at(0)
+                                  ->associatedMedia();
         ASSERT_TRUE(reopened && reopened->tqmovie());
 
         // The sheet shows the chosen file and encoding, and every cue.
