@@ -390,8 +390,8 @@ bool AppDelegate::saveAndLoadDocumentAtPath(const QString& path)
         if (!self)
             return;
         if (!problems.isEmpty())
-            self->alert(QStringLiteral("The project was saved without some of its media, which are missing."),
-                problems.join(QLatin1Char('\n')));
+            self->alert(
+                QStringLiteral("The project was saved without some of its media."), problems.join(QLatin1Char('\n')));
         self->doSomethingAfterSave();
     });
     return true;

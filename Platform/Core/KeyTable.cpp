@@ -1,6 +1,26 @@
 #include "Core/KeyTable.h"
 
+#include "Core/Log.h"
+
 namespace pf {
+
+void logDroppedHoles(const QString& owner, const QString& key, size_t count)
+{
+    qCWarning(lcArchive).noquote() << owner << "left" << count << "empty entries out of its list" << key;
+}
+
+qsizetype firstEmptyEntry(const Value& list)
+{
+    bool ok = false;
+    const ValueArray& a = list.toArray(&ok);
+    if (!ok)
+        return -1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].isNil())
+            return qsizetype(i);
+    }
+    return -1;
+}
 
 const KeyAccessor* KeyTable::find(const QString& key) const
 {

@@ -16,7 +16,18 @@ namespace pf {
 class Object;
 
 // What happened when a value was written to a key.
-enum class SetResult { Ok, NilForScalar, WrongType, ReadOnly };
+enum class SetResult { Ok, NilForScalar, WrongType, ReadOnly, EmptyEntry };
+
+// What a list of objects makes of an empty entry, an archive's "$null" where an object belongs.
+// Where other objects of the archive refer to the entries (pages, titles, items), a hole means
+// the archive lost part of its structure: the list is refused. Where the entries stand alone
+// (a slideshow's pictures), the hole is left out and logged.
+enum class ListHoles { Refuse, Drop };
+
+// Logs holes left out of the owner's list under the key.
+void logDroppedHoles(const QString& owner, const QString& key, size_t count);
+// The index of the list's first empty entry; -1 when it has none or is no list.
+qsizetype firstEmptyEntry(const Value& list);
 
 template <class T, class Enable = void>
 struct ValueTraits;
@@ -233,6 +244,47 @@ struct ValueTraits<std::weak_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, 
 };
 
 template <class T>
+struct IsObjectPointer : std::false_type {};
+template <class T>
+struct IsObjectPointer<std::shared_ptr<T>> : std::is_base_of<Object, T> {};
+
+// The one conversion of an archived list into a typed list of objects: each entry of the class,
+// an empty entry refused or left out as the list's holes say.
+template <class T>
+SetResult unboxObjectList(const Value& v, std::vector<std::shared_ptr<T>>& out, ListHoles holes,
+                          const QString& owner = {}, const QString& key = {})
+{
+    out.clear();
+    if (v.isNil())
+        return SetResult::Ok;
+    bool ok = false;
+    const ValueArray& a = v.toArray(&ok);
+    if (!ok)
+        return SetResult::WrongType;
+    out.reserve(a.size());
+    size_t dropped = 0;
+    for (const Value& e : a) {
+        if (e.isNil()) {
+            if (holes == ListHoles::Refuse) {
+                out.clear();
+                return SetResult::EmptyEntry;
+            }
+            ++dropped;
+            continue;
+        }
+        auto o = e.toObject<T>();
+        if (!o) {
+            out.clear();
+            return SetResult::WrongType;
+        }
+        out.push_back(std::move(o));
+    }
+    if (dropped)
+        logDroppedHoles(owner, key, dropped);
+    return SetResult::Ok;
+}
+
+template <class T>
 struct ValueTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Value>>> {
     static Value box(const std::vector<T>& v)
     {
@@ -244,22 +296,27 @@ struct ValueTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Value>>> 
     }
     static SetResult unbox(const Value& v, std::vector<T>& out)
     {
-        out.clear();
-        if (v.isNil())
-            return SetResult::Ok;
-        bool ok = false;
-        const ValueArray& a = v.toArray(&ok);
-        if (!ok)
-            return SetResult::WrongType;
-        out.reserve(a.size());
-        for (const Value& e : a) {
-            T t{};
-            SetResult r = ValueTraits<T>::unbox(e, t);
-            if (r != SetResult::Ok)
+        // Lists of objects refuse empty entries unless their key says otherwise.
+        if constexpr (IsObjectPointer<T>::value) {
+            return unboxObjectList(v, out, ListHoles::Refuse);
+        } else {
+            out.clear();
+            if (v.isNil())
+                return SetResult::Ok;
+            bool ok = false;
+            const ValueArray& a = v.toArray(&ok);
+            if (!ok)
                 return SetResult::WrongType;
-            out.push_back(std::move(t));
+            out.reserve(a.size());
+            for (const Value& e : a) {
+                T t{};
+                SetResult r = ValueTraits<T>::unbox(e, t);
+                if (r != SetResult::Ok)
+                    return SetResult::WrongType;
+                out.push_back(std::move(t));
+            }
+            return SetResult::Ok;
         }
-        return SetResult::Ok;
     }
 };
 
@@ -307,6 +364,25 @@ public:
             SetResult r = ValueTraits<T>::unbox(v, t);
             if (r == SetResult::Ok)
                 (static_cast<C&>(o).*setter)(std::move(t));
+            return r;
+        };
+        m_table.add(QString::fromLatin1(key), std::move(a));
+        return *this;
+    }
+
+    // A list of objects whose entries nothing else refers to: an empty entry is left out and
+    // logged instead of refusing the list.
+    template <class R, class A>
+    KeyTableBuilder& listDroppingHoles(const char* key, R (C::*getter)() const, void (C::*setter)(A))
+    {
+        using List = std::decay_t<A>;
+        KeyAccessor a;
+        a.get = [getter](const Object& o) { return ValueTraits<std::decay_t<R>>::box((static_cast<const C&>(o).*getter)()); };
+        a.set = [setter, key](Object& o, const Value& v) {
+            List list;
+            const SetResult r = unboxObjectList(v, list, ListHoles::Drop, C::staticClassName(), QString::fromLatin1(key));
+            if (r == SetResult::Ok)
+                (static_cast<C&>(o).*setter)(std::move(list));
             return r;
         };
         m_table.add(QString::fromLatin1(key), std::move(a));

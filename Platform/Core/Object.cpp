@@ -67,26 +67,35 @@ Value Object::valueForKey(const QString& key) const
 
 bool Object::setValueForKey(const Value& value, const QString& key)
 {
+    return writeValue(value, key) == SetResult::Ok;
+}
+
+SetResult Object::writeValue(const Value& value, const QString& key)
+{
     const KeyAccessor* a = keyTable().find(key);
     if (!a)
-        return setValueForUndefinedKey(value, key);
+        return setValueForUndefinedKey(value, key) ? SetResult::Ok : SetResult::WrongType;
     if (!a->set) {
         qCWarning(lcObject).noquote() << description() << "key" << key << "is read-only";
-        return false;
+        return SetResult::ReadOnly;
     }
-    switch (a->set(*this, value)) {
+    const SetResult result = a->set(*this, value);
+    switch (result) {
     case SetResult::Ok:
-        return true;
+        break;
     case SetResult::NilForScalar:
-        return setNilValueForKey(key);
+        return setNilValueForKey(key) ? SetResult::Ok : SetResult::NilForScalar;
     case SetResult::WrongType:
         qCWarning(lcObject).noquote() << description() << "refused" << value.debugString() << "for key" << key;
-        return false;
+        break;
     case SetResult::ReadOnly:
         qCWarning(lcObject).noquote() << description() << "key" << key << "is read-only";
-        return false;
+        break;
+    case SetResult::EmptyEntry:
+        qCWarning(lcObject).noquote() << description() << "refused a list with an empty entry for key" << key;
+        break;
     }
-    return false;
+    return result;
 }
 
 bool Object::hasKey(const QString& key) const
@@ -181,7 +190,14 @@ void Object::decoder(KeyedUnarchiver& coder, const QString& key)
     Value v = coder.decodeValue(key);
     if (coder.failed())
         return;
-    if (!setValueForKey(v, key))
+    const SetResult result = writeValue(v, key);
+    if (result == SetResult::Ok)
+        return;
+    if (result == SetResult::EmptyEntry)
+        coder.fail(QStringLiteral("%1 refused the list for the key \"%2\": its entry %3 is empty")
+                       .arg(className(), key)
+                       .arg(firstEmptyEntry(v)));
+    else
         coder.fail(QStringLiteral("%1 refused the value %2 for the key \"%3\"")
                        .arg(className(), v.debugString(), key));
 }

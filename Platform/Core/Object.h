@@ -116,6 +116,8 @@ public:
 
 private:
     void notify(const QString& key, ChangePhase phase);
+    // setValueForKey, telling why a value was not taken.
+    SetResult writeValue(const Value& value, const QString& key);
 
     mutable std::mutex m_observersMutex;
     std::shared_ptr<Observation::List> m_observers;

@@ -110,11 +110,30 @@ const pf::KeyTable& MediaItem::staticKeyTable()
 MediaItem::MediaItem() = default;
 MediaItem::~MediaItem() = default;
 
-PF_LOCKED_PROPERTY(MediaItem, QString, path, setPath, m_path)
+PF_LOCKED_SETTER(MediaItem, QString, setPath, m_path)
 PF_LOCKED_PROPERTY(MediaItem, QString, name, setName, m_name)
 PF_LOCKED_PROPERTY(MediaItem, QImage, image, setImage, m_image)
 PF_LOCKED_PROPERTY(MediaItem, QString, itemPathName, setItemPathName, m_itemPathName)
 PF_LOCKED_PROPERTY(MediaItem, std::shared_ptr<TQMovie>, tqmovie, setTqmovie, m_tqmovie)
+
+QString MediaItem::path() const
+{
+    if (!linkProblem().isNull())
+        return {};
+    std::lock_guard guard(m_lock);
+    return m_path;
+}
+
+QString MediaItem::linkProblem() const
+{
+    QString folder, file;
+    {
+        std::lock_guard guard(m_lock);
+        folder = m_projectFolder;
+        file = m_path;
+    }
+    return FileManagerExtention::symbolicLinkProblem(itemName(), folder, file);
+}
 
 // Import.
 
@@ -273,10 +292,19 @@ bool MediaItem::saveSourceAtPath(const QString& folder, QString* problem) const
             *problem = reason;
         return false;
     };
-    const QString source = path();
+    QString source;
+    bool inProject = false;
+    {
+        std::lock_guard guard(m_lock);
+        source = m_path;
+        inProject = !m_projectFolder.isEmpty();
+    }
     const QString copyName = itemPathName();
     if (!isValidItemPathName(copyName))
         return fail(QStringLiteral("%1: its copy has no valid name").arg(itemName()));
+    const QString link = linkProblem();
+    if (!link.isNull())
+        return fail(link);
     const QString destination = QDir(folder).filePath(copyName);
     const QFileInfo target(destination);
     if (target.exists() || target.isSymLink())
@@ -285,12 +313,13 @@ bool MediaItem::saveSourceAtPath(const QString& folder, QString* problem) const
         return fail(QStringLiteral("%1: the audio file is missing (%2)").arg(itemName(), source));
     FileManagerExtention::createDirectoryAtPathIfCan(folder);
     QString reason;
-    if (!FileManagerExtention::linkOrCopyFile(source, destination, &reason))
+    const auto links = inProject ? FileManagerExtention::Links::Refuse : FileManagerExtention::Links::Follow;
+    if (!FileManagerExtention::linkOrCopyFile(source, destination, &reason, links))
         return fail(QStringLiteral("%1: it could not be kept in the project (%2)").arg(itemName(), reason));
     return true;
 }
 
-void MediaItem::loadSourceAtPath(const QString& folder)
+void MediaItem::loadSourceAtPath(const QString& folder, QStringList* problems)
 {
     const QString copyName = itemPathName();
     if (!isValidItemPathName(copyName)) {
@@ -298,7 +327,18 @@ void MediaItem::loadSourceAtPath(const QString& folder)
         setPath({});
         return;
     }
-    setPath(QDir(folder).filePath(copyName));
+    {
+        std::lock_guard guard(m_lock);
+        m_path = QDir(folder).filePath(copyName);
+        // The folder is the project's "slideshow-audio"; links are looked for from the project on.
+        m_projectFolder = QFileInfo(folder).path();
+    }
+    const QString link = linkProblem();
+    if (!link.isNull()) {
+        qCWarning(lcMediaItem).noquote() << link;
+        if (problems)
+            problems->append(link);
+    }
 }
 
 // Archiving.

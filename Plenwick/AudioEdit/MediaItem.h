@@ -52,7 +52,8 @@ public:
     // 1 s. New records over the items' engine movies; the items are not changed.
     static TQMovie::MovieList getTqMovies(const ItemList& items, fftime duration);
 
-    // The file in use: the imported file, or after a load the copy in the project folder.
+    // The file in use: the imported file, or after a load the copy in the project folder; null
+    // while that copy is a symbolic link.
     QString path() const;
     void setPath(QString path);
     // The imported file's name without its extension.
@@ -85,10 +86,12 @@ public:
     // Links the file into the folder (a project's "slideshow-audio") under the copy's name, or
     // copies it when linking fails; nothing to do when the copy is already there. Answers false,
     // with the reason, when the copy is not there afterwards: the file is missing, the copy's
-    // name is not valid, or linking and copying failed. `path` does not change.
+    // name is not valid, a project's copy is a symbolic link (what it points at is not read), or
+    // linking and copying failed. `path` does not change.
     bool saveSourceAtPath(const QString& folder, QString* problem = nullptr) const;
-    // Points `path` at the copy in the folder, whether or not it is there.
-    void loadSourceAtPath(const QString& folder);
+    // Points `path` at the copy in the folder (a project's "slideshow-audio"), whether or not it
+    // is there; a copy reached through a symbolic link is reported and not opened.
+    void loadSourceAtPath(const QString& folder, QStringList* problems = nullptr);
 
     void encodeWithCoder(pf::KeyedArchiver& coder) const override;
     // Refuses an archive whose "attrs" is not a dictionary, holds a value of the wrong kind or
@@ -101,9 +104,13 @@ public:
 private:
     // Takes the archived fields from the dictionary; answers false with the reason.
     bool applyAttributes(const pf::ValueDictionary& attributes, QString* reason);
+    // Why the project's copy is not opened: a symbolic link on its way; null when it may be.
+    QString linkProblem() const;
 
     mutable std::mutex m_lock;
     QString m_path;
+    // The project folder the path points into since a load; not archived.
+    QString m_projectFolder;
     QString m_name;
     QImage m_image;
     QString m_itemPathName;

@@ -39,7 +39,12 @@ fftime ImageRenderVideo::duration() const
     if (!section)
         return 0;
     const float product = section->duration() * float(lm_default_time_base());
-    return fftime(product);
+    // Truncated toward zero; a length that is no number or beyond the longest movie would not
+    // convert (an undefined, or negative, title length).
+    const fftime longest = currentVideoMediaMaxTime();
+    if (!(product > 0))
+        return 0;
+    return product >= float(longest) ? longest : fftime(product);
 }
 
 TQMovie::MovieList ImageRenderVideo::musicTqMovies() const

@@ -462,3 +462,52 @@ TEST(KeyedArchive, ManyPicturesReadBackInPlaceAndADamagedOneFails)
     EXPECT_TRUE(pf::KeyedUnarchiver::unarchivedValue(data, &error).isNil());
     EXPECT_TRUE(error.contains(QStringLiteral("image"))) << error.toStdString();
 }
+
+TEST(KeyedArchive, EmptyEntriesOfObjectListsAreRefusedOrLeftOut)
+{
+    // An archive whose list holds "$null" where an object belongs, as a damaged or crafted file
+    // may: a list whose entries others refer to refuses the archive, one whose entries stand
+    // alone reads without the hole.
+    const struct {
+        const char* key;
+        bool refused;
+    } cases[] = { { "children", true }, { "loose", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromLatin1(c.key);
+        auto a = std::make_shared<TestNode>();
+        auto b = std::make_shared<TestNode>();
+        a->setName(QStringLiteral("a"));
+        b->setName(QStringLiteral("b"));
+        auto node = std::make_shared<TestNode>();
+        ASSERT_TRUE(node->setValueForKey(pf::Value(pf::ValueArray { pf::Value(a), pf::Value(b) }), key));
+        // The writer keeps an empty entry as the archive's "$null" reference.
+        const std::vector<std::shared_ptr<TestNode>> holed { a, nullptr, b };
+        key == QLatin1String("children") ? node->setChildren(holed) : node->setLoose(holed);
+        QString error;
+        const QByteArray data = pf::KeyedArchiver::archivedData(pf::Value(node), &error);
+        ASSERT_FALSE(data.isEmpty()) << error.toStdString();
+
+        auto back = pf::KeyedUnarchiver::unarchivedObject<TestNode>(data, &error);
+        if (c.refused) {
+            EXPECT_FALSE(back);
+            EXPECT_TRUE(error.contains(QStringLiteral("\"children\""))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("entry 1 is empty"))) << error.toStdString();
+        } else {
+            ASSERT_TRUE(back) << error.toStdString();
+            const auto list = back->loose();
+            ASSERT_EQ(list.size(), 2u);
+            EXPECT_EQ(list[0]->name(), QStringLiteral("a"));
+            EXPECT_EQ(list[1]->name(), QStringLiteral("b"));
+        }
+
+        // Written by key in memory, the same list is refused or taken without its hole.
+        auto other = std::make_shared<TestNode>();
+        const pf::Value holes(pf::ValueArray { pf::Value(a), pf::Value(), pf::Value(b) });
+        EXPECT_EQ(other->setValueForKey(holes, key), !c.refused);
+        const auto taken = other->valueForKey(key).toArray();
+        EXPECT_EQ(taken.size(), c.refused ? 0u : 2u);
+        for (const pf::Value& entry : taken)
+            EXPECT_FALSE(entry.isNil());
+    }
+}

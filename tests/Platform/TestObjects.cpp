@@ -23,6 +23,7 @@ const pf::KeyTable& TestNode::staticKeyTable()
                                           .property("data", &TestNode::data, &TestNode::setData)
                                           .property("info", &TestNode::info, &TestNode::setInfo)
                                           .property("children", &TestNode::children, &TestNode::setChildren)
+                                          .listDroppingHoles("loose", &TestNode::loose, &TestNode::setLoose)
                                           .property("parent", &TestNode::parent, &TestNode::setParent)
                                           .property("shared", &TestNode::shared, &TestNode::setShared)
                                           .build();

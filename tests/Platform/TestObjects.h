@@ -39,6 +39,9 @@ public:
     void setInfo(const pf::ValueDictionary& v) { m_info = v; }
     std::vector<std::shared_ptr<TestNode>> children() const { return m_children; }
     void setChildren(const std::vector<std::shared_ptr<TestNode>>& v) { m_children = v; }
+    // A list whose entries nothing else refers to: an empty entry is left out.
+    std::vector<std::shared_ptr<TestNode>> loose() const { return m_loose; }
+    void setLoose(const std::vector<std::shared_ptr<TestNode>>& v) { m_loose = v; }
     std::shared_ptr<TestNode> parent() const { return m_parent.lock(); }
     void setParent(const std::shared_ptr<TestNode>& v) { m_parent = v; }
     std::shared_ptr<TestNode> shared() const { return m_shared; }
@@ -62,6 +65,7 @@ private:
     QByteArray m_data;
     pf::ValueDictionary m_info;
     std::vector<std::shared_ptr<TestNode>> m_children;
+    std::vector<std::shared_ptr<TestNode>> m_loose;
     std::weak_ptr<TestNode> m_parent;
     std::shared_ptr<TestNode> m_shared;
 };

@@ -155,7 +155,7 @@ TEST(DVDResource, StartsWithTheDefaults)
 
 TEST(DVDResource, PicksTopPagesAndThePagesOfTheDisc)
 {
-    // A page is a top page with that many titles, or a sub-page (-1).
+    // A page is a top page with that many titles, a sub-page (-1) or an empty entry (-2).
     struct Case {
         const char* name;
         std::vector<int> pages;
@@ -171,12 +171,16 @@ TEST(DVDResource, PicksTopPagesAndThePagesOfTheDisc)
         { "only sub-pages give the first page", { -1, -1 }, { 0 }, { 0, 1 }, { 0, 1 } },
         { "preview keeps sub-pages", { 1, -1, 0, -1, 3 }, { 0, 4 }, { 0, 1, 3, 4 }, { 1, 3 } },
         { "a lone top page without titles is dropped from a disc with sub-pages", { 0, -1 }, { 0 }, { 1 }, { 1 } },
+        { "an empty entry is never handed out", { -2, -1 }, { 1 }, { 1 }, { 1 } },
+        { "a list of empty entries gives no page", { -2, -2 }, {}, {}, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PageSet set;
         for (int titles : c.pages) {
-            if (titles < 0)
+            if (titles == -2)
+                set.pages.push_back(nullptr);
+            else if (titles < 0)
                 set.addSub();
             else
                 set.addTop(titles);

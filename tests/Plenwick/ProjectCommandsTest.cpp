@@ -612,3 +612,100 @@ TEST_F(ProjectCommandsTest, MissingMediaAreListedAfterAnOtherwiseGoodSave)
     }
     EXPECT_EQ(archived.join(' ').toStdString(), (goneID + ' ' + items[1]->strResourceID()).toStdString());
 }
+
+TEST_F(ProjectCommandsTest, LinksInAReceivedProjectAreNeverFollowed)
+{
+    buildProject();
+    edit();
+    const QString folder = m_dir.filePath(QStringLiteral("Received.plenwick"));
+    saveAs(folder);
+    ASSERT_TRUE(m_dialogs->alerts.isEmpty()) << m_dialogs->alerts.join('\n').toStdString();
+
+    // Someone's project arrives holding links out of itself: to a private file and to a folder
+    // tree, in place of a clip's copy, a song's copy, a photo's file and a whole photo folder.
+    const QString outside = m_dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/home/.ssh")));
+    const QByteArray secretBytes("-----BEGIN PRIVATE KEY----- not for a project");
+    const QString secret = testsupport::writeFile(m_dir, QStringLiteral("outside/home/.ssh/id_rsa"), secretBytes);
+    testsupport::writeFile(m_dir, QStringLiteral("outside/home/notes.txt"), "home notes");
+    const auto replaceByLink = [](const QString& path, const QString& target) {
+        const QFileInfo info(path);
+        const bool removed = info.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        return removed && QFile::link(target, path);
+    };
+    const QString clipCopy = folder + QStringLiteral("/dvd-file/") + entriesOf(folder + QStringLiteral("/dvd-file"))[0];
+    const QString songCopy
+        = folder + QStringLiteral("/slideshow-audio/") + entriesOf(folder + QStringLiteral("/slideshow-audio"))[0];
+    const QStringList photoFolders = entriesOf(folder + QStringLiteral("/slideshow-photo"));
+    ASSERT_EQ(photoFolders.size(), 2);
+    const QString photoFile
+        = folder + QStringLiteral("/slideshow-photo/") + photoFolders[0] + QStringLiteral("/Source");
+    const QString photoFolder = folder + QStringLiteral("/slideshow-photo/") + photoFolders[1];
+    ASSERT_TRUE(replaceByLink(clipCopy, secret));
+    ASSERT_TRUE(replaceByLink(songCopy, secret));
+    ASSERT_TRUE(replaceByLink(photoFile, secret));
+    ASSERT_TRUE(replaceByLink(photoFolder, outside + QStringLiteral("/home")));
+
+    // Opened, nothing is read through the links.
+    m_delegate->openNewProject();
+    const auto opened = ProjectFolder::prepare(folder);
+    ASSERT_TRUE(opened.error.isEmpty()) << opened.error.toStdString();
+    const QString loadProblems = opened.problems.join('\n');
+    for (const QString& link : { clipCopy, songCopy })
+        EXPECT_TRUE(loadProblems.contains(link + QStringLiteral(" in the project is a symbolic link")))
+            << loadProblems.toStdString();
+    m_dialogs->openPaths.append(folder);
+    m_delegate->openExistProjectAction();
+    m_delegate->waitForProjectWork();
+    ASSERT_TRUE(m_dialogs->alerts.isEmpty()) << m_dialogs->alerts.join('\n').toStdString();
+    const auto resources = m_delegate->dateResource()->sectionDataResourceArray();
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_TRUE(resources[0]->fileSource()->path().isEmpty());
+    EXPECT_TRUE(resources[1]->imageSource()->aryAudios().value().at(0)->path().isEmpty());
+    for (const auto& item : photos()) {
+        item->setBLoadSource(true);
+        EXPECT_FALSE(item->imageSource()) << item->strHashID().toStdString();
+        item->setBLoadSource(false);
+    }
+
+    // Saved over itself: the links are reported, and the new folder holds neither them nor
+    // anything they point at.
+    edit();
+    m_delegate->saveProjectAction();
+    m_delegate->waitForProjectWork();
+    ASSERT_EQ(m_dialogs->alerts.size(), 1);
+    const QString report = m_dialogs->alerts[0];
+    for (const QString& link : { clipCopy, songCopy, photoFile, photoFolder })
+        EXPECT_TRUE(report.contains(link + QStringLiteral(" in the project is a symbolic link")))
+            << link.toStdString() << "\n"
+            << report.toStdString();
+    QDirIterator all(
+        folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString path = all.next();
+        EXPECT_FALSE(all.fileInfo().isSymLink()) << path.toStdString();
+        EXPECT_NE(all.fileName(), QStringLiteral("notes.txt")) << path.toStdString();
+        QFile file(path);
+        if (all.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(file.readAll().contains("PRIVATE KEY")) << path.toStdString();
+    }
+    // The photo whose file was a link keeps its folder; the linked folder is gone.
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/slideshow-photo/") + photoFolders[0]).isDir());
+    EXPECT_FALSE(QFileInfo::exists(photoFolder));
+    // What the links pointed at is untouched, and not linked into the project either.
+    QFile key(secret);
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_EQ(key.readAll(), secretBytes);
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/home/notes.txt")));
+
+    // A whole folder of the project that is a link is named as such.
+    const QString audioFolder = folder + QStringLiteral("/slideshow-audio");
+    QDir(audioFolder).removeRecursively();
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/home"), audioFolder));
+    const auto relinked = ProjectFolder::prepare(folder);
+    EXPECT_TRUE(relinked.problems.join('\n').contains(QStringLiteral("“slideshow-audio” is a symbolic link")))
+        << relinked.problems.join('\n').toStdString();
+}

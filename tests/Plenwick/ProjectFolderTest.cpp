@@ -1,6 +1,9 @@
+#include "AppExtention/Convert/BackPictureItem.h"
+#include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDPageData.h"
+#include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
@@ -9,14 +12,18 @@
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Convert/ProjectFolder.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/SubtitleFile.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/FileManagerExtention.h"
 
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 #include "Korrafin/Movie/LMMovieImage.h"
 
 #include "ProjectModelFixtures.h"
+
+#include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +63,40 @@ std::vector<float> soundAt(LMFFMovie& movie, fftime time)
     return sound;
 }
 
+// Writes the archive's "$null" reference over an entry of the list that the first object holding
+// the key keeps under it, as a damaged or crafted project file may hold.
+testing::AssertionResult punchHole(const QString& archive, const QString& key, int index)
+{
+    const QString script = QStringLiteral(R"(
+import plistlib, sys
+path, key, index = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with open(path, 'rb') as f:
+    p = plistlib.load(f)
+objs = p['$objects']
+owner = next(o for o in objs if isinstance(o, dict) and key in o)
+objs[owner[key].data]['NS.objects'][index] = plistlib.UID(0)
+with open(path, 'wb') as f:
+    plistlib.dump(p, f, fmt=plistlib.FMT_BINARY)
+)");
+    QString out, err;
+    if (testsupport::runTool(QStringLiteral("python3"),
+            { QStringLiteral("-c"), script, archive, key, QString::number(index) }, &out, &err)
+        != 0)
+        return testing::AssertionFailure() << err.toStdString();
+    return testing::AssertionSuccess();
+}
+
+std::shared_ptr<BackPictureItem> solidPicture(const QColor& color)
+{
+    QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    auto picture = std::make_shared<BackPictureItem>();
+    picture->setPath(QStringLiteral("/photos/%1.png").arg(color.name()));
+    picture->setPreviewImage16_9(image);
+    picture->setPreviewImage4_3(image);
+    return picture;
+}
+
 class ProjectFolderTest : public ProjectModelTest {
 protected:
     void SetUp() override
@@ -93,8 +134,7 @@ protected:
         // The second track, as the video sheet picks it.
         m_tones->setAudioTreamTag(1);
         movie->engineMovie()->setSelectAudioStreams(std::set<int64_t> {1});
-        ASSERT_TRUE(movie->engineMovie()->openSubtitle(m_subtitle));
-        movie->setSubtitlePath(m_subtitle);
+        ASSERT_TRUE(SubtitleFile::choose(*movie, m_subtitle));
 
         auto pageData = std::make_shared<DVDPageData>();
         pageData->setName(QStringLiteral("Main"));
@@ -143,9 +183,12 @@ TEST_F(ProjectFolderTest, ReopensWithEveryEditAfterTheOriginalsAreGone)
     ASSERT_TRUE(saved.written) << saved.error.toStdString();
     EXPECT_TRUE(saved.problems.isEmpty()) << saved.problems.join('\n').toStdString();
     const QString dvdFiles = m_folder + QStringLiteral("/dvd-file");
-    EXPECT_EQ(inodes(dvdFiles).size(), 4u);
+    // The four media and the subtitle's UTF-8 copy.
+    EXPECT_EQ(inodes(dvdFiles).size(), 5u);
     EXPECT_TRUE(QFileInfo(m_folder + QStringLiteral("/slideshow-photo")).isDir());
     ASSERT_TRUE(QDir(m_dir.filePath(QStringLiteral("sources"))).removeRecursively());
+    ASSERT_TRUE(QFile::remove(m_subtitle));
+    FileManagerExtention::removeTempFile(QStringLiteral("open-Subtitle-Path"));
 
     // Open into a fresh delegate on a background thread, as the application does.
     auto opened = otherDelegate();
@@ -378,8 +421,10 @@ TEST_F(ProjectFolderTest, ReportsWhatCannotBeRestored)
     EXPECT_TRUE(savedProblems.contains(QStringLiteral("chapters.mkv"))) << savedProblems.toStdString();
     EXPECT_TRUE(savedProblems.contains(QStringLiteral("music.m4a"))) << savedProblems.toStdString();
 
-    // Reopened without them and without the subtitle file, each is reported; the rest opens.
+    // Reopened without them and without the subtitle (the file and the project's copy), each is
+    // reported; the rest opens.
     QFile::remove(m_subtitle);
+    ASSERT_TRUE(QFile::remove(m_tones->tqmovie()->subtitleCopy()->savedFilePathInFolder(m_folder)));
     auto opened = otherDelegate();
     AppDelegate::setShared(opened);
     const auto loaded = ProjectFolder::load(m_folder, *opened);
@@ -394,4 +439,67 @@ TEST_F(ProjectFolderTest, ReportsWhatCannotBeRestored)
     EXPECT_FALSE(entries[1]->tqmovie());
     // The entry without a movie keeps its stored edits for the next save.
     EXPECT_FALSE(entries[1]->movieAttributes().empty());
+}
+
+TEST_F(ProjectFolderTest, EmptyEntriesInArchivedListsAreLeftOutOrRefused)
+{
+    // One page with a static text over a slideshow of red, green and blue pictures.
+    auto slideshow = BackgroundRenderData::defaultMenuDrawer();
+    slideshow->setEveryImageDuration(3.0);
+    slideshow->setEveryRenderDuration(0.8);
+    slideshow->setImageItemArray({ solidPicture(Qt::red), solidPicture(Qt::green), solidPicture(Qt::blue) });
+    auto page = std::make_shared<DVDPage>();
+    page->setMenu_drawer(slideshow);
+    page->setUse_menu_drawer(true);
+    auto caption = std::make_shared<DVDPageItem>();
+    caption->setType(DVDPageItem::StaticText);
+    caption->setTextSource(std::make_shared<EffectTextImage>());
+    caption->setFrame(QRectF(10, 400, 100, 40));
+    page->setItemArray({ caption });
+    m_delegate->dvd()->setPageArray({ page });
+    const QString archive = m_folder + QStringLiteral("/project.data");
+
+    const struct {
+        const char* what;
+        const char* key;
+        bool loads;
+    } cases[] = {
+        // Nothing refers to a picture: the slideshow goes on with the others.
+        { "a slideshow picture", "imageItemArray", true },
+        // Pages and items are referred to from elsewhere: the archive lost part of the project.
+        { "a menu page", "pageArray", false },
+        { "an item of a page", "itemArray", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ProjectFolder::save(m_folder, roots()).written);
+        ASSERT_TRUE(punchHole(archive, QString::fromLatin1(c.key), c.loads ? 1 : 0));
+        auto opened = otherDelegate();
+        AppDelegate::setShared(opened);
+        const auto loaded = ProjectFolder::load(m_folder, *opened);
+        AppDelegate::setShared(m_delegate);
+        if (!c.loads) {
+            EXPECT_FALSE(loaded.loaded);
+            EXPECT_TRUE(loaded.error.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.key))))
+                << loaded.error.toStdString();
+            EXPECT_TRUE(loaded.error.contains(QStringLiteral("empty"))) << loaded.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+        AppDelegate::setShared(opened);
+        const auto dvd = opened->dvd();
+        for (const auto& pages : { dvd->pageArray(), dvd->noSubMenuArray(), dvd->pageArrayForPreview() }) {
+            ASSERT_EQ(pages.size(), 1u);
+            ASSERT_TRUE(pages[0]);
+        }
+        const auto back = dvd->pageArray()[0];
+        const auto pictures = back->menu_drawer()->imageItemArray();
+        ASSERT_EQ(pictures.size(), 2u);
+        EXPECT_TRUE(pictures[0] && pictures[1]);
+        // The page draws, the first picture and then the one after the hole.
+        const auto centre = [&](int64_t time) { return back->imageAtTime(time).pixelColor(427, 240); };
+        EXPECT_EQ(centre(0), QColor(Qt::red));
+        EXPECT_EQ(centre(4 * kSecond), QColor(Qt::blue));
+        AppDelegate::setShared(m_delegate);
+    }
 }

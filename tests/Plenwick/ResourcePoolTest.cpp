@@ -244,7 +244,7 @@ TEST_F(ResourcePool, DuplicationLinksAcrossSourcesOnly)
 
 // A folder holding more than plain files still arrives whole: its subfolders linked, a link
 // inside it copied as what it points at.
-TEST_F(ResourcePool, DuplicationKeepsSubfoldersAndLinksInside)
+TEST_F(ResourcePool, DuplicationKeepsSubfoldersAndLeavesLinksOut)
 {
     const QString photo = userFile(QStringLiteral("b.jpg"), "y");
     ResourcePool::Recorder record;
@@ -259,17 +259,55 @@ TEST_F(ResourcePool, DuplicationKeepsSubfoldersAndLinksInside)
     KZResourcePool::update(saveDir, KZSourceMedi, KZResourceImage);
     const auto save = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
 
-    ASSERT_TRUE(KZResourcePool::duplicateResource(record.resourceID, save));
+    QStringList skipped;
+    ASSERT_TRUE(KZResourcePool::duplicateResource(record.resourceID, save, &skipped));
+    EXPECT_TRUE(skipped.isEmpty());
     const QString copied = saveDir + QLatin1Char('/') + record.hashID;
     EXPECT_EQ(bytesOf(copied + QStringLiteral("/Kept")), QByteArray("y"));
     EXPECT_EQ(bytesOf(copied + QStringLiteral("/sub/Deep")), QByteArray("deep"));
 
-    ASSERT_TRUE(QFile::link(source + QStringLiteral("/Kept"), source + QStringLiteral("/Alias")));
+    // Links inside a resource's folder, to a file and to a folder tree outside it, as a project
+    // someone sent may hold: never followed, left out and named; the rest is kept.
+    const QString secret = userFile(QStringLiteral("secret"), "private key");
+    const QString tree = m_dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/inner")));
+    testsupport::writeFile(m_dir, QStringLiteral("home/inner/file"), "home file");
+    ASSERT_TRUE(QFile::link(secret, source + QStringLiteral("/Alias")));
+    ASSERT_TRUE(QFile::link(tree, source + QStringLiteral("/sub/Home")));
     ASSERT_TRUE(QDir(copied).removeRecursively());
-    ASSERT_TRUE(KZResourcePool::duplicateResource(record.resourceID, save));
-    EXPECT_EQ(bytesOf(copied + QStringLiteral("/Alias")), QByteArray("y"));
+    skipped.clear();
+    ASSERT_TRUE(KZResourcePool::duplicateResource(record.resourceID, save, &skipped));
+    EXPECT_EQ(bytesOf(copied + QStringLiteral("/Kept")), QByteArray("y"));
     EXPECT_EQ(bytesOf(copied + QStringLiteral("/sub/Deep")), QByteArray("deep"));
-    EXPECT_FALSE(QFileInfo(copied + QStringLiteral("/Alias")).isSymLink());
+    for (const QString& name : { QStringLiteral("/Alias"), QStringLiteral("/sub/Home") }) {
+        EXPECT_FALSE(QFileInfo::exists(copied + name)) << name.toStdString();
+        EXPECT_FALSE(QFileInfo(copied + name).isSymLink()) << name.toStdString();
+    }
+    skipped.sort();
+    EXPECT_EQ(skipped, (QStringList { source + QStringLiteral("/Alias"), source + QStringLiteral("/sub/Home") }));
+
+    // A resource folder that is itself a link is not duplicated at all.
+    ASSERT_TRUE(QDir(copied).removeRecursively());
+    ASSERT_TRUE(QDir(source).removeRecursively());
+    ASSERT_TRUE(QFile::link(tree, source));
+    skipped.clear();
+    EXPECT_FALSE(KZResourcePool::duplicateResource(record.resourceID, save, &skipped));
+    EXPECT_EQ(skipped, QStringList { source });
+    EXPECT_FALSE(QFileInfo::exists(copied));
+    EXPECT_FALSE(QFileInfo(copied).isSymLink());
+}
+
+TEST_F(ResourcePool, APoolFolderThatIsALinkIsNotTaken)
+{
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString linked = m_dir.filePath(QStringLiteral("linked-photos"));
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    KZResourcePool::update(poolDir(), KZSourceProj, KZResourceImage);
+    KZResourcePool::update(linked, KZSourceProj, KZResourceImage);
+    EXPECT_TRUE(KZResourcePool::resourcePoolOfSource(KZSourceProj, KZResourceImage)->strDir().isEmpty());
+    EXPECT_TRUE(KZResourcePool::resourceDirOf(QStringLiteral("PI12")).isEmpty());
+    KZResourcePool::update({}, KZSourceProj, KZResourceImage);
 }
 
 TEST_F(ResourcePool, ImportsFromManyThreadsWhilePoolsAreRegistered)

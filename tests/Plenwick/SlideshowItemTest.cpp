@@ -587,6 +587,16 @@ TEST(SlideshowItemArchive, DamagedLengthsStayFinite)
         { "animate infinite",
             { { KZSlideshowItem::kNSCodingSlideshowAnimate, std::numeric_limits<float>::infinity() } }, 4, 3, 2, 19 },
         { "transition NaN", { { KZSlideshowItem::kNSCodingTransition, kNaN } }, 4, 3, 2, 19 },
+        // Longer than any slideshow plays (10 hours): a title of that length would not convert.
+        { "display beyond a slideshow", { { KZSlideshowItem::kNSCodingSlideshowDisplay, 1e30f } }, 4, 3, 2, 19 },
+        { "animate beyond a slideshow", { { KZSlideshowItem::kNSCodingSlideshowAnimate, 5e6f } }, 4, 3, 2, 19 },
+        { "transition beyond a slideshow", { { KZSlideshowItem::kNSCodingTransition, 36001.0f } }, 4, 3, 2, 19 },
+        { "ten hours", { { KZSlideshowItem::kNSCodingTransition, 36000.0f } }, 4, 3, 36000, 19 },
+        // A photo lost from the list ("$null") leaves the others.
+        { "a lost photo",
+            { { KZSlideshowItem::kNSCodingItems,
+                pf::ValueArray { pf::Value(photo("1")), pf::Value(), pf::Value(photo("3")) } } },
+            4, 3, 2, 15 },
         { "no lengths",
             { { KZSlideshowItem::kNSCodingSlideshowDisplay, pf::Value() },
                 { KZSlideshowItem::kNSCodingSlideshowAnimate, pf::Value() },

@@ -999,6 +999,26 @@ TEST(TimelineItem, DamagedArchivesReadBackWithFiniteLengths)
     }
 }
 
+TEST(TimelineItem, ATimelineLongerThanASlideshowPlaysItsFirstTenHours)
+{
+    // Segments each of a length an archive may hold, which together play longer than the engine's
+    // longest movie: the timeline's length, which becomes the title's, stops there.
+    Draws draws;
+    auto source = timelineOfCounts(draws, { 3, 3 });
+    for (const auto& item : source->aryItems())
+        item->setDSlideshowDisplay(KZSlideshowItem::kMaxLength);
+    auto forged = std::make_shared<ForgedTimeline>();
+    forged->fields[KZTimelineItem::kNSCodingItems] = segmentsValue(source->aryItems());
+    MessageLog log;
+    const auto back = restored(archived(forged));
+    ASSERT_TRUE(back);
+    EXPECT_GT(back->aryItems()[0]->duration(), KZSlideshowItem::kMaxLength);
+    EXPECT_EQ(back->dDuration(), KZSlideshowItem::kMaxLength);
+    back->update(1e9f);
+    EXPECT_EQ(back->dDuration(), KZSlideshowItem::kMaxLength);
+    EXPECT_EQ(back->dNowTime(), KZSlideshowItem::kMaxLength);
+}
+
 TEST(TimelineItem, ASegmentOfNoNumberLengthLeavesTheTimelineAFiniteLength)
 {
     Draws draws;

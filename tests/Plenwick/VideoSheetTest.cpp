@@ -4,16 +4,22 @@
 #include "Controller/VideoEditWindowController.h"
 
 #include "AppExtention/Convert/DVDPageData.h"
+#include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/MovieTrimItem.h"
+#include "AppExtention/Convert/ProjectFolder.h"
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Convert/VideoEditPlayer.h"
+#include "AppExtention/Function/FileManagerExtention.h"
 #include "Controller/MainWindowWidgetController.h"
 #include "Controller/VideoEdit/VideoEditTransformers.h"
 #include "Controller/VideoEdit/WaterMarkTextViewController.h"
+#include "DVDProduction/DVDChapterVideo.h"
+#include "DVDProduction/DVDTitleVideo.h"
+#include "DVDProduction/MakeDVDVideo.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/VideoEditView/MenuPictureShowView.h"
 #include "View/VideoEditView/VEMoviePlayerDisplayView.h"
@@ -25,12 +31,16 @@
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
+#include "Korrafin/Movie/LMMovieImage.h"
 #include "Korrafin/Movie/LMMovieImageInterface.h"
+
+#include "DVDLibrary/DVDLibrary.h"
 
 #include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -43,6 +53,9 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <atomic>
+#include <thread>
 
 using namespace listfixtures;
 using namespace modelfixtures;
@@ -899,6 +912,228 @@ TEST_F(VideoSheet, OpeningSubtitlesFromTheListAndThePanel)
     m_sheet->setSubtitlePath(broken);
     EXPECT_FALSE(m_sheet->movie()->hasSubtitle());
     EXPECT_EQ(m_sheet->subtitlePath(), broken);
+}
+
+namespace {
+
+// 4 s of plain grey with a tone: a subtitle's text is all that marks a frame.
+QString greyClip()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("subtitle_grey.mkv"),
+        { "-f", "lavfi", "-i", "color=c=gray:s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4", "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+}
+
+// Picks an entry of a pop-up as a user does with the keyboard: opens it, walks to the entry and
+// presses Return.
+void pick(QComboBox* box, const QString& text)
+{
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return view->isVisible(); }));
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int step = 0; step < row; ++step)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    pf::MainThread::processEvents();
+}
+
+// The subtitle text the engine movie draws at the time.
+QString cueAt(LMFFMovie& engine, double at)
+{
+    QString text;
+    engine.setExportMovie(false);
+    engine.seek(fftime(std::llround(at * kSecond)));
+    engine.decodeImageAtTime(
+        kLMCurrentTimeMarker,
+        [&](const auto& image) {
+            if (auto frame = std::dynamic_pointer_cast<LMMovieImage>(image))
+                text = frame->subtitleCurrentString();
+        },
+        true);
+    return text;
+}
+
+// The encoded title's frame at the time, in grey.
+QImage frameAt(const QString& title, double at, const QTemporaryDir& dir)
+{
+    const QString picture = dir.filePath(QStringLiteral("frame-%1.pgm").arg(at));
+    if (testsupport::runTool(QStringLiteral("ffmpeg"),
+            { "-v", "error", "-y", "-i", title, "-ss", QString::number(at), "-frames:v", "1", "-pix_fmt", "gray",
+                picture })
+        != 0)
+        return {};
+    return QImage(picture);
+}
+
+// How many pixels of the lower half, where subtitles go, differ clearly between two frames.
+int differingPixels(const QImage& frame, const QImage& reference)
+{
+    if (frame.isNull() || frame.size() != reference.size())
+        return -1;
+    int differing = 0;
+    for (int y = frame.height() / 2; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x)
+            differing += std::abs(qGray(frame.pixel(x, y)) - qGray(reference.pixel(x, y))) > 60;
+    }
+    return differing;
+}
+
+struct Cue {
+    double from, to;
+    QString text;
+};
+
+} // namespace
+
+// A subtitle that is not UTF-8, chosen in the sheet in its encoding, is kept with the project:
+// it survives saving, quitting (the model and the original file gone) and reopening, with every
+// cue in the sheet, the menu's title picture and the disc. A project saved before copies were
+// kept reopens its subtitle from the chosen file in the stored encoding.
+TEST_F(VideoSheet, SubtitlesInTheirEncodingSurviveSaveQuitAndReopen)
+{
+    const std::vector<Cue> latinCues { { 0.3, 1.1, QStringLiteral("Café au lait") },
+        { 1.5, 2.1, QStringLiteral("plain words") }, { 2.7, 3.5, QStringLiteral("Crème brûlée") } };
+    const std::vector<Cue> japaneseCues { { 0.3, 1.1, QStringLiteral("日本語の字幕") },
+        { 1.5, 2.1, QStringLiteral("plain words") }, { 2.7, 3.5, QStringLiteral("さようなら") } };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* encoding;
+        const std::vector<Cue>& cues;
+        bool olderProject;
+    } cases[] = {
+        { "Latin 1",
+            "1\n00:00:00,300 --> 00:00:01,100\nCaf\xe9 au lait\n\n2\n00:00:01,500 --> 00:00:02,100\nplain words\n\n"
+            "3\n00:00:02,700 --> 00:00:03,500\nCr\xe8me br\xfbl\xe9"
+            "e\n\n",
+            "Western (ISO Latin 1)", latinCues, false },
+        { "Shift JIS",
+            "1\n00:00:00,300 --> 00:00:01,100\n\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x8e\x9a\x96\x8b\n\n"
+            "2\n00:00:01,500 --> 00:00:02,100\nplain words\n\n"
+            "3\n00:00:02,700 --> 00:00:03,500\n\x82\xb3\x82\xe6\x82\xa4\x82\xc8\x82\xe7\n\n",
+            "Japanese (Shift JIS)", japaneseCues, false },
+        { "Shift JIS, saved before copies were kept",
+            "1\n00:00:00,300 --> 00:00:01,100\n\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x8e\x9a\x96\x8b\n\n"
+            "2\n00:00:01,500 --> 00:00:02,100\nplain words\n\n"
+            "3\n00:00:02,700 --> 00:00:03,500\n\x82\xb3\x82\xe6\x82\xa4\x82\xc8\x82\xe7\n\n",
+            "Japanese (Shift JIS)", japaneseCues, true },
+    };
+    const QString clipPath = greyClip();
+    ASSERT_FALSE(clipPath.isEmpty());
+    const auto expectEveryCue = [](LMFFMovie& engine, const std::vector<Cue>& cues, const char* where) {
+        for (const Cue& cue : cues) {
+            EXPECT_EQ(cueAt(engine, (cue.from + cue.to) / 2), cue.text) << where << " at " << cue.from;
+            EXPECT_EQ(cueAt(engine, cue.to + 0.2), QString()) << where << " after " << cue.from;
+        }
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case is a project of its own.
+        m_delegate->setDvd(std::make_shared<DVDResource>());
+        m_delegate->setDateResource(std::make_shared<DataResource>());
+        QTemporaryDir dir;
+        const QString subtitle = testsupport::writeFile(dir, QStringLiteral("words.srt"), c.bytes);
+        auto clip = open(clipPath);
+        ASSERT_TRUE(clip);
+
+        // Chosen as a user does: the encoding first, then the file through "Load Subtitle".
+        QTest::mouseClick(m_sheet->control<QPushButton>(QStringLiteral("editSegment3")), Qt::LeftButton);
+        pick(m_sheet->control<QComboBox>(QStringLiteral("subtitleEncoding")), QString::fromLatin1(c.encoding));
+        m_fileAnswer = subtitle;
+        pick(m_sheet->control<QComboBox>(QStringLiteral("subtitlePathButton")), QStringLiteral("Load Subtitle"));
+        ASSERT_EQ(m_sheet->subtitlePath(), subtitle);
+        ASSERT_TRUE(m_sheet->movie()->hasSubtitle());
+        expectEveryCue(*m_sheet->movie(), c.cues, "sheet");
+        m_sheet->doneVideoEdit();
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return !m_sheet->window()->isVisible(); }));
+
+        // The menu's title picture plays the clip on an engine of its own, with the subtitle.
+        const auto pictured = DVDPageItem::moviesWithOwnEngines(DVDPageItem::getTQMovieForMedias({ clip }));
+        ASSERT_FALSE(pictured.empty());
+        ASSERT_NE(pictured[0]->engineMovie(), clip->tqmovie()->engineMovie());
+        expectEveryCue(*pictured[0]->engineMovie(), c.cues, "menu picture");
+
+        if (c.olderProject)
+            clip->tqmovie()->setSubtitleCopy(nullptr);
+        const QString folder = dir.filePath(QStringLiteral("Subtitled.plenwick"));
+        const auto saved = ProjectFolder::saveReplacing(folder, { m_delegate->dateResource(), m_delegate->dvd() });
+        ASSERT_TRUE(saved.saved) << ProjectFolder::failureText(saved).toStdString();
+        EXPECT_TRUE(saved.problems.isEmpty()) << saved.problems.join('\n').toStdString();
+
+        // Quit: the model goes, and so do the work folder's copies; the original goes too, but
+        // for the older project, which has nothing else.
+        clip.reset();
+        m_delegate->setDvd(std::make_shared<DVDResource>());
+        m_delegate->setDateResource(std::make_shared<DataResource>());
+        FileManagerExtention::removeTempFile(QStringLiteral("open-Subtitle-Path"));
+        if (!c.olderProject)
+            ASSERT_TRUE(QFile::remove(subtitle));
+
+        const auto loaded = ProjectFolder::load(folder, *m_delegate);
+        ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+        EXPECT_TRUE(loaded.problems.isEmpty()) << loaded.problems.join('\n').toStdString();
+        const auto reopened = m_delegate->dateResource()
+                                  ->sectionDataResourceArray()
+                                  .at(0)
+                                  ->mediaSectionArray()
+                                  .at(0)
+                                  ->associatedMedia();
+        ASSERT_TRUE(reopened && reopened->tqmovie());
+
+        // The sheet shows the chosen file and encoding, and every cue.
+        show(m_delegate->dateResource()->dvdPageArray());
+        m_sheet->updateWindowWithMedia(reopened);
+        m_sheet->pause();
+        pf::MainThread::processEvents();
+        EXPECT_EQ(m_sheet->subtitlePath(), subtitle);
+        EXPECT_EQ(m_sheet->control<QComboBox>(QStringLiteral("subtitleEncoding"))->currentText(),
+            QString::fromLatin1(c.encoding));
+        ASSERT_TRUE(m_sheet->movie()->hasSubtitle());
+        expectEveryCue(*m_sheet->movie(), c.cues, "reopened sheet");
+        m_sheet->doneVideoEdit();
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return !m_sheet->window()->isVisible(); }));
+        const auto repictured = DVDPageItem::moviesWithOwnEngines(DVDPageItem::getTQMovieForMedias({ reopened }));
+        ASSERT_FALSE(repictured.empty());
+        expectEveryCue(*repictured[0]->engineMovie(), c.cues, "reopened menu picture");
+        if (c.olderProject)
+            continue;
+
+        // On the disc: the title encoded as production encodes it shows text at every cue and
+        // none between them (the frame before the first cue is the blank one).
+        auto chapter = std::make_shared<production::DVDChapterVideo>();
+        chapter->setMovies(reopened->segmentMovies());
+        auto title = std::make_shared<production::DVDTitleVideo>();
+        title->setChapters({ chapter });
+        auto library = std::make_shared<DVDLibrary>();
+        library->setFormat(0);
+        library->setDvdBitrate(6000);
+        library->setNoMenu(true);
+        library->setTitles({ title });
+        MakeDVDVideo maker;
+        std::atomic<bool> done { false };
+        std::thread encode([&] {
+            maker.makeDVDVideo(library, dir.path());
+            done = true;
+        });
+        const bool ended = testsupport::processEventsUntil([&] { return done.load(); }, std::chrono::minutes(5));
+        encode.join();
+        ASSERT_TRUE(ended);
+        ASSERT_FALSE(maker.isFailed()) << maker.failureText().toStdString();
+        const QString encoded = dir.filePath(QStringLiteral("title0.dvd"));
+        const QImage blank = frameAt(encoded, c.cues.front().from / 2, dir);
+        ASSERT_FALSE(blank.isNull());
+        for (const Cue& cue : c.cues) {
+            EXPECT_GT(differingPixels(frameAt(encoded, (cue.from + cue.to) / 2, dir), blank), 50) << cue.from;
+            const int after = differingPixels(frameAt(encoded, cue.to + 0.2, dir), blank);
+            EXPECT_GE(after, 0) << cue.from;
+            EXPECT_LT(after, 10) << cue.from;
+        }
+    }
 }
 
 TEST_F(VideoSheet, SubtitleFontNameAndSizeChangeOnlyTheirPart)

@@ -32,7 +32,8 @@ const pf::KeyTable& BackgroundRenderData::staticKeyTable()
                   &BackgroundRenderData::setEveryRenderDuration)
               .property("useRenderDurAsMenuDur", &BackgroundRenderData::useRenderDurAsMenuDur,
                   &BackgroundRenderData::setUseRenderDurAsMenuDur)
-              .property(
+              // A lost picture leaves the others to show: nothing else refers to a picture.
+              .listDroppingHoles(
                   "imageItemArray", &BackgroundRenderData::imageItemArray, &BackgroundRenderData::setImageItemArray)
               .build();
     return table;

@@ -67,13 +67,35 @@ QString DVDFileSource::savedFilePathInFolder(const QString& folder) const
     return folder + QStringLiteral("/dvd-file/%1").arg(savedFileName());
 }
 
+QString DVDFileSource::linkProblem() const
+{
+    QString folder;
+    {
+        std::lock_guard lock(m_lock);
+        folder = m_projectFolder;
+    }
+    return FileManagerExtention::symbolicLinkProblem(originName(), folder, file_path());
+}
+
+QString DVDFileSource::path() const
+{
+    return linkProblem().isNull() ? file_path() : QString();
+}
+
 bool DVDFileSource::saveSourceAtPath(const QString& folder, QString* problem) const
 {
-    const QString source = path();
+    const QString source = file_path();
     const QString destination = savedFilePathInFolder(folder);
     if (!isValidSavedFileName(savedFileName())) {
         if (problem)
             *problem = QStringLiteral("%1: its copy has no valid name").arg(originName());
+        return false;
+    }
+    // A project's own copy is kept only as the plain file it is.
+    const QString link = linkProblem();
+    if (!link.isNull()) {
+        if (problem)
+            *problem = link;
         return false;
     }
     const QFileInfo sourceInfo(source);
@@ -87,16 +109,31 @@ bool DVDFileSource::saveSourceAtPath(const QString& folder, QString* problem) co
 
     QDir().mkpath(QFileInfo(destination).absolutePath());
     QString reason;
-    if (FileManagerExtention::linkOrCopyFile(source, destination, &reason))
+    const bool inProject = [&] {
+        std::lock_guard lock(m_lock);
+        return !m_projectFolder.isEmpty();
+    }();
+    const auto links = inProject ? FileManagerExtention::Links::Refuse : FileManagerExtention::Links::Follow;
+    if (FileManagerExtention::linkOrCopyFile(source, destination, &reason, links))
         return true;
     if (problem)
         *problem = QStringLiteral("%1: it could not be kept in the project (%2)").arg(originName(), reason);
     return false;
 }
 
-void DVDFileSource::loadSourceAtPath(const QString& folder)
+void DVDFileSource::loadSourceAtPath(const QString& folder, QStringList* problems)
 {
     setFile_path(savedFilePathInFolder(folder));
+    {
+        std::lock_guard lock(m_lock);
+        m_projectFolder = folder;
+    }
+    const QString link = linkProblem();
+    if (!link.isNull()) {
+        qCWarning(lcFileSource).noquote() << link;
+        if (problems)
+            problems->append(link);
+    }
 }
 
 QStringList DVDFileSource::allCoderKeys() const

@@ -32,23 +32,30 @@ public:
     void setSavedFileName(QString name);
     QString file_path() const;
     void setFile_path(QString path);
-    QString path() const { return file_path(); }
+    // Where the file is opened from; null while the project's copy is a symbolic link.
+    QString path() const;
     QString originName() const { return name(); }
 
     // <folder>/dvd-file/<savedFileName>
     QString savedFilePathInFolder(const QString& folder) const;
 
     // Links the file into the folder's "dvd-file", or copies it when linking fails. Nothing
-    // to do when the copy is already there. A missing file is reported.
+    // to do when the copy is already there. A missing file is reported, and so is a copy in a
+    // project folder that is a symbolic link: what it points at is not read.
     bool saveSourceAtPath(const QString& folder, QString* problem = nullptr) const override;
-    void loadSourceAtPath(const QString& folder) override;
+    void loadSourceAtPath(const QString& folder, QStringList* problems = nullptr) override;
 
     QStringList allCoderKeys() const override;
     bool initWithCoder(pf::KeyedUnarchiver& coder) override;
 
 private:
+    // Why the project's copy is not opened: a symbolic link on its way; null when it may be.
+    QString linkProblem() const;
+
     mutable std::mutex m_lock;
     QString m_name;
     QString m_savedFileName;
     QString m_filePath;
+    // The project folder the source points into since it was loaded; not archived.
+    QString m_projectFolder;
 };

@@ -4,6 +4,7 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/SubtitleFile.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MenuEditViewController.h"
@@ -88,10 +89,11 @@ std::shared_ptr<LMFFMovie> engineCopy(const LMFFMovie& engine)
     copy->setSelectAudioStreams(engine.selectAudioStreams());
     copy->setSelectSubtitleStreams(engine.selectSubtitleStreams());
     copy->setReversePlay(engine.isReversePlay());
+    // The engine's subtitle is a kept copy (SubtitleFile), which stays while the project is open.
     if (const auto subtitle = engine.subtitle()) {
         const auto source = subtitle->source();
         if (source && !source->path().isEmpty())
-            copy->openSubtitle(source->path());
+            SubtitleFile::open(*copy, source->path());
     }
     const auto settings = engine.cached_movie_image();
     const auto own = copy->cached_movie_image();
@@ -527,7 +529,15 @@ PF_LOCKED_PROPERTY(DVDPageItem, bool, hasShadow, setHasShadow, m_hasShadow)
 PF_LOCKED_PROPERTY(DVDPageItem, int64_t, shadowAngleValue, setShadowAngleValue, m_shadowAngleValue)
 PF_LOCKED_PROPERTY(DVDPageItem, QColor, shadowColor, setShadowColor, m_shadowColor)
 PF_LOCKED_PROPERTY(DVDPageItem, float, shadowOffsetValue, setShadowOffsetValue, m_shadowOffsetValue)
-PF_LOCKED_PROPERTY(DVDPageItem, int32_t, shadowBlursizeValue, setShadowBlursizeValue, m_shadowBlursizeValue)
+PF_LOCKED_GETTER(DVDPageItem, int32_t, shadowBlursizeValue, m_shadowBlursizeValue)
+
+void DVDPageItem::setShadowBlursizeValue(int32_t blur)
+{
+    // The shadow panel's range: the shadow's picture grows by the blur on every side, and an
+    // archive may hold any number.
+    std::lock_guard lock(m_lock);
+    m_shadowBlursizeValue = std::clamp(blur, kMinShadowBlur, kMaxShadowBlur);
+}
 PF_LOCKED_PROPERTY(
     DVDPageItem, std::shared_ptr<SegmentsMovie>, item_segment_movie, setItem_segment_movie, m_segmentMovie)
 

@@ -151,8 +151,11 @@ public:
     void setShadowColor(QColor color);
     float shadowOffsetValue() const;
     void setShadowOffsetValue(float offset);
+    // Kept within kMinShadowBlur ... kMaxShadowBlur.
     int32_t shadowBlursizeValue() const;
     void setShadowBlursizeValue(int32_t blur);
+    static constexpr int32_t kMinShadowBlur = 0;
+    static constexpr int32_t kMaxShadowBlur = 100;
     std::shared_ptr<SegmentsMovie> item_segment_movie() const;
     void setItem_segment_movie(std::shared_ptr<SegmentsMovie> movie);
     // 0 template picture, 1 text, 2 local picture.

@@ -21,6 +21,16 @@ bool hasTitles(const std::shared_ptr<DVDPage>& page)
     return data && !data->titleDataArray().empty();
 }
 
+// The first page there is, alone; none for a list without pages.
+DVDResource::PageList firstPageOf(const DVDResource::PageList& pages)
+{
+    for (const auto& page : pages) {
+        if (page)
+            return { page };
+    }
+    return {};
+}
+
 } // namespace
 
 const pf::KeyTable& DVDResource::staticKeyTable()
@@ -81,8 +91,8 @@ DVDResource::PageList DVDResource::noSubMenuArray() const
     }
     if (top.size() > 1)
         std::erase_if(top, [](const auto& page) { return !hasTitles(page); });
-    if (top.empty() && !pages.empty())
-        return { pages.front() };
+    if (top.empty())
+        return firstPageOf(pages);
     return top;
 }
 
@@ -106,8 +116,8 @@ DVDResource::PageList DVDResource::pageArrayForPreview() const
     }
     if (used.size() > 1)
         std::erase_if(used, [](const auto& page) { return !page->isSubPage() && !hasTitles(page); });
-    if (used.empty() && !pages.empty())
-        return { pages.front() };
+    if (used.empty())
+        return firstPageOf(pages);
     return used;
 }
 

@@ -1,10 +1,12 @@
 #include "AppExtention/Convert/MediaData.h"
 
+#include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/MovieAttributes.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/SubtitleFile.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "View/ListEditView/ListRowViews.h"
@@ -14,15 +16,17 @@
 
 #include "Core/LockedProperty.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 PF_REGISTER_CLASS(MediaData)
 
 namespace {
+// The subtitle's keys of the stored edits: the chosen file and encoding, and the kept UTF-8 copy
+// with the encoding that read the file (added later; older projects hold only the first two).
 const QString kSubtitlePath = QStringLiteral("subtitlePath");
 const QString kSubtitleEncoding = QStringLiteral("subtitleEncoding");
+const QString kSubtitleCopy = QStringLiteral("subtitleCopy");
+const QString kSubtitleFileEncoding = QStringLiteral("subtitleFileEncoding");
 } // namespace
 
 const pf::KeyTable& MediaData::staticKeyTable()
@@ -115,6 +119,10 @@ void MediaData::newMediaEditDic() const
     if (!subtitle.isEmpty()) {
         (*attributes)[kSubtitlePath] = subtitle;
         (*attributes)[kSubtitleEncoding] = pf::Value::unsignedInteger(movie->subtitleEncoding());
+        if (auto copy = movie->subtitleCopy()) {
+            (*attributes)[kSubtitleCopy] = pf::Value(copy);
+            (*attributes)[kSubtitleFileEncoding] = pf::Value::unsignedInteger(movie->subtitleFileEncoding());
+        }
     }
     std::lock_guard lock(m_lock);
     m_movieAttributes = std::move(*attributes);
@@ -156,19 +164,41 @@ void MediaData::loadTQMovieFromProject(QStringList* problems)
     }
 
     const pf::ValueDictionary attributes = movieAttributes();
-    auto subtitle = attributes.find(kSubtitlePath);
-    if (subtitle != attributes.end() && !subtitle->second.toString().isEmpty()) {
-        const QString path = subtitle->second.toString();
-        auto encoding = attributes.find(kSubtitleEncoding);
-        const QFileInfo info(path);
-        if (engine && info.isFile() && engine->openSubtitle(path)) {
-            movie->setSubtitlePath(path);
-            if (encoding != attributes.end())
-                movie->setSubtitleEncoding(encoding->second.toUInt64());
-        } else if (problems) {
-            problems->append(QStringLiteral("%1: its subtitle %2 cannot be opened").arg(name(), path));
+    const auto value = [&](const QString& key) {
+        auto it = attributes.find(key);
+        return it == attributes.end() ? pf::Value() : it->second;
+    };
+    const QString path = value(kSubtitlePath).toString();
+    if (path.isEmpty())
+        return;
+    // Kept for the next save whether or not the subtitle opens now.
+    movie->setSubtitlePath(path);
+    movie->setSubtitleEncoding(value(kSubtitleEncoding).toUInt64());
+    auto copy = value(kSubtitleCopy).toObject<DVDFileSource>();
+    uint64_t fileEncoding = value(kSubtitleFileEncoding).toUInt64();
+    // The project's own copy. A project saved before copies were kept names only the chosen
+    // file: it is read again in its stored encoding.
+    if (!attributes.count(kSubtitleCopy)) {
+        if (auto kept = SubtitleFile::keep(path, movie->subtitleEncoding())) {
+            copy = kept->copy;
+            fileEncoding = kept->encoding;
         }
     }
+    movie->setSubtitleCopy(copy);
+    movie->setSubtitleFileEncoding(fileEncoding);
+    if (!engine || !copy || !SubtitleFile::open(*engine, copy->path())) {
+        if (problems)
+            problems->append(QStringLiteral("%1: its subtitle %2 cannot be opened").arg(name(), path));
+    }
+}
+
+std::shared_ptr<DVDFileSource> MediaData::subtitleCopy() const
+{
+    if (auto movie = tqmovie())
+        return movie->subtitleCopy();
+    const pf::ValueDictionary attributes = movieAttributes();
+    auto it = attributes.find(kSubtitleCopy);
+    return it == attributes.end() ? nullptr : it->second.toObject<DVDFileSource>();
 }
 
 MediaData::MovieList MediaData::segmentMovies() const

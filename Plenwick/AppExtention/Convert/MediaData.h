@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+class DVDFileSource;
 class DVDPageItem;
 class DVDTitleData;
 class LMFFMovieInterface;
@@ -37,9 +38,13 @@ public:
     void newMediaEditDic() const;
     void updateMovieAttributesToMovie();
     void loadTQMovie();
-    // loadTQMovie, then the stored edits, the audio track and the subtitle. What could not be
-    // restored is added to problems.
+    // loadTQMovie, then the stored edits, the audio track and the subtitle (its kept copy, or
+    // for a project saved before copies were kept, the chosen file in its stored encoding).
+    // What could not be restored is added to problems.
     void loadTQMovieFromProject(QStringList* problems = nullptr);
+    // The kept UTF-8 copy of the entry's subtitle, a file the project folder keeps: the movie's,
+    // or without a movie the one the stored edits name. Nil without one.
+    std::shared_ptr<DVDFileSource> subtitleCopy() const;
     QStringList movieAttributesKeys() const;
     QStringList movieEffectorAttributesKeys() const;
     QStringList tqmovieAttributesKeys() const;

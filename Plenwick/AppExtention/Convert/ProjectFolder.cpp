@@ -89,6 +89,10 @@ std::vector<std::shared_ptr<ProjectSource>> sourceSet(const Roots& roots)
                 continue;
             append(set, resource->fileSource());
             append(set, resource->imageSource());
+            for (const auto& item : resource->mediaSectionArray()) {
+                if (auto media = item ? item->associatedMedia() : nullptr)
+                    append(set, media->subtitleCopy());
+            }
         }
     }
     if (roots.dvd) {
@@ -194,8 +198,15 @@ PreparedProject prepare(const QString& folder)
         return result;
     }
     const Roots& roots = read.roots;
+    // What a folder of the project holds through a link is someone else's: it is not opened.
+    for (const QString& name :
+        { QStringLiteral("dvd-file"), kPhotoFolderName, KZSectionRenderItem::kAudioFolderName }) {
+        if (FileManagerExtention::isSymbolicLinkFileAtPath(QDir(folder).filePath(name)))
+            result.problems.append(
+                QStringLiteral("The project's folder “%1” is a symbolic link; what it holds is not opened.").arg(name));
+    }
     for (const auto& source : sourceSet(roots))
-        source->loadSourceAtPath(folder);
+        source->loadSourceAtPath(folder, &result.problems);
 
     for (const auto& resource : roots.dateResource->sectionDataResourceArray()) {
         if (!resource)
@@ -328,6 +339,8 @@ struct MediaJob {
     QString photoHash;
     bool done = false;
     QString problem;
+    // The symbolic links a photo's folder held, or the folder itself when it is one: not followed.
+    QStringList skippedLinks;
 
     void run(const QString& folder, const QString& audioFolder, const std::shared_ptr<KZResourcePool>& photoPool)
     {
@@ -337,7 +350,7 @@ struct MediaJob {
             done = audio->saveSourceAtPath(audioFolder, &problem);
         } else {
             // A photo the pool will not take from its own source may be there already.
-            done = KZResourcePool::duplicateResource(photoID, photoPool)
+            done = KZResourcePool::duplicateResource(photoID, photoPool, &skippedLinks)
                 || QFileInfo(photoPool->strDir() + QLatin1Char('/') + photoHash).isDir();
         }
     }
@@ -447,7 +460,7 @@ std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QS
         return Failure { QStringLiteral("folder"), photos, QStringLiteral("the folder cannot be made") };
     KZResourcePool::update(photos, KZSourceMedi, KZResourceImage);
     const auto photoPool = KZResourcePool::resourcePoolOfSource(KZSourceMedi, KZResourceImage);
-    const QString audioFolder = QDir(folder).filePath(QStringLiteral("slideshow-audio"));
+    const QString audioFolder = QDir(folder).filePath(KZSectionRenderItem::kAudioFolderName);
 
     // The jobs take the photos' IDs as they are before the save; the worker touches no model ID.
     std::vector<SourcePlan> plans;
@@ -549,15 +562,24 @@ std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QS
         std::set<QString> reported;
         for (const auto& item : plan.photos) {
             const QString hash = item->strHashID();
-            if (linked(item) || !reported.insert(hash).second)
+            if (!reported.insert(hash).second)
+                continue;
+            const MediaJob& job = jobs[photoJobs.value(hash)];
+            const QString name = item->sourcePath().isEmpty() ? item->strResourceID() : item->sourcePath();
+            for (const QString& link : job.skippedLinks)
+                problems.append(
+                    QStringLiteral("The slideshow photo %1: %2 in the project is a symbolic link; it is not "
+                                   "followed.")
+                        .arg(name, link));
+            // A photo folder that is itself a link is reported above, never copied.
+            if (linked(item) || !job.skippedLinks.isEmpty())
                 continue;
             // A folder that is there but could not be linked or copied fails the save.
-            const QString from = KZResourcePool::resourceDirOf(jobs[photoJobs.value(hash)].photoID);
+            const QString from = KZResourcePool::resourceDirOf(job.photoID);
             if (!from.isEmpty() && QFileInfo(from).isDir())
                 return Failure { QStringLiteral("photo copy"), photos + QLatin1Char('/') + hash,
                     QStringLiteral("the photo's folder cannot be copied") };
-            problems.append(QStringLiteral("The slideshow photo %1 is missing.")
-                                .arg(item->sourcePath().isEmpty() ? item->strResourceID() : item->sourcePath()));
+            problems.append(QStringLiteral("The slideshow photo %1 is missing.").arg(name));
         }
         if (injectedFault(QStringLiteral("photo copy")))
             return Failure { QStringLiteral("photo copy"), photos, QStringLiteral("refused") };

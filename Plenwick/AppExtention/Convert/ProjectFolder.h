@@ -1,6 +1,7 @@
 // What a project folder holds and the order in which it is written and read:
 //   project.data      keyed archive of {"DataResourceData": source list, "DVDData": disc}
-//   dvd-file/         a copy (hard link) of every imported file, named by its import path
+//   dvd-file/         a copy (hard link) of every imported file, named by its import path, and
+//                     the UTF-8 copy of every chosen subtitle
 //   slideshow-photo/  the photos of the slideshows
 // The media copies go in before the archive that refers to them. The application shell shows
 // the progress and picks the folder; this does the work, on whatever thread calls it.
@@ -31,8 +32,9 @@ struct Roots {
     std::shared_ptr<DVDResource> dvd;
 };
 
-// Every file reference of the project, in save order: each source's file or slideshow, each
-// menu page's music and background video, each custom button picture.
+// Every file reference of the project, in save order: each source's file or slideshow and the
+// kept subtitles of its entries, each menu page's music and background video, each custom
+// button picture.
 std::vector<std::shared_ptr<ProjectSource>> sourceSet(const Roots& roots);
 
 struct SaveResult {

@@ -1,5 +1,6 @@
 #include "AppExtention/Convert/TQMovie.h"
 
+#include "AppExtention/Convert/DVDFileSource.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "AppExtention/Function/ImageExtention.h"
 
@@ -59,24 +60,6 @@ template <class Item> pf::ValueArray boxList(const std::vector<std::shared_ptr<I
     return out;
 }
 
-template <class Item> bool unboxList(const pf::Value& v, std::vector<std::shared_ptr<Item>>* out)
-{
-    out->clear();
-    if (v.isNil())
-        return true;
-    bool ok = false;
-    const pf::ValueArray& array = v.toArray(&ok);
-    if (!ok)
-        return false;
-    for (const pf::Value& element : array) {
-        auto item = element.toObject<Item>();
-        if (!item)
-            return false;
-        out->push_back(std::move(item));
-    }
-    return true;
-}
-
 } // namespace
 
 const pf::KeyTable& TQMovie::staticKeyTable()
@@ -90,11 +73,12 @@ const pf::KeyTable& TQMovie::staticKeyTable()
         b.custom(
             "trimArray", [](const TQMovie& m) { return pf::Value(boxList(m.trimArray())); },
             [](TQMovie& m, const pf::Value& v) {
+                // A lost piece would change what the clip keeps: the trims are refused whole.
                 TrimList trims;
-                if (!unboxList(v, &trims))
-                    return pf::SetResult::WrongType;
-                m.setTrimArray(std::move(trims));
-                return pf::SetResult::Ok;
+                const pf::SetResult result = pf::unboxObjectList(v, trims, pf::ListHoles::Refuse);
+                if (result == pf::SetResult::Ok)
+                    m.setTrimArray(std::move(trims));
+                return result;
             });
         b.property("enableWatermark", &TQMovie::enableWatermark, &TQMovie::setEnableWatermark)
             .property("watermarkType", &TQMovie::watermarkType, &TQMovie::setWatermarkType)
@@ -114,11 +98,13 @@ const pf::KeyTable& TQMovie::staticKeyTable()
         b.custom(
             "mosaicArray", [](const TQMovie& m) { return pf::Value(boxList(m.mosaicArray())); },
             [](TQMovie& m, const pf::Value& v) {
+                // Each region stands alone: a lost one leaves the others.
                 MosaicList mosaics;
-                if (!unboxList(v, &mosaics))
-                    return pf::SetResult::WrongType;
-                m.setMosaicArray(std::move(mosaics));
-                return pf::SetResult::Ok;
+                const pf::SetResult result = pf::unboxObjectList(
+                    v, mosaics, pf::ListHoles::Drop, m.className(), QStringLiteral("mosaicArray"));
+                if (result == pf::SetResult::Ok)
+                    m.setMosaicArray(std::move(mosaics));
+                return result;
             });
         return b.build();
     }();
@@ -315,6 +301,8 @@ PF_LOCKED_PROPERTY(TQMovie, pf::image::Image, thumbnail, setThumbnail, m_thumbna
 PF_LOCKED_PROPERTY(TQMovie, TQMovie::MosaicList, mosaicArray, setMosaicArray, m_mosaicArray)
 PF_LOCKED_PROPERTY(TQMovie, QString, subtitlePath, setSubtitlePath, m_subtitlePath)
 PF_LOCKED_PROPERTY(TQMovie, uint64_t, subtitleEncoding, setSubtitleEncoding, m_subtitleEncoding)
+PF_LOCKED_PROPERTY(TQMovie, std::shared_ptr<DVDFileSource>, subtitleCopy, setSubtitleCopy, m_subtitleCopy)
+PF_LOCKED_PROPERTY(TQMovie, uint64_t, subtitleFileEncoding, setSubtitleFileEncoding, m_subtitleFileEncoding)
 PF_LOCKED_PROPERTY(TQMovie, bool, enableWatermark, setEnableWatermark, m_enableWatermark)
 PF_LOCKED_PROPERTY(TQMovie, int, watermarkType, setWatermarkType, m_watermarkType)
 PF_LOCKED_PROPERTY(TQMovie, QString, watermarkText, setWatermarkText, m_watermarkText)

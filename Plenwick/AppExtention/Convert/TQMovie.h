@@ -27,6 +27,7 @@
 #include <mutex>
 #include <vector>
 
+class DVDFileSource;
 class QTimer;
 
 class TQMovie : public LMSegmentMovie {
@@ -87,10 +88,17 @@ public:
     void setThumbnailImage(const QImage& image);
     MosaicList mosaicArray() const;
     void setMosaicArray(MosaicList mosaics);
+    // The subtitle file the user chose, and the encoding chosen for it (0: automatic).
     QString subtitlePath() const;
     void setSubtitlePath(QString path);
     uint64_t subtitleEncoding() const;
     void setSubtitleEncoding(uint64_t encoding);
+    // The chosen file's text kept as UTF-8, which the engine opened, and the encoding that read
+    // the file (SubtitleFile); nil while no subtitle is open.
+    std::shared_ptr<DVDFileSource> subtitleCopy() const;
+    void setSubtitleCopy(std::shared_ptr<DVDFileSource> copy);
+    uint64_t subtitleFileEncoding() const;
+    void setSubtitleFileEncoding(uint64_t encoding);
 
     // Watermark settings.
     bool enableWatermark() const;
@@ -173,6 +181,8 @@ private:
     MosaicList m_mosaicArray;
     QString m_subtitlePath;
     uint64_t m_subtitleEncoding = 0;
+    std::shared_ptr<DVDFileSource> m_subtitleCopy;
+    uint64_t m_subtitleFileEncoding = 0;
     bool m_enableWatermark = false;
     int m_watermarkType = 0;
     QString m_watermarkText;

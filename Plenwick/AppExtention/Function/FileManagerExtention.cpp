@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,9 +216,84 @@ bool isSymbolicLinkFileAtPath(const QString& path)
     return S_ISLNK(st.st_mode);
 }
 
+bool copyOpenFile(int from, int to)
+{
+    std::vector<char> buffer(size_t(1) << 20);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+    }
+}
+
+QString symbolicLinkBelow(const QString& folder, const QString& path)
+{
+    const QString relative = QDir(folder).relativeFilePath(path);
+    if (folder.isEmpty() || relative.isEmpty() || relative == QLatin1String("..")
+        || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
+        return path;
+    QString step = QDir::cleanPath(folder);
+    for (const QString& name : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        step = joined(step, name);
+        struct stat st { };
+        if (lstat(QFile::encodeName(step).constData(), &st) != 0)
+            return {};
+        if (S_ISLNK(st.st_mode))
+            return step;
+    }
+    return {};
+}
+
+QString symbolicLinkProblem(const QString& name, const QString& folder, const QString& path)
+{
+    if (folder.isEmpty())
+        return {};
+    const QString link = symbolicLinkBelow(folder, path);
+    if (link.isNull())
+        return {};
+    return QStringLiteral("%1: %2 in the project is a symbolic link; it is not followed").arg(name, link);
+}
+
 } // namespace FileManagerExtention
 
-bool FileManagerExtention::linkOrCopyFile(const QString& source, const QString& destination, QString* error)
+namespace {
+
+// Copies a plain file without following a link at the source, through its own handle.
+bool copyPlainFile(const QString& source, const QString& destination, QString* reason)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        *reason
+            = errno == ELOOP ? QStringLiteral("it is a symbolic link") : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st { };
+    const int out = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode)
+        ? ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)
+        : -1;
+    bool copied = out >= 0 && FileManagerExtention::copyOpenFile(in, out);
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        copied = false;
+    if (!copied)
+        *reason = QStringLiteral("it could not be copied");
+    return copied;
+}
+
+} // namespace
+
+bool FileManagerExtention::linkOrCopyFile(
+    const QString& source, const QString& destination, QString* error, Links links)
 {
     namespace fs = std::filesystem;
     const auto fail = [error](const QString& reason) {
@@ -229,22 +305,35 @@ bool FileManagerExtention::linkOrCopyFile(const QString& source, const QString& 
     const fs::path target(QFile::encodeName(destination).toStdString());
     if (fs::exists(fs::symlink_status(target, code)))
         return fail(QStringLiteral("%1 is already there").arg(destination));
-    const fs::path real = fs::canonical(fs::path(QFile::encodeName(source).toStdString()), code);
-    if (code)
-        return fail(QString::fromStdString(code.message()));
-    fs::create_hard_link(real, target, code);
+    fs::path from(QFile::encodeName(source).toStdString());
+    if (links == Links::Follow) {
+        from = fs::canonical(from, code);
+        if (code)
+            return fail(QString::fromStdString(code.message()));
+    } else {
+        const fs::file_status status = fs::symlink_status(from, code);
+        if (fs::is_symlink(status))
+            return fail(QStringLiteral("it is a symbolic link"));
+        if (!fs::is_regular_file(status))
+            return fail(QStringLiteral("it is no plain file"));
+    }
+    // A hard link names the file itself, never what a link points at.
+    fs::create_hard_link(from, target, code);
     if (!code)
         return true;
     const fs::path partial(target.string() + ".partial-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
-    if (!fs::copy_file(real, partial, code) || code) {
+    QString reason;
+    const bool copied = links == Links::Follow ? fs::copy_file(from, partial, code) && !code
+                                               : copyPlainFile(source, QFile::decodeName(partial.c_str()), &reason);
+    if (!copied) {
         fs::remove(partial, code);
-        return fail(QStringLiteral("it could not be copied"));
+        return fail(reason.isEmpty() ? QStringLiteral("it could not be copied") : reason);
     }
     fs::rename(partial, target, code);
     if (code) {
-        const QString reason = QString::fromStdString(code.message());
+        const QString failure = QString::fromStdString(code.message());
         fs::remove(partial, code);
-        return fail(reason);
+        return fail(failure);
     }
     return true;
 }

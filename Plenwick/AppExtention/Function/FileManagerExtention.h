@@ -42,14 +42,29 @@ QString applicationSupportPath();
 // a path without extension gets ".mov".
 QString fullPathWithNumberIncreaseIfExist(const QString& path);
 
-// Puts the file (the one a symbolic link points at) at the destination as a hard link, or, across
-// file systems, as a copy made under a temporary name and renamed into place, so that a copy cut
-// short never stands under the destination's name. Answers false, with a reason, when neither
-// works or something is already at the destination.
-bool linkOrCopyFile(const QString& source, const QString& destination, QString* error = nullptr);
+// Whether a symbolic link is followed to what it points at. A user's own file is theirs to link
+// from anywhere; a file inside a project folder someone sent is refused when it is a link.
+enum class Links { Follow, Refuse };
+
+// Puts the file at the destination as a hard link, or, across file systems, as a copy made under
+// a temporary name and renamed into place, so that a copy cut short never stands under the
+// destination's name. Links::Follow puts the file a symbolic link points at; Links::Refuse puts
+// only a plain file and never opens what a link points at. Answers false, with a reason, when
+// neither works or something is already at the destination.
+bool linkOrCopyFile(
+    const QString& source, const QString& destination, QString* error = nullptr, Links links = Links::Follow);
 
 bool isDirectoryAtPath(const QString& path);
 // The item itself, not what it points to.
 bool isSymbolicLinkFileAtPath(const QString& path);
+// Copies what is left to read of one open file into another open file; false on any error.
+bool copyOpenFile(int from, int to);
+// The first item on the way from the folder down to the path, the path included, that is a
+// symbolic link; the path itself when it is not below the folder; null when there is none. The
+// folder is trusted: the user chose it.
+QString symbolicLinkBelow(const QString& folder, const QString& path);
+// The line that reports a file of a project folder reached through a symbolic link, naming the
+// file as the user knows it; null when there is no link on its way (or no folder).
+QString symbolicLinkProblem(const QString& name, const QString& folder, const QString& path);
 
 } // namespace FileManagerExtention

@@ -1,11 +1,11 @@
 // The video sheet's subtitle settings: the file list, the text encodings tried when a file is
-// opened (the engine reads UTF-8 only, so the text is re-encoded into a temporary copy), and
+// opened (the engine reads UTF-8 only, so the text is kept as a UTF-8 copy, SubtitleFile), and
 // the subtitle font, size, colour and position.
 #include "Controller/VideoEditWindowController.h"
 
+#include "AppExtention/Convert/SubtitleFile.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
-#include "AppExtention/Function/FileManagerExtention.h"
 
 #include "View/VideoEditView/MenuPictureShowView.h"
 
@@ -14,95 +14,18 @@
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QSpinBox>
-#include <QStringDecoder>
-
-#include <iconv.h>
-
-#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcVideoSubtitle, "plenwick.videoedit.subtitle")
 
 namespace {
-
-// The archived encoding numbers, with the converter names that read them.
-constexpr uint64_t kUTF8 = 4;
-constexpr uint64_t kLatin1 = 5;
-constexpr uint64_t kShiftJIS = 0x80000A01;
-constexpr uint64_t kJapaneseEUC = 3;
-constexpr uint64_t kMacKorean = 0x80000003;
-constexpr uint64_t kGB18030 = 0x80000632;
-constexpr uint64_t kBig5 = 0x80000A03;
-
-const char* converterName(uint64_t encoding)
-{
-    switch (encoding) {
-    case kUTF8:
-        return "UTF-8";
-    case kLatin1:
-        return "ISO-8859-1";
-    case kShiftJIS:
-        return "SHIFT_JIS";
-    case kJapaneseEUC:
-        return "EUC-JP";
-    case kMacKorean:
-        // The Mac Korean repertoire is EUC-KR's with a few extra symbols.
-        return "EUC-KR";
-    case kGB18030:
-        return "GB18030";
-    case kBig5:
-        return "BIG5";
-    default:
-        return nullptr;
-    }
-}
-
-// Strict: any byte sequence the encoding does not define fails the whole read.
-std::optional<QString> decode(const QByteArray& bytes, uint64_t encoding)
-{
-    const char* name = converterName(encoding);
-    if (!name)
-        return std::nullopt;
-    iconv_t converter = iconv_open("UTF-8", name);
-    if (converter == iconv_t(-1))
-        return std::nullopt;
-    QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(converter);
-    if (result == size_t(-1) || inLeft != 0)
-        return std::nullopt;
-    out.truncate(out.size() - qsizetype(outLeft));
-    return QString::fromUtf8(out);
-}
-
-// A byte-order mark names the encoding; otherwise the text must be valid UTF-8.
-std::optional<QString> detect(const QByteArray& bytes)
-{
-    if (auto bom = QStringConverter::encodingForData(bytes); bom && *bom != QStringConverter::Utf8) {
-        QStringDecoder decoder(*bom);
-        const QString text = decoder.decode(bytes);
-        if (!decoder.hasError())
-            return text;
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
-}
 
 void addEncoding(uint64_t encoding, const QString& name, std::vector<QVariantMap>& table)
 {
@@ -115,14 +38,8 @@ void addEncoding(uint64_t encoding, const QString& name, std::vector<QVariantMap
 std::vector<QVariantMap> VideoEditWindowController::makeSubtitleeEncodings()
 {
     std::vector<QVariantMap> table;
-    addEncoding(0, QStringLiteral("Automatic"), table);
-    addEncoding(kUTF8, QStringLiteral("Unicode (UTF-8)"), table);
-    addEncoding(kLatin1, QStringLiteral("Western (ISO Latin 1)"), table);
-    addEncoding(kShiftJIS, QStringLiteral("Japanese (Shift JIS)"), table);
-    addEncoding(kJapaneseEUC, QStringLiteral("Japanese (EUC)"), table);
-    addEncoding(kMacKorean, QStringLiteral("Korean (Mac OS)"), table);
-    addEncoding(kGB18030, QStringLiteral("Chinese (GB 18030)"), table);
-    addEncoding(kBig5, QStringLiteral("Traditional Chinese (Big 5)"), table);
+    for (const SubtitleFile::Encoding& entry : SubtitleFile::encodings())
+        addEncoding(entry.number, entry.name, table);
     return table;
 }
 
@@ -139,25 +56,8 @@ QStringList VideoEditWindowController::availableFonts()
 
 std::optional<QString> VideoEditWindowController::readSubtitleText(const QString& path, uint64_t encoding)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (encoding != 0) {
-        if (auto text = decode(bytes, encoding))
-            return text;
-    }
-    if (auto text = detect(bytes))
-        return text;
-    for (const QVariantMap& entry : subtitleeEncodings()) {
-        qCInfo(lcVideoSubtitle).noquote() << "test" << entry.value(QStringLiteral("name")).toString();
-        const uint64_t candidate = entry.value(QStringLiteral("encoding")).toULongLong();
-        if (candidate == 0)
-            continue;
-        if (auto text = decode(bytes, candidate))
-            return text;
-    }
-    return std::nullopt;
+    const auto text = SubtitleFile::read(path, encoding);
+    return text ? std::optional<QString>(text->text) : std::nullopt;
 }
 
 // Keys.
@@ -289,23 +189,9 @@ bool VideoEditWindowController::openSubtitlePath(const QString& path)
     auto record = tqMovie();
     if (!record)
         return false;
-    record->setSubtitlePath(path);
+    // The text is kept as a UTF-8 copy that the project saves and the menu pictures reopen.
+    const bool opened = SubtitleFile::choose(*record, path);
     auto engine = movie();
-    const auto text = readSubtitleText(path, record->subtitleEncoding());
-    bool opened = false;
-    if (text && engine) {
-        const QString copy
-            = FileManagerExtention::tempFilePath(QStringLiteral("open-Subtitle-Path"), QFileInfo(path).suffix());
-        QFile::remove(copy);
-        QSaveFile out(copy);
-        if (out.open(QIODevice::WriteOnly) && out.write(text->toUtf8()) >= 0 && out.commit())
-            opened = engine->openSubtitle(copy);
-        else
-            engine->openSubtitle(QString());
-        QFile::remove(copy);
-    } else if (engine) {
-        engine->openSubtitle(QString());
-    }
     qCInfo(lcVideoSubtitle) << "subtitle" << int(engine && engine->hasSubtitle());
     flushPlayerImage();
     return opened;

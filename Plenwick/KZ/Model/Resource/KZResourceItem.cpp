@@ -2,10 +2,13 @@
 
 #include "KZ/Model/Resource/KZResourcePool.h"
 
+#include "AppExtention/Function/FileManagerExtention.h"
+
 #include "Core/ClassRegistry.h"
 #include "Core/KeyedArchive.h"
 #include "Core/LockedProperty.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <array>
@@ -204,7 +207,13 @@ void KZResourceItem::setLoad(Slot KZResourceItem::*slot, bool load, bool preview
     if (load) {
         const QString path = preview ? previewPath() : sourcePath();
         const Initiation initiation = initiationFor(m_type);
-        if (!path.isEmpty() && initiation)
+        // The pool's folder is ours; a link below it, to the resource's folder or file, would
+        // open what it points at.
+        const QString pool = QFileInfo(KZResourcePool::resourceDirOf(strResourceID())).path();
+        const QString link = path.isEmpty() ? QString() : FileManagerExtention::symbolicLinkBelow(pool, path);
+        if (!link.isNull())
+            qCWarning(lcResource).noquote() << "not opening" << strResourceID() << ":" << link << "is a symbolic link";
+        else if (!path.isEmpty() && initiation)
             object = initiation(path);
     }
     ResourceObject released;

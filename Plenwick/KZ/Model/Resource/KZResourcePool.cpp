@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -78,35 +79,51 @@ QString fromPath(const fs::path& path)
     return QString::fromStdString(path.string());
 }
 
-enum class Linked { Done, NoSource, Exists, Failed };
+enum class Placed { Done, Exists, Failed };
 
-// Hard-links a folder of plain files into a new folder, through folder handles: a project's
-// save links hundreds of photo folders, and this keeps each to a handful of system calls.
-// Anything but plain files and folders (a link, say) is left to the general copy.
-Linked linkTree(const fs::path& from, const fs::path& to)
+// Puts one plain file, named in the source folder, into the destination folder: a hard link, or
+// a copy read through its own handle. Neither follows a link.
+bool placeFile(int source, int destination, const char* name, bool copy)
 {
-    const int source = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (source < 0)
-        return Linked::NoSource;
+    if (!copy)
+        return ::linkat(source, name, destination, name, 0) == 0;
+    const int in = ::openat(source, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::openat(destination, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool copied = out >= 0 && FileManagerExtention::copyOpenFile(in, out);
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        copied = false;
+    return copied;
+}
+
+// Places the plain files and folders of an opened folder (the handle is taken) into a new folder:
+// each file as a hard link, or as a copy. Everything is reached through folder handles, so that
+// nothing on the way is followed: a symbolic link (or anything but a plain file or folder) in
+// the tree is left out and named in `skipped`. A project's save links hundreds of photo folders,
+// and this keeps each to a handful of system calls.
+Placed placeTree(int source, const fs::path& from, const fs::path& to, bool copy, QStringList& skipped)
+{
     if (::mkdir(to.c_str(), 0755) != 0) {
         const int code = errno;
         ::close(source);
-        return code == EEXIST ? Linked::Exists : Linked::Failed;
+        return code == EEXIST ? Placed::Exists : Placed::Failed;
     }
-    const int destination = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int destination = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR* listing = ::fdopendir(source);
     if (!listing) {
         ::close(source);
         if (destination >= 0)
             ::close(destination);
-        return Linked::Failed;
+        return Placed::Failed;
     }
-    bool linked = destination >= 0;
-    while (linked) {
+    bool placed = destination >= 0;
+    while (placed) {
         errno = 0;
         const dirent* entry = ::readdir(listing);
         if (!entry) {
-            linked = errno == 0;
+            placed = errno == 0;
             break;
         }
         const char* name = entry->d_name;
@@ -115,44 +132,51 @@ Linked linkTree(const fs::path& from, const fs::path& to)
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat info { };
-            if (::fstatat(source, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+            if (::fstatat(::dirfd(listing), name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_LNK;
         }
-        if (type == DT_REG)
-            linked = ::linkat(source, name, destination, name, 0) == 0;
-        else if (type == DT_DIR)
-            linked = linkTree(from / name, to / name) == Linked::Done;
-        else
-            linked = false;
+        if (type == DT_REG) {
+            placed = placeFile(::dirfd(listing), destination, name, copy);
+        } else if (type == DT_DIR) {
+            const int child = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            placed = child >= 0 && placeTree(child, from / name, to / name, copy, skipped) == Placed::Done;
+        } else {
+            skipped.append(fromPath(from / name));
+        }
     }
     ::closedir(listing);
     if (destination >= 0)
         ::close(destination);
-    return linked ? Linked::Done : Linked::Failed;
+    return placed ? Placed::Done : Placed::Failed;
 }
 
-// Links the folder's files into a new tree at the destination, else copies it; whatever a
-// failed attempt made is removed. NO when the source is missing or the destination exists.
-bool linkOrCopyTree(const fs::path& from, const fs::path& to)
+// Links the folder's files into a new tree at the destination, else copies them; whatever a
+// failed attempt made is removed. NO when the source is missing or is a symbolic link (named in
+// `skipped`), or when the destination exists.
+bool linkOrCopyTree(const fs::path& from, const fs::path& to, QStringList& skipped)
 {
     std::error_code error;
-    switch (linkTree(from, to)) {
-    case Linked::Done:
-        return true;
-    case Linked::NoSource:
-    case Linked::Exists:
-        return false;
-    case Linked::Failed:
-        break;
+    for (const bool copy : { false, true }) {
+        QStringList left;
+        const int source = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (source < 0) {
+            if (fs::is_symlink(fs::symlink_status(from, error)))
+                skipped.append(fromPath(from));
+            return false;
+        }
+        switch (placeTree(source, from, to, copy, left)) {
+        case Placed::Done:
+            skipped.append(left);
+            return true;
+        case Placed::Exists:
+            return false;
+        case Placed::Failed:
+            // Another file system: a copy.
+            fs::remove_all(to, error);
+            break;
+        }
     }
-    // Another file system, or something that is no plain file: a copy, following links.
-    fs::remove_all(to, error);
-    fs::copy(from, to, fs::copy_options::recursive, error);
-    if (!error)
-        return true;
-    qCWarning(lcResource).noquote() << "cannot copy" << fromPath(from) << "to" << fromPath(to)
-                                    << QString::fromStdString(error.message());
-    fs::remove_all(to, error);
+    qCWarning(lcResource).noquote() << "cannot link or copy" << fromPath(from) << "to" << fromPath(to);
     return false;
 }
 
@@ -251,9 +275,16 @@ void KZResourcePool::update(const QString& path, int64_t source, int64_t type)
     }
     std::error_code error;
     const fs::path folder = toPath(path);
-    if (!fs::exists(fs::symlink_status(folder, error)))
+    const fs::file_status status = fs::symlink_status(folder, error);
+    // A pool's folder reached through a link would hold what the link points at.
+    if (fs::is_symlink(status)) {
+        qCWarning(lcResource).noquote() << "the pool folder" << path << "is a symbolic link; the pool has no folder";
+        pool->setStrDir({});
+        return;
+    }
+    if (!fs::exists(status))
         fs::create_directories(folder, error);
-    if (fs::is_directory(folder, error))
+    if (fs::is_directory(fs::symlink_status(folder, error)))
         pool->setStrDir(path);
 }
 
@@ -293,7 +324,8 @@ QString KZResourcePool::resourceDirOf(const QString& resourceID)
     return fromPath(toPath(dir) / toPath(p_hashKeyOf(resourceID)));
 }
 
-bool KZResourcePool::duplicateResource(const QString& resourceID, const std::shared_ptr<KZResourcePool>& pool)
+bool KZResourcePool::duplicateResource(
+    const QString& resourceID, const std::shared_ptr<KZResourcePool>& pool, QStringList* skipped)
 {
     const auto from = resourcePoolOf(resourceID);
     if (!from || !pool) {
@@ -309,7 +341,13 @@ bool KZResourcePool::duplicateResource(const QString& resourceID, const std::sha
         return false;
     // A missing source or a destination already there answers NO without touching either.
     const fs::path destination = toPath(destinationRoot) / toPath(p_hashKeyOf(resourceID));
-    return linkOrCopyTree(toPath(sourceDir), destination);
+    QStringList links;
+    const bool placed = linkOrCopyTree(toPath(sourceDir), destination, links);
+    for (const QString& link : links)
+        qCWarning(lcResource).noquote() << "left the symbolic link" << link << "out of the resource" << resourceID;
+    if (skipped)
+        skipped->append(links);
+    return placed;
 }
 
 QString KZResourcePool::makeKeyPersistent(const QString& resourceID)

@@ -11,6 +11,7 @@
 #include "Core/Object.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,7 @@ public:
     ~KZResourcePool() override;
 
     // Points the pool of the source and type at the folder, made when missing; a path naming a
-    // file keeps the old folder, a null path leaves the pool without one.
+    // file keeps the old folder, a null path or a symbolic link leaves the pool without one.
     static void update(const QString& path, int64_t source, int64_t type);
     // The pool, made on first request; nil for a bad source or type.
     static std::shared_ptr<KZResourcePool> resourcePoolOfSource(int64_t source, int64_t type);
@@ -60,8 +61,10 @@ public:
     static QString resourceDirOf(const QString& resourceID);
     // Links (else copies) the resource's folder into the pool; false, with nothing left at the
     // destination, for the same source, another type, a missing source folder or a taken
-    // destination.
-    static bool duplicateResource(const QString& resourceID, const std::shared_ptr<KZResourcePool>& pool);
+    // destination. No symbolic link is followed: a resource folder that is one is not
+    // duplicated, and links inside it are left out; either is named in `skipped`.
+    static bool duplicateResource(
+        const QString& resourceID, const std::shared_ptr<KZResourcePool>& pool, QStringList* skipped = nullptr);
     // The same resource's project ID ("P" first); null for an ID that is not valid.
     static QString makeKeyPersistent(const QString& resourceID);
 

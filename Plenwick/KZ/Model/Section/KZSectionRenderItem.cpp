@@ -290,7 +290,7 @@ bool KZSectionRenderItem::saveSourceAtPath(const QString& folder, QString* probl
     return false;
 }
 
-void KZSectionRenderItem::loadSourceAtPath(const QString& folder)
+void KZSectionRenderItem::loadSourceAtPath(const QString& folder, QStringList* problems)
 {
     const std::optional<AudioItems> audios = aryAudios();
     if (!audios)
@@ -298,7 +298,7 @@ void KZSectionRenderItem::loadSourceAtPath(const QString& folder)
     const QString target = QDir(folder).filePath(kAudioFolderName);
     for (const auto& audio : *audios) {
         if (audio)
-            audio->loadSourceAtPath(target);
+            audio->loadSourceAtPath(target, problems);
     }
 }
 
@@ -366,18 +366,12 @@ bool KZSectionRenderItem::initWithCoder(pf::KeyedUnarchiver& coder)
         const pf::Value value = coder.decodeValue(kNSCodingAudios);
         if (coder.failed())
             return false;
+        // Nothing refers to a song of the slideshow: a lost one leaves the others.
         if (!value.isNil()) {
-            bool isArray = false;
-            const pf::ValueArray& array = value.toArray(&isArray);
-            if (!isArray)
-                return refuse(kNSCodingAudios, value);
             audios.emplace();
-            for (const pf::Value& element : array) {
-                auto audio = element.toObject<MediaItem>();
-                if (!audio)
-                    return refuse(kNSCodingAudios, element);
-                audios->push_back(std::move(audio));
-            }
+            if (pf::unboxObjectList(value, *audios, pf::ListHoles::Drop, className(), kNSCodingAudios)
+                != pf::SetResult::Ok)
+                return refuse(kNSCodingAudios, value);
         }
     } else if (coder.failed()) {
         return false;

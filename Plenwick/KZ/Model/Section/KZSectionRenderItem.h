@@ -47,7 +47,7 @@ public:
     // Each audio item's copy is put into, or found in, "<folder>/slideshow-audio". Answers
     // false, naming the files, when a copy could not be made.
     bool saveSourceAtPath(const QString& folder, QString* problem = nullptr) const override;
-    void loadSourceAtPath(const QString& folder) override;
+    void loadSourceAtPath(const QString& folder, QStringList* problems = nullptr) override;
 
     std::shared_ptr<KZTimelineItem> oTimeline() const;
     void setOTimeline(std::shared_ptr<KZTimelineItem> timeline);

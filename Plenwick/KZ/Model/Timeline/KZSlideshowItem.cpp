@@ -91,34 +91,30 @@ bool decodeItems(pf::KeyedUnarchiver& coder, const QString& key, KZSlideshowItem
         return false;
     if (value.isNil())
         return true;
-    bool ok = false;
-    const pf::ValueArray& array = value.toArray(&ok);
-    if (!ok) {
+    // Photos are addressed by their hash IDs, never by place: a lost one leaves the others.
+    KZSlideshowItem::RenderItems decoded;
+    if (pf::unboxObjectList(value, decoded, pf::ListHoles::Drop, KZSlideshowItem::staticClassName(), key)
+        != pf::SetResult::Ok) {
         slideshowcoding::refuse(coder, KZSlideshowItem::staticClassName(), key, value);
         return false;
-    }
-    KZSlideshowItem::RenderItems decoded;
-    decoded.reserve(array.size());
-    for (const pf::Value& element : array) {
-        auto item = element.toObject<KZRenderItem>();
-        if (!item) {
-            slideshowcoding::refuse(coder, KZSlideshowItem::staticClassName(), key, element);
-            return false;
-        }
-        decoded.push_back(std::move(item));
     }
     items = std::move(decoded);
     return true;
 }
 
-// A length that is not a number or below 0 cannot be timed: the field keeps the value a reset
-// would give it.
+bool isTimeableLength(float seconds)
+{
+    return seconds >= 0 && seconds <= KZSlideshowItem::kMaxLength;
+}
+
+// A length that is not a number, below 0 or longer than a slideshow can be cannot be timed: the
+// field keeps the value a reset would give it.
 bool decodeLength(pf::KeyedUnarchiver& coder, const QString& key, float& field)
 {
-    const float reset = field;
+    const float reset = isTimeableLength(field) ? field : 0.0f;
     if (!slideshowcoding::decodeFloat(coder, KZSlideshowItem::staticClassName(), key, field))
         return false;
-    if (field < 0) {
+    if (!isTimeableLength(field)) {
         qCWarning(lcSlideshowItem).noquote()
             << "KZSlideshowItem keeps its reset value for" << key << "instead of" << field;
         field = reset;

@@ -50,6 +50,8 @@ public:
     using ResourceItems = std::vector<std::shared_ptr<KZResourceItem>>;
     using IndexSet = std::set<uint64_t>;
     static constexpr std::size_t kNotFound = std::size_t(-1);
+    // The longest a slideshow plays, in seconds: the engine's longest video, 10 hours.
+    static constexpr float kMaxLength = 36000.0f;
 
     KZSlideshowItem() = default;
 

@@ -53,6 +53,10 @@ void KZTimelineItem::update(float time)
     if (!(duration >= 0) || std::isinf(duration)) {
         qCWarning(lcTimeline) << "the segments sum to" << duration << "seconds; the slideshow keeps no length";
         duration = 0;
+    } else if (duration > KZSlideshowItem::kMaxLength) {
+        qCWarning(lcTimeline) << "the segments sum to" << duration << "seconds; the slideshow plays the first"
+                              << KZSlideshowItem::kMaxLength;
+        duration = KZSlideshowItem::kMaxLength;
     }
     m_dDuration = duration;
     if (!(time >= 0))
@@ -343,21 +347,10 @@ bool KZTimelineItem::initWithCoder(pf::KeyedUnarchiver& coder)
         const pf::Value value = coder.decodeValue(kNSCodingItems);
         if (coder.failed())
             return false;
-        if (!value.isNil()) {
-            bool ok = false;
-            const pf::ValueArray& array = value.toArray(&ok);
-            if (!ok) {
-                refuse(coder, owner, kNSCodingItems, value);
-                return false;
-            }
-            for (const pf::Value& element : array) {
-                auto item = element.toObject<KZSlideshowItem>();
-                if (!item) {
-                    refuse(coder, owner, kNSCodingItems, element);
-                    return false;
-                }
-                items.push_back(std::move(item));
-            }
+        // Segments are addressed by their IDs, never by place: a lost one leaves the others.
+        if (pf::unboxObjectList(value, items, pf::ListHoles::Drop, owner, kNSCodingItems) != pf::SetResult::Ok) {
+            refuse(coder, owner, kNSCodingItems, value);
+            return false;
         }
     } else if (coder.failed()) {
         return false;

@@ -55,6 +55,13 @@ QPainterPath textPath(const QString& text, const QFont& font, double height, dou
     return path;
 }
 
+// The share of its own size a text is drawn at: 1, or less for a text too long for a picture.
+double pictureScale(const QSizeF& size)
+{
+    const double longest = std::max(size.width(), size.height());
+    return longest > EffectTextImage::kMaxPictureSide ? EffectTextImage::kMaxPictureSide / longest : 1.0;
+}
+
 // The platform's stroke-width attribute of the outline, a percentage of the font size.
 float strokeAttribute(float outlineWidth, double points)
 {
@@ -178,7 +185,8 @@ QFont EffectTextImage::pixelFont(const QFont& font)
 QSizeF EffectTextImage::size() const
 {
     const Style s = style();
-    const QSizeF size = textSize(s.text, s.font);
+    const QSizeF natural = textSize(s.text, s.font);
+    const QSizeF size = natural * pictureScale(natural);
     return QSizeF(std::max(size.width(), 1.0), std::max(size.height(), 1.0));
 }
 
@@ -197,12 +205,16 @@ QImage EffectTextImage::textSourceImage() const
 {
     const Style s = style();
     const QSizeF textBox = textSize(s.text, s.font);
-    const QSizeF size(std::max(textBox.width(), 1.0), std::max(textBox.height(), 1.0));
+    const double scale = pictureScale(textBox);
+    const QSizeF size(std::max(textBox.width() * scale, 1.0), std::max(textBox.height() * scale, 1.0));
     // The picture's backing has whole pixels, so the background covers the size rounded up.
     QImage image(int(std::ceil(size.width())), int(std::ceil(size.height())), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const QRectF r(image.rect());
-    const QPainterPath glyphs = textPath(s.text, s.font, image.height(), textBox.height());
+    const QPainterPath glyphs = scale == 1.0
+        ? textPath(s.text, s.font, image.height(), textBox.height())
+        : QTransform::fromScale(scale, scale)
+              .map(textPath(s.text, s.font, std::ceil(textBox.height()), textBox.height()));
 
     const auto drawPlainText
         = [&](QPainter& painter) { painter.fillPath(glyphs, s.textColor.isValid() ? s.textColor : QColor(Qt::black)); };
@@ -244,7 +256,7 @@ QImage EffectTextImage::textSourceImage() const
     // The outline: the glyphs stroked, not filled, with a pen of the stroke attribute's share
     // of the font size.
     const double points = fontPointSize(s.font);
-    const double pen = double(strokeAttribute(s.outlineWidth, points)) / 100.0 * points;
+    const double pen = double(strokeAttribute(s.outlineWidth, points)) / 100.0 * points * scale;
     if (s.hasOutline && s.textOutlineColor.isValid() && pen > 0)
         painter.strokePath(glyphs, QPen(s.textOutlineColor, pen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.end();

@@ -73,8 +73,12 @@ public:
     // The font as it is drawn: the same family and style at its point size in pixels.
     static QFont pixelFont(const QFont& font);
 
+    // The longest side of a text's picture, in pixels: several menu canvases wide. A longer
+    // text (an archive may hold any string in a font of any size) is drawn scaled down to it.
+    static constexpr double kMaxPictureSide = 4096;
+
     // The string's typographic size in the font (advance by ascent + descent; nothing for an
-    // empty string), each side at least 1.
+    // empty string), each side at least 1, scaled down to kMaxPictureSide on its longer side.
     QSizeF size() const;
     // The outline's stroke width as a percentage of the font size: outlineWidth x point size
     // x 0.001. The outline's pen is this / 100 x the font size.
