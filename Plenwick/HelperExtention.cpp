@@ -2,10 +2,171 @@
 
 #include "AppDelegate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kCentredProperty = "plenwickCentredOnScreen";
+const char* const kScrolledProperty = "plenwickScrolledToFit";
+
+QScreen* screenOf(const QWidget* window)
+{
+    if (const QWidget* parent = window->parentWidget())
+        if (QScreen* screen = parent->window()->screen())
+            return screen;
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// The window manager's frame around the window, or around its parent while the window has
+// none yet (it gets one only once it is on the screen).
+QMargins frameMargins(const QWidget* window)
+{
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        const QRect frame = w->frameGeometry();
+        const QRect inner = w->geometry();
+        if (frame != inner)
+            return { inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom() };
+        if (w->windowFlags().testFlag(Qt::FramelessWindowHint))
+            break;
+    }
+    return {};
+}
+
+QSize smallestSize(const QWidget* window)
+{
+    QSize least = window->minimumSize();
+    if (const QLayout* layout = window->layout())
+        least = least.expandedTo(layout->totalMinimumSize());
+    return least;
+}
+
+// Puts the window's content in a scroll view the window can shrink around; the content keeps
+// the size it needs.
+bool scrollContent(QWidget* window)
+{
+    if (window->property(kScrolledProperty).toBool())
+        return true;
+    const QSize needed = smallestSize(window);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        QWidget* central = main->takeCentralWidget();
+        if (!central) {
+            delete scroll;
+            return false;
+        }
+        central->setMinimumSize(central->minimumSize().expandedTo(central->minimumSizeHint()));
+        scroll->setWidget(central);
+        main->setCentralWidget(scroll);
+    } else {
+        QLayout* layout = window->layout();
+        if (!layout) {
+            delete scroll;
+            return false;
+        }
+        // The content takes the window's layout and, with it, every widget the layout holds.
+        auto* content = new QWidget;
+        content->setLayout(layout);
+        content->setMinimumSize(needed - QSize(window->contentsMargins().left() + window->contentsMargins().right(),
+                                    window->contentsMargins().top() + window->contentsMargins().bottom()));
+        scroll->setWidget(content);
+        auto* column = new QVBoxLayout(window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(scroll);
+    }
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setProperty(kScrolledProperty, true);
+    return true;
+}
+
+bool isKeptWindow(const QObject* object)
+{
+    if (!object->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    if (!widget->isWindow())
+        return false;
+    // Menus, tool tips and pop-ups place themselves.
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+}
+
+void fit(QWidget* window, bool placeUnmovedDialogs)
+{
+    QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins margins = frameMargins(window);
+    const QSize room(area.width() - margins.left() - margins.right(), area.height() - margins.top() - margins.bottom());
+    if (room.isEmpty())
+        return;
+
+    if (window->width() > room.width() || window->height() > room.height()) {
+        const QSize least = smallestSize(window);
+        if ((least.width() > room.width() || least.height() > room.height()) && !scrollContent(window))
+            return;
+        window->resize(window->size().boundedTo(room));
+    }
+
+    // A dialog not placed by us is placed by Qt over its parent when shown, inside the screen.
+    const bool centred = window->property(kCentredProperty).toBool();
+    if (!placeUnmovedDialogs && !centred && qobject_cast<QDialog*>(window) && !window->testAttribute(Qt::WA_Moved))
+        return;
+    const QSize outer = window->size().grownBy(margins);
+    QPoint at = window->pos();
+    if (centred) {
+        // Once, at its real size: shown again later, it stays where it was.
+        at = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        window->setProperty(kCentredProperty, false);
+    }
+    at.setX(std::clamp(at.x(), area.left(), area.left() + area.width() - outer.width()));
+    at.setY(std::clamp(at.y(), area.top(), area.top() + area.height() - outer.height()));
+    if (at != window->pos())
+        window->move(at);
+}
+
+class ScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Resize) && isKeptWindow(object)) {
+            auto* window = static_cast<QWidget*>(object);
+            // A grown window is put back on a later turn, not inside its own resize.
+            if (type == QEvent::Show)
+                fit(window, false);
+            else if (window->isVisible())
+                QMetaObject::invokeMethod(
+                    this, [w = QPointer<QWidget>(window)] { if (w && w->isVisible()) fit(w, false); },
+                    Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 namespace HelperExtention {
 
@@ -24,12 +185,27 @@ void centreOnScreen(QWidget* window)
 {
     if (!window)
         return;
+    window->setProperty(kCentredProperty, true);
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void keepWindowsOnScreen()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || application->findChild<ScreenKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    application->installEventFilter(new ScreenKeeper(application));
+}
+
+void fitWindowInScreen(QWidget* window)
+{
+    if (window && window->isWindow())
+        fit(window, true);
 }
 
 } // namespace HelperExtention
