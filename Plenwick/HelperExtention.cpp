@@ -21,6 +21,7 @@ namespace {
 
 const char* const kCentredProperty = "plenwickCentredOnScreen";
 const char* const kScrolledProperty = "plenwickScrolledToFit";
+const char* const kKeeperProperty = "plenwickKeepsWindowsOnScreen";
 
 QScreen* screenOf(const QWidget* window)
 {
@@ -44,6 +45,11 @@ QMargins frameMargins(const QWidget* window)
             break;
     }
     return {};
+}
+
+QPoint centredIn(const QRect& area, const QSize& outer)
+{
+    return { area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2 };
 }
 
 QSize smallestSize(const QWidget* window)
@@ -104,9 +110,10 @@ bool isKeptWindow(const QObject* object)
     const auto* widget = static_cast<const QWidget*>(object);
     if (!widget->isWindow())
         return false;
-    // Menus, tool tips and pop-ups place themselves.
+    // Menus, tool tips and pop-ups place themselves. (A sheet is a dialog with the sheet flag,
+    // which reads as a drawer.)
     const Qt::WindowType type = widget->windowType();
-    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && type != Qt::ForeignWindow;
 }
 
 void fit(QWidget* window, bool placeUnmovedDialogs)
@@ -135,7 +142,7 @@ void fit(QWidget* window, bool placeUnmovedDialogs)
     QPoint at = window->pos();
     if (centred) {
         // Once, at its real size: shown again later, it stays where it was.
-        at = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        at = centredIn(area, outer);
         window->setProperty(kCentredProperty, false);
     }
     at.setX(std::clamp(at.x(), area.left(), area.left() + area.width() - outer.width()));
@@ -189,16 +196,15 @@ void centreOnScreen(QWidget* window)
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    window->move(centredIn(screen->availableGeometry(), window->frameGeometry().size()));
 }
 
 void keepWindowsOnScreen()
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application || application->findChild<ScreenKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!application || application->property(kKeeperProperty).toBool())
         return;
+    application->setProperty(kKeeperProperty, true);
     application->installEventFilter(new ScreenKeeper(application));
 }
 

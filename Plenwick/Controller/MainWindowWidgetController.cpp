@@ -353,7 +353,11 @@ void MainWindowWidgetController::buildWindow()
         if (command.key == QKeySequence::Save)
             file->addSeparator();
         QAction* item = file->addAction(QMenu::tr(command.title));
-        item->setShortcut(command.key);
+        // Desktops without a binding for Save As (plain X11) still get the usual one.
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(command.key);
+        item->setShortcuts(!keys.isEmpty() || command.key != QKeySequence::SaveAs
+                ? keys
+                : QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) });
         item->setMenuRole(QAction::NoRole);
         AppDelegate::setActionOf(item, QString::fromLatin1(command.action));
         QObject::connect(item, &QAction::triggered, m_window, [weak, run = command.command] {
