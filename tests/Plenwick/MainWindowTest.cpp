@@ -418,11 +418,16 @@ TEST_F(MainWindow, ClosingAsksOnlyWithChangesAndQuitsOnceClosed)
 
         const bool closedAtOnce = window->close();
         EXPECT_EQ(closedAtOnce, !c.edited);
-        // The answer's action is queued on the main thread, the save runs on a worker.
-        bool drained = false;
-        pf::MainThread::post([&drained] { drained = true; });
-        EXPECT_TRUE(testsupport::processEventsUntil([&] { return drained; }));
+        // The answer's action is queued on the main thread, the save runs on a worker, and
+        // what follows the save is queued again.
+        const auto drain = [] {
+            bool drained = false;
+            pf::MainThread::post([&drained] { drained = true; });
+            EXPECT_TRUE(testsupport::processEventsUntil([&] { return drained; }));
+        };
+        drain();
         m_delegate->waitForProjectWork();
+        drain();
         ProjectFolder::setSaveFaultHook(nullptr);
 
         EXPECT_EQ(dialogs->prompts, c.asked ? 1 : 0);
