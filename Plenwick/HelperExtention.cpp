@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -19,7 +18,8 @@
 
 namespace {
 
-const char* const kCentredProperty = "plenwickCentredOnScreen";
+// Where centreOnScreen put the window, while it is to be centred again when shown.
+const char* const kCentredProperty = "plenwickCentredAt";
 const char* const kScrolledProperty = "plenwickScrolledToFit";
 const char* const kKeeperProperty = "plenwickKeepsWindowsOnScreen";
 
@@ -134,19 +134,19 @@ void fit(QWidget* window, bool placeUnmovedDialogs)
         window->resize(window->size().boundedTo(room));
     }
 
-    // A dialog not placed by us is placed by Qt over its parent when shown, inside the screen.
-    const bool centred = window->property(kCentredProperty).toBool();
+    // Centred once more, at its real size, unless something has placed it since; shown again
+    // later, it stays where it was.
+    const QVariant centredAt = window->property(kCentredProperty);
+    const bool centred = centredAt.isValid() && centredAt.toPoint() == window->pos();
+    window->setProperty(kCentredProperty, QVariant());
+    // A dialog nobody placed is placed by Qt over its parent when shown, inside the screen.
     if (!placeUnmovedDialogs && !centred && qobject_cast<QDialog*>(window) && !window->testAttribute(Qt::WA_Moved))
         return;
     const QSize outer = window->size().grownBy(margins);
-    QPoint at = window->pos();
-    if (centred) {
-        // Once, at its real size: shown again later, it stays where it was.
-        at = centredIn(area, outer);
-        window->setProperty(kCentredProperty, false);
-    }
-    at.setX(std::clamp(at.x(), area.left(), area.left() + area.width() - outer.width()));
-    at.setY(std::clamp(at.y(), area.top(), area.top() + area.height() - outer.height()));
+    QPoint at = centred ? centredIn(area, outer) : window->pos();
+    // The top left stays on the screen when nothing else can.
+    at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));
     if (at != window->pos())
         window->move(at);
 }
@@ -192,11 +192,11 @@ void centreOnScreen(QWidget* window)
 {
     if (!window)
         return;
-    window->setProperty(kCentredProperty, true);
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     window->move(centredIn(screen->availableGeometry(), window->frameGeometry().size()));
+    window->setProperty(kCentredProperty, window->pos());
 }
 
 void keepWindowsOnScreen()

@@ -14,7 +14,7 @@ std::shared_ptr<AppDelegate> current();
 // Titles the window with the application's name.
 void windowSetupForMain(QWidget* window);
 // Centres the window in the available area of its screen (the primary one when it has none),
-// now and, at its real size, when it is next shown.
+// now and, at its real size, when it is next shown unless it has been placed elsewhere since.
 void centreOnScreen(QWidget* window);
 
 // From now on every window of the application is kept inside the available area of its

@@ -402,7 +402,7 @@ bool MainWindowBurn::alertDVDLimitsContinue(const std::shared_ptr<DVDLibrary>& l
     qCWarning(lcBurnSettings).noquote() << "the disc breaks the DVD-Video limits:" << problems.join(QStringLiteral("; "));
     QStringList lines;
     for (const QString& problem : problems)
-        lines << QStringLiteral("• ") + problem[0].toUpper() + problem.mid(1) + QLatin1Char('.');
+        lines << QStringLiteral("• ") + problem.left(1).toUpper() + problem.mid(1) + QLatin1Char('.');
     runAlert({ tr("The disc is over the DVD-Video limits."), lines.join(QLatin1Char('\n')), { tr("OK") } });
     return false;
 }

@@ -193,7 +193,7 @@ TEST_F(WindowsOnScreen, AWindowLargerThanTheScreenShrinksOrScrolls)
 }
 
 // A window centred when made is centred again at the size it has when shown, once: shown
-// again it stays where it was.
+// again it stays where it was; one placed by its owner after it was centred stays there.
 TEST_F(WindowsOnScreen, AWindowCentredWhenMadeIsCentredAtItsShownSize)
 {
     auto* dialog = new QDialog(m_controller->window());
@@ -215,6 +215,16 @@ TEST_F(WindowsOnScreen, AWindowCentredWhenMadeIsCentredAtItsShownSize)
     ASSERT_TRUE(testsupport::processEventsUntil([dialog] { return dialog->isVisible(); }));
     EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(30, 40));
     dialog->close();
+
+    auto* placed = new QDialog(m_controller->window());
+    placed->setAttribute(Qt::WA_DeleteOnClose);
+    placed->resize(470, 520);
+    HelperExtention::centreOnScreen(placed);
+    placed->move(1200, 100);
+    placed->show();
+    ASSERT_TRUE(testsupport::processEventsUntil([placed] { return placed->isVisible(); }));
+    EXPECT_EQ(placed->frameGeometry().topLeft(), QPoint(1200, 100));
+    placed->close();
 }
 
 // At start the list's first row, the project's first page, spans the list and shows its whole
