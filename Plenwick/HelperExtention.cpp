@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -22,6 +23,22 @@ namespace {
 const char* const kCentredProperty = "plenwickCentredAt";
 const char* const kScrolledProperty = "plenwickScrolledToFit";
 const char* const kKeeperProperty = "plenwickKeepsWindowsOnScreen";
+// Shown, and not yet seen in the window manager's frame.
+const char* const kSettlingProperty = "plenwickSettlingOnScreen";
+
+// The frame the window manager has put around the window, as the platform reports it now;
+// none before the window is on the screen.
+QMargins ownFrame(const QWidget* window)
+{
+    if (const QWindow* native = window->windowHandle()) {
+        if (const QMargins margins = native->frameMargins(); !margins.isNull())
+            return margins;
+    }
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return { inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+        frame.bottom() - inner.bottom() };
+}
 
 QScreen* screenOf(const QWidget* window)
 {
@@ -31,16 +48,12 @@ QScreen* screenOf(const QWidget* window)
     return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
 }
 
-// The window manager's frame around the window, or around its parent while the window has
-// none yet (it gets one only once it is on the screen).
+// The window's frame, or while it has none yet that of its parent, which it will get alike.
 QMargins frameMargins(const QWidget* window)
 {
     for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        const QRect frame = w->frameGeometry();
-        const QRect inner = w->geometry();
-        if (frame != inner)
-            return { inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                frame.bottom() - inner.bottom() };
+        if (const QMargins margins = ownFrame(w); !margins.isNull())
+            return margins;
         if (w->windowFlags().testFlag(Qt::FramelessWindowHint))
             break;
     }
@@ -147,7 +160,11 @@ void fit(QWidget* window, bool placeUnmovedDialogs)
     // The top left stays on the screen when nothing else can.
     at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
     at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));
-    if (at != window->pos())
+    // Before the window has its frame, Qt places the window itself, not the frame: the frame
+    // will go around the place given.
+    if (ownFrame(window).isNull() && !margins.isNull())
+        window->setGeometry(QRect(at + QPoint(margins.left(), margins.top()), window->size()));
+    else if (at != window->pos())
         window->move(at);
 }
 
@@ -159,16 +176,30 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::Resize) && isKeptWindow(object)) {
-            auto* window = static_cast<QWidget*>(object);
-            // A grown window is put back on a later turn, not inside its own resize.
-            if (type == QEvent::Show)
-                fit(window, false);
-            else if (window->isVisible())
-                QMetaObject::invokeMethod(
-                    this, [w = QPointer<QWidget>(window)] { if (w && w->isVisible()) fit(w, false); },
-                    Qt::QueuedConnection);
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
+            return false;
+        if (!isKeptWindow(object))
+            return false;
+        auto* window = static_cast<QWidget*>(object);
+        if (type == QEvent::Show) {
+            fit(window, false);
+            window->setProperty(kSettlingProperty, true);
+            return false;
         }
+        // A window that grew is put back, and so is one the window manager has just framed:
+        // its frame was not known when it was shown. Later moves are the user's.
+        if (!window->isVisible() || (type == QEvent::Move && !window->property(kSettlingProperty).toBool()))
+            return false;
+        QMetaObject::invokeMethod(
+            this,
+            [w = QPointer<QWidget>(window)] {
+                if (!w || !w->isVisible())
+                    return;
+                fit(w, false);
+                if (!ownFrame(w).isNull())
+                    w->setProperty(kSettlingProperty, QVariant());
+            },
+            Qt::QueuedConnection);
         return false;
     }
 };
