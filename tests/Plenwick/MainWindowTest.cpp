@@ -431,8 +431,9 @@ TEST_F(MainWindow, ClosingAsksOnlyWithChangesAndQuitsOnceClosed)
         ProjectFolder::setSaveFaultHook(nullptr);
 
         EXPECT_EQ(dialogs->prompts, c.asked ? 1 : 0);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(dialogs->promptedOn, window);
+        }
         EXPECT_EQ(!window->isVisible(), c.closed);
         EXPECT_EQ(m_terminated, c.closed ? 1 : 0);
         const bool saved = c.panel == FolderChosen;

@@ -326,9 +326,10 @@ TEST_F(WindowRoad, ASaveThatDoesNotHappenKeepsTheWindowOpenAndEdited)
         EXPECT_EQ(title(), QStringLiteral("Untitled"));
         EXPECT_EQ(entriesOf(m_dir.path()), before);
         ASSERT_EQ(m_dialogs->alerts.size(), c.folderChosen ? 1 : 0);
-        if (c.folderChosen)
+        if (c.folderChosen) {
             EXPECT_TRUE(m_dialogs->alerts[0].contains(QStringLiteral("the archive step failed")))
                 << m_dialogs->alerts[0].toStdString();
+        }
     }
     EXPECT_EQ(m_quits, 0);
 }
