@@ -1,6 +1,7 @@
 #include "HelperExtention.h"
 
 #include "AppDelegate.h"
+#include "KZ/UI/NoCenterWindow.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -223,6 +224,10 @@ void centreOnScreen(QWidget* window)
 {
     if (!window)
         return;
+    if (auto* keeper = qobject_cast<NoCenterWindow*>(window)) {
+        keeper->center();
+        return;
+    }
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -15,6 +15,7 @@ std::shared_ptr<AppDelegate> current();
 void windowSetupForMain(QWidget* window);
 // Centres the window in the available area of its screen (the primary one when it has none),
 // now and, at its real size, when it is next shown unless it has been placed elsewhere since.
+// A NoCenterWindow is asked instead, and stays where it is.
 void centreOnScreen(QWidget* window);
 
 // From now on every window of the application is kept inside the available area of its
