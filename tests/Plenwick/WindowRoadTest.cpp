@@ -245,7 +245,7 @@ TEST_F(WindowRoad, ANewProjectIsSavedClosedWithSaveAndReopenedInANewStart)
         copied << bytesOf(folder + QStringLiteral("/dvd-file/") + copy);
     EXPECT_TRUE(copied.contains(bytesOf(second)));
 
-    // A new start of the application opens the folder from its File menu and shows both clips.
+    // A new start of the application opens the folder with the File menu's key and shows both clips.
     MainWindowController::setFactory([] { return MainWindowWidgetController::make(); });
     auto next = std::make_shared<AppDelegate>();
     AppDelegate::setShared(next);
@@ -265,8 +265,9 @@ TEST_F(WindowRoad, ANewProjectIsSavedClosedWithSaveAndReopenedInANewStart)
     QAction* open = menuItem(reopened, QStringLiteral("File"), QStringLiteral("Open…"));
     ASSERT_TRUE(open);
     EXPECT_EQ(open->shortcut(), QKeySequence(QKeySequence::Open));
-    open->trigger();
+    QTest::keyClick(reopened, Qt::Key_O, Qt::ControlModifier);
     settle(*next);
+    EXPECT_TRUE(nextDialogs->openPaths.isEmpty());
     EXPECT_TRUE(nextDialogs->alerts.isEmpty()) << nextDialogs->alerts.join('|').toStdString();
     EXPECT_EQ(reopened->windowTitle(), QStringLiteral("Road"));
     EXPECT_EQ(next->existedProjectPath(), folder);
