@@ -184,17 +184,24 @@ protected:
         auto* window = static_cast<QWidget*>(object);
         if (type == QEvent::Show) {
             fit(window, false);
-            window->setProperty(kSettlingProperty, true);
+            // Where the window was put, kept until the window manager has framed it.
+            window->setProperty(kSettlingProperty, window->geometry().topLeft());
             return false;
         }
         // A window that grew is put back, and so is one the window manager has just framed:
         // its frame was not known when it was shown. Later moves are the user's.
-        if (!window->isVisible() || (type == QEvent::Move && !window->property(kSettlingProperty).toBool()))
+        if (!window->isVisible() || (type == QEvent::Move && !window->property(kSettlingProperty).isValid()))
             return false;
         QMetaObject::invokeMethod(
             this,
-            [w = QPointer<QWidget>(window)] {
+            [w = QPointer<QWidget>(window), moved = type == QEvent::Move] {
                 if (!w || !w->isVisible())
+                    return;
+                const QVariant placed = w->property(kSettlingProperty);
+                // While it is being framed, a window may report the corner of its frame as
+                // its place for a moment: that is no place to put it back from.
+                if (moved && placed.isValid() && w->geometry().topLeft() == QPoint()
+                    && placed.toPoint() != QPoint())
                     return;
                 fit(w, false);
                 if (!ownFrame(w).isNull())
