@@ -386,10 +386,7 @@ void AppDelegate::setMainMenu(std::unique_ptr<QMenu> menu)
         const QString action = actionOf(item);
         if (action.isEmpty() || action == kShowLog)
             return;
-        QObject::connect(item, &QAction::triggered, item, [this, action] {
-            if (!performAction(action))
-                qCWarning(lcApp).noquote() << "no command for" << action;
-        });
+        QObject::connect(item, &QAction::triggered, item, [this, action] { performAction(action); });
     });
 }
 
@@ -402,11 +399,13 @@ std::unique_ptr<QMenu> AppDelegate::makeMainMenu()
         return menu;
     };
     QMenu* application = submenu(QCoreApplication::applicationName());
-    addItem(application, QStringLiteral("About"), kAbout);
+    // Roles put About and Quit where the platform keeps them; the others stay where they are.
+    addItem(application, QStringLiteral("About"), kAbout)->setMenuRole(QAction::AboutRole);
     application->addSeparator();
-    addItem(application, QStringLiteral("Hide"), kHide, QKeySequence(Qt::CTRL | Qt::Key_H));
+    addItem(application, QStringLiteral("Hide"), kHide, QKeySequence(Qt::CTRL | Qt::Key_H))
+        ->setMenuRole(QAction::NoRole);
     application->addSeparator();
-    addItem(application, QStringLiteral("Quit"), kTerminate, QKeySequence::Quit);
+    addItem(application, QStringLiteral("Quit"), kTerminate, QKeySequence::Quit)->setMenuRole(QAction::QuitRole);
 
     QMenu* window = submenu(QMenu::tr("&Window"));
     addItem(window, QMenu::tr("Minimize"), kHide, QKeySequence(Qt::CTRL | Qt::Key_M));
@@ -436,9 +435,17 @@ void AppDelegate::attachMainMenu(QWidget* window)
     auto* mainWindow = qobject_cast<QMainWindow*>(window);
     if (!mainWindow || !m_mainMenu)
         return;
-    // The bar shows the menus; they stay ours.
-    for (QAction* item : m_mainMenu->actions())
-        mainWindow->menuBar()->addAction(item);
+    // The bar shows the menus; they stay ours. The application menu comes first, before the
+    // window's own menus, and the others after them.
+    QMenuBar* bar = mainWindow->menuBar();
+    const QList<QAction*> own = bar->actions();
+    const QList<QAction*> menus = m_mainMenu->actions();
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        if (i == 0)
+            bar->insertAction(own.value(0), menus[i]);
+        else
+            bar->addAction(menus[i]);
+    }
 }
 
 void AppDelegate::setupApp()
@@ -502,15 +509,8 @@ bool AppDelegate::performAction(const QString& action)
         helpVideo();
     } else if (action == kSupport) {
         support();
-    } else if (action == QLatin1String("openNewProjectAction:")) {
-        openNewProjectAction();
-    } else if (action == QLatin1String("openExistProjectAction:")) {
-        openExistProjectAction();
-    } else if (action == QLatin1String("saveProjectAction:")) {
-        saveProjectAction();
-    } else if (action == QLatin1String("saveAsNewProjectAction:")) {
-        saveAsNewProjectAction();
     } else {
+        qCWarning(lcApp).noquote() << "no command for" << action;
         return false;
     }
     return true;

@@ -94,8 +94,8 @@ public:
     // before launch completes wait for it, so that they reach the main window.
     void openFileWhenLaunched(const QString& path);
     // Opens the project folder as a double-click on it would: at once, or after the save
-    // prompt when the shown project has changes. Answers whether it opened (or, after "Save",
-    // will open once the save is done).
+    // prompt when the shown project has changes. Answers whether it opened; while the prompt
+    // asks, YES (the answer decides later).
     bool applicationOpenFile(const QString& path);
 
     // Project commands (AppDelegateProject.cpp). Saving and opening from a panel run on a
@@ -110,7 +110,8 @@ public:
     void reloadProject();
     // The prompt before leaving an edited project, then one of the two steps.
     void proceedAfterSavePrompt(void (AppDelegate::*saveThenProceed)(), void (AppDelegate::*proceed)());
-    // The save prompt; runs one of the three blocks (each may be empty) when answered.
+    // The save prompt, a sheet on the main window; runs one of the three blocks (each may be
+    // empty) once it is answered, which may be after this returns.
     void alertSavePanelWithAction(
         std::function<void()> save, std::function<void()> dontSave, std::function<void()> cancel);
     void saveProjectAndCloseWindow();
@@ -198,7 +199,8 @@ public:
     static bool isOptionKeyDown();
     static bool isDeveloper() { return isOptionKeyDown(); }
 
-    // Runs the menu item's action. Answers false for an action the delegate does not know.
+    // Runs the menu item's action. An action the delegate does not know is logged and answers
+    // false.
     bool performAction(const QString& action);
 
     // How documents and addresses are opened; a test may replace it. Answers whether the

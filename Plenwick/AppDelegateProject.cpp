@@ -150,12 +150,14 @@ void AppDelegate::waitForProjectWork()
 void AppDelegate::alertSavePanelWithAction(
     std::function<void()> save, std::function<void()> dontSave, std::function<void()> cancel)
 {
-    const int answer = projectDialogs()->askToSaveChanges(mainWindow());
-    const std::function<void()>& chosen = answer == ProjectDialogs::kSave ? save
-        : answer == ProjectDialogs::kDontSave                             ? dontSave
-                                                                          : cancel;
-    if (chosen)
-        chosen();
+    projectDialogs()->askToSaveChanges(mainWindow(),
+        [save = std::move(save), dontSave = std::move(dontSave), cancel = std::move(cancel)](int answer) {
+            const std::function<void()>& chosen = answer == ProjectDialogs::kSave ? save
+                : answer == ProjectDialogs::kDontSave                             ? dontSave
+                                                                                  : cancel;
+            if (chosen)
+                chosen();
+        });
 }
 
 // New and open ---------------------------------------------------------------------------
@@ -460,20 +462,24 @@ bool AppDelegate::applicationOpenFile(const QString& path)
     setOpenDoubleClickedProjectAfterSave(false);
     setDoubleClickedFile(path);
     auto controller = mainController();
-    bool opened = false;
+    bool opened = true;
     if (!controller || !controller->isDocumentEdited()) {
         opened = p_openFileWithDoubleClickProject(path);
     } else {
+        // The answer may come later: each step finds the path it opens in the delegate.
         auto weak = weakOf(*this);
         alertSavePanelWithAction(
-            [&opened, weak] {
-                opened = true;
+            [weak] {
                 pf::MainThread::post([weak] {
                     if (auto self = weak.lock())
                         self->p_saveCurrentAndOpenDoubleClickedProject(self->doubleClickedFile());
                 });
             },
-            [&opened, this] { opened = p_openFileWithDoubleClickProject(doubleClickedFile()); }, {});
+            [weak] {
+                if (auto self = weak.lock())
+                    self->p_openFileWithDoubleClickProject(self->doubleClickedFile());
+            },
+            {});
     }
     if (controller)
         controller->showWindow();

@@ -13,22 +13,25 @@ namespace {
 
 class StandardProjectDialogs : public ProjectDialogs {
 public:
-    int askToSaveChanges(QWidget* window) override
+    void askToSaveChanges(QWidget* window, std::function<void(int)> answered) override
     {
-        QMessageBox box(window);
-        box.setWindowModality(Qt::WindowModal);
-        box.setText(QStringLiteral("Do you want to save the changes made to the document?"));
-        box.setInformativeText(QStringLiteral("Your changes will be lost if you don’t save them."));
-        QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-        QPushButton* dontSave = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(save);
-        box.exec();
-        if (box.clickedButton() == save)
-            return kSave;
-        if (box.clickedButton() == dontSave)
-            return kDontSave;
-        return kCancel;
+        // A sheet: the window's close must return before the answer comes.
+        auto* box = new QMessageBox(window);
+        box->setIcon(QMessageBox::Warning);
+        box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setText(QStringLiteral("Do you want to save the changes made to the document?"));
+        box->setInformativeText(QStringLiteral("Your changes will be lost if you don’t save them."));
+        QPushButton* save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+        QPushButton* dontSave = box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box->setDefaultButton(save);
+        box->setEscapeButton(cancel);
+        QObject::connect(box, &QMessageBox::finished, box, [box, save, dontSave, answered] {
+            const QAbstractButton* pressed = box->clickedButton();
+            answered(pressed == save ? kSave : pressed == dontSave ? kDontSave : kCancel);
+        });
+        box->open();
     }
 
     QString chooseProjectToOpen(QWidget* window) override

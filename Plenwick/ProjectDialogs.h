@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -18,8 +19,9 @@ public:
     virtual ~ProjectDialogs();
 
     // "Do you want to save the changes made to the document?" with "Save", "Don't Save" and
-    // "Cancel".
-    virtual int askToSaveChanges(QWidget* window) = 0;
+    // "Cancel", as a sheet on the window: answered is called with the answer once it is given,
+    // which may be before this returns.
+    virtual void askToSaveChanges(QWidget* window, std::function<void(int answer)> answered) = 0;
     // A project folder (or its "project.data") to open; empty when cancelled.
     virtual QString chooseProjectToOpen(QWidget* window) = 0;
     // Where to save, offered as the name; empty when cancelled.

@@ -19,6 +19,7 @@
 #include "Korrafin/Base/LMFunctions.h"
 #include "View/ListEditView/ListBackgroundViews.h"
 #include "View/ListEditView/ListRowViews.h"
+#include "View/BackgroundSheet/ResizeWatcher.h"
 #include "View/ListEditView/ListTableView.h"
 
 #include <QDialog>
@@ -27,6 +28,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -123,6 +125,11 @@ QWidget* ListEditViewController::view()
     m_listTableView->setAutoFillBackground(false);
     m_listScrollView->setWidget(m_listTableView);
     layout->addWidget(m_listScrollView, 1);
+    // The list spans the scroll view's width, which is known only once the window is laid out.
+    new ResizeWatcher(m_listScrollView->viewport(), [list = QPointer<ListTableView>(m_listTableView)] {
+        if (list)
+            list->updateTableFrame();
+    });
 
     std::weak_ptr<pf::Object> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<ListEditViewController>(weak.lock()); };

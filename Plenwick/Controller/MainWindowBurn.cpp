@@ -400,9 +400,21 @@ double MainWindowBurn::getDVDMenuTotalLength(const std::shared_ptr<DVDLibrary>& 
     return seconds;
 }
 
-bool MainWindowBurn::alertDVDmenuSizeLimitContinue()
+bool MainWindowBurn::alertDVDLimitsContinue(const std::shared_ptr<DVDLibrary>& library)
 {
-    const auto library = m_getDVDObj ? m_getDVDObj() : nullptr;
+    const QStringList problems = library ? library->limitProblems() : QStringList();
+    if (problems.isEmpty())
+        return true;
+    qCWarning(lcBurnSettings).noquote() << "the disc breaks the DVD-Video limits:" << problems.join(QStringLiteral("; "));
+    QStringList lines;
+    for (const QString& problem : problems)
+        lines << QStringLiteral("• ") + problem.left(1).toUpper() + problem.mid(1) + QLatin1Char('.');
+    runAlert({ tr("The disc is over the DVD-Video limits."), lines.join(QLatin1Char('\n')), { tr("OK") } });
+    return false;
+}
+
+bool MainWindowBurn::alertDVDmenuSizeLimitContinue(const std::shared_ptr<DVDLibrary>& library)
+{
     if (!library)
         return true;
     const int k = MainWindowQuality::getDvdSizeToBitrate(kMenuBudgetBytes, getDVDMenuTotalLength(library));
@@ -449,7 +461,12 @@ bool MainWindowBurn::alertDVDMenuTitleLimitContinue()
 
 void MainWindowBurn::burnDvdButtonAction()
 {
-    if (!alertDVDmenuSizeLimitContinue())
+    // Checked before anything is encoded: authoring would refuse the disc only after every
+    // title had been converted.
+    const auto library = m_getDVDObj ? m_getDVDObj() : nullptr;
+    if (!alertDVDLimitsContinue(library))
+        return;
+    if (!alertDVDmenuSizeLimitContinue(library))
         return;
     if (!alertDVDMenuTitleLimitContinue())
         return;

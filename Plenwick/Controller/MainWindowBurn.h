@@ -52,9 +52,12 @@ public:
     void setProduction(std::shared_ptr<burnsettings::Production> production);
     void setFreeSpaceReader(burnsettings::FreeSpaceReader reader);
 
-    // The Burn button: the menu checks, then the sheet.
+    // The Burn button: the disc's DVD-Video limits and the menu checks, then the sheet.
     void burnDvdButtonAction();
-    bool alertDVDmenuSizeLimitContinue();
+    // Every way the disc object breaks the DVD-Video limits, in one alert naming the title,
+    // page or chapter; answers whether there was none.
+    bool alertDVDLimitsContinue(const std::shared_ptr<DVDLibrary>& library);
+    bool alertDVDmenuSizeLimitContinue(const std::shared_ptr<DVDLibrary>& library);
     // The titles-per-page check.
     bool alertDVDMenuTitleLimitContinue();
     // Seconds of the disc object's menus; 0 without menus.

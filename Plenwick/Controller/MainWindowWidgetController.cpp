@@ -38,7 +38,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -57,29 +58,7 @@ const QString kDeleteAction = QStringLiteral("delete:");
 constexpr int kWindowHeight = 720;
 
 std::mutex g_hooksLock;
-MainWindowWidgetController::SavePrompt g_savePrompt;
 std::function<void()> g_terminate;
-
-void standardSavePrompt(QWidget* window, std::function<void(MainWindowWidgetController::SaveAnswer)> done)
-{
-    auto* alert = new QMessageBox(window);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setText(QMessageBox::tr(MainWindowWidgetController::kSavePromptText));
-    QPushButton* save = alert->addButton(QMessageBox::tr("Save"), QMessageBox::AcceptRole);
-    QPushButton* dontSave = alert->addButton(QMessageBox::tr("Don't Save"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = alert->addButton(QMessageBox::tr("Cancel"), QMessageBox::RejectRole);
-    alert->setDefaultButton(save);
-    alert->setEscapeButton(cancel);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    QObject::connect(alert, &QMessageBox::finished, alert, [alert, save, dontSave, done] {
-        const QAbstractButton* pressed = alert->clickedButton();
-        done(pressed == save          ? MainWindowWidgetController::SaveAnswerSave
-                : pressed == dontSave ? MainWindowWidgetController::SaveAnswerDontSave
-                                      : MainWindowWidgetController::SaveAnswerCancel);
-    });
-    alert->open();
-}
 
 // Keeps the device notification alive until the application object goes.
 class NotificationKeeper : public QObject {
@@ -172,12 +151,6 @@ MainWindowWidgetController::~MainWindowWidgetController()
     // The panes' views and the sheets live in the window; the window goes first so each goes
     // once.
     delete m_window.data();
-}
-
-void MainWindowWidgetController::setSavePrompt(SavePrompt prompt)
-{
-    std::lock_guard lock(g_hooksLock);
-    g_savePrompt = std::move(prompt);
 }
 
 void MainWindowWidgetController::setTerminateHandler(std::function<void()> handler)
@@ -293,6 +266,8 @@ QAction* MainWindowWidgetController::deleteItem() const
 
 void MainWindowWidgetController::buildWindow()
 {
+    // Every other window of the application opens over this one.
+    HelperExtention::keepWindowsOnScreen();
     m_window = new Window(weak_from_this());
     m_window->setObjectName(QStringLiteral("MainWindowController"));
     m_window->setWindowTitle(QCoreApplication::applicationName());
@@ -369,16 +344,60 @@ void MainWindowWidgetController::buildWindow()
     m_saveProgress->setRange(0, 1);
     saveColumn->addWidget(m_saveProgress);
 
-    m_deleteItem = new QAction(QAction::tr("Delete"), m_window);
-    m_deleteItem->setShortcut(QKeySequence::Delete);
-    AppDelegate::setActionOf(m_deleteItem, kDeleteAction);
-    m_window->addAction(m_deleteItem);
-
     std::weak_ptr<MainWindowWidgetController> weak = weak_from_this();
+    // The project commands and Delete go to this controller, the window's first responder.
+    QMenu* file = m_window->menuBar()->addMenu(QMenu::tr("&File"));
+    const struct {
+        const char* title;
+        QKeySequence::StandardKey key;
+        const char* action;
+        void (MainWindowWidgetController::*command)();
+    } commands[] = {
+        { QT_TR_NOOP("New"), QKeySequence::New, "openNewProjectInFirstResponder:",
+            &MainWindowWidgetController::openNewProjectInFirstResponder },
+        { QT_TR_NOOP("Open…"), QKeySequence::Open, "openExistProjectInFirstResponder:",
+            &MainWindowWidgetController::openExistProjectInFirstResponder },
+        { QT_TR_NOOP("Save"), QKeySequence::Save, "saveProjectInFirstResponder:",
+            &MainWindowWidgetController::saveProjectInFirstResponder },
+        { QT_TR_NOOP("Save As…"), QKeySequence::SaveAs, "saveAsNewProjectInFirstResponder:",
+            &MainWindowWidgetController::saveAsNewProjectInFirstResponder },
+    };
+    for (const auto& command : commands) {
+        if (command.key == QKeySequence::Save)
+            file->addSeparator();
+        QAction* item = file->addAction(QMenu::tr(command.title));
+        // Desktops without a binding for Save As (plain X11) still get the usual one.
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(command.key);
+        item->setShortcuts(!keys.isEmpty() || command.key != QKeySequence::SaveAs
+                ? keys
+                : QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) });
+        item->setMenuRole(QAction::NoRole);
+        AppDelegate::setActionOf(item, QString::fromLatin1(command.action));
+        QObject::connect(item, &QAction::triggered, m_window, [weak, run = command.command] {
+            if (auto self = weak.lock())
+                ((*self).*run)();
+        });
+    }
+
+    QMenu* edit = m_window->menuBar()->addMenu(QMenu::tr("&Edit"));
+    m_deleteItem = edit->addAction(QMenu::tr("Delete"));
+    m_deleteItem->setShortcut(QKeySequence::Delete);
+    m_deleteItem->setMenuRole(QAction::NoRole);
+    AppDelegate::setActionOf(m_deleteItem, kDeleteAction);
     QObject::connect(m_deleteItem, &QAction::triggered, m_window, [weak] {
         auto self = weak.lock();
         if (self && self->validateMenuItem(self->m_deleteItem))
             self->deleteAction();
+    });
+    // The menu shows each item as validated now; closed, the key stays live and the command
+    // checks again when it runs.
+    QObject::connect(edit, &QMenu::aboutToShow, m_window, [weak] {
+        if (auto self = weak.lock())
+            self->m_deleteItem->setEnabled(self->validateMenuItem(self->m_deleteItem));
+    });
+    QObject::connect(edit, &QMenu::aboutToHide, m_window, [weak] {
+        if (auto self = weak.lock())
+            self->m_deleteItem->setEnabled(true);
     });
     QObject::connect(m_previewButton, &QPushButton::clicked, m_window, [weak] {
         if (auto self = weak.lock())
@@ -459,35 +478,31 @@ bool MainWindowWidgetController::windowShouldClose()
 {
     if (m_closeConfirmed || !isDocumentEdited())
         return true;
-    SavePrompt prompt;
-    {
-        std::lock_guard lock(g_hooksLock);
-        prompt = g_savePrompt;
-    }
-    if (!prompt)
-        prompt = standardSavePrompt;
+    auto delegate = AppDelegate::shared();
+    if (!delegate)
+        return true;
     std::weak_ptr<MainWindowWidgetController> weak = weak_from_this();
-    // The answer may come at once; its action still runs on a later turn, outside this close.
-    prompt(m_window, [weak](SaveAnswer answer) {
-        pf::MainThread::post([weak, answer] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            switch (answer) {
-            case SaveAnswerSave:
-                if (auto delegate = AppDelegate::shared())
-                    delegate->performAction(QStringLiteral("saveProjectAndCloseWindow"));
-                break;
-            case SaveAnswerDontSave:
+    std::weak_ptr<AppDelegate> weakDelegate = delegate;
+    // Each answer's action runs on a later turn, outside this close. Save closes the window
+    // itself once the project is saved; a cancelled or failed save leaves it open.
+    delegate->alertSavePanelWithAction(
+        [weakDelegate] {
+            pf::MainThread::post([weakDelegate] {
+                if (auto delegate = weakDelegate.lock())
+                    delegate->saveProjectAndCloseWindow();
+            });
+        },
+        [weak] {
+            pf::MainThread::post([weak] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
                 self->m_closeConfirmed = true;
                 if (self->m_window && !self->m_window->close())
                     self->m_closeConfirmed = false;
-                break;
-            case SaveAnswerCancel:
-                break;
-            }
-        });
-    });
+            });
+        },
+        {});
     return false;
 }
 
@@ -604,25 +619,25 @@ bool MainWindowWidgetController::validateMenuItem(const QAction* item) const
 void MainWindowWidgetController::openNewProjectInFirstResponder()
 {
     if (auto delegate = AppDelegate::shared())
-        delegate->performAction(QStringLiteral("openNewProjectAction:"));
+        delegate->openNewProjectAction();
 }
 
 void MainWindowWidgetController::openExistProjectInFirstResponder()
 {
     if (auto delegate = AppDelegate::shared())
-        delegate->performAction(QStringLiteral("openExistProjectAction:"));
+        delegate->openExistProjectAction();
 }
 
 void MainWindowWidgetController::saveProjectInFirstResponder()
 {
     if (auto delegate = AppDelegate::shared())
-        delegate->performAction(QStringLiteral("saveProjectAction:"));
+        delegate->saveProjectAction();
 }
 
 void MainWindowWidgetController::saveAsNewProjectInFirstResponder()
 {
     if (auto delegate = AppDelegate::shared())
-        delegate->performAction(QStringLiteral("saveAsNewProjectAction:"));
+        delegate->saveAsNewProjectAction();
 }
 
 void MainWindowWidgetController::setDocumentEdited(bool edited)

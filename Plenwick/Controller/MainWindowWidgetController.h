@@ -37,18 +37,10 @@ class MainWindowWidgetController final : public MainWindowController,
                                          public DVDBurnNotificationDelegate,
                                          public std::enable_shared_from_this<MainWindowWidgetController> {
 public:
-    enum SaveAnswer { SaveAnswerSave = 0, SaveAnswerDontSave = 1, SaveAnswerCancel = 2 };
-    // Asks whether to save before the window closes, as a sheet: it returns at once and calls
-    // done with the answer later (or at once).
-    using SavePrompt = std::function<void(QWidget* window, std::function<void(SaveAnswer)> done)>;
-    static constexpr const char* kSavePromptText = "Do you want to save the changes made to the document?";
-
     // A new window, built and ready to show.
     static std::shared_ptr<MainWindowWidgetController> make();
     ~MainWindowWidgetController() override;
 
-    // The save prompt; nil restores the standard one (Save, Don't Save, Cancel).
-    static void setSavePrompt(SavePrompt prompt);
     // What closing the main window ends the application with; nil restores quitting.
     static void setTerminateHandler(std::function<void()> handler);
 
@@ -93,8 +85,9 @@ public:
     int64_t qualityValue() const;
     QString customDVDBitrateString() const;
 
-    // Closing: whether the window may close now. With the edited mark set the save prompt
-    // runs and the answer is NO; its Save saves and then closes, Don't Save closes.
+    // Closing: whether the window may close now. With the edited mark set the application
+    // delegate's save prompt runs and the answer is NO; its Save saves the project and closes
+    // the window once it is saved, Don't Save closes.
     bool windowShouldClose();
     // The main window has closed: the application ends.
     void windowWillClose();
@@ -116,7 +109,8 @@ public:
     void deleteAction();
     bool validateMenuItem(const QAction* item) const;
 
-    // The project commands of the menu bar, handed to the application delegate.
+    // The File menu's project commands (New, Open…, Save, Save As…), handed to the
+    // application delegate.
     void openNewProjectInFirstResponder();
     void openExistProjectInFirstResponder();
     void saveProjectInFirstResponder();

@@ -6,6 +6,8 @@
 #include "AppExtention/FileLogger.h"
 #include "KZ/Model/Transition/TransitionManager.h"
 
+#include "support/MessageLog.h"
+
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -245,4 +247,35 @@ TEST(AppShell, ShowLogFileRevealsTheLogEvenWhenItIsAbsent)
     else
         qputenv("XDG_DATA_HOME", saved);
     EXPECT_EQ(g_revealed, QStringList { log });
+}
+
+// A menu action the delegate does not know is logged, not dropped in silence; the menu's own
+// items are all known.
+TEST(AppShell, AnUnknownMenuActionIsLogged)
+{
+    auto delegate = std::make_shared<AppDelegate>();
+    {
+        testsupport::MessageLog log("plenwick.app", QtWarningMsg);
+        EXPECT_FALSE(delegate->performAction(QStringLiteral("saveProjectAndCloseWindow")));
+        EXPECT_TRUE(log.contains(QStringLiteral("no command for saveProjectAndCloseWindow"))) << log.text().toStdString();
+    }
+    g_opened.clear();
+    AppDelegate::setUrlOpener(&recordUrl);
+    delegate->setMainMenu(AppDelegate::makeMainMenu());
+    testsupport::MessageLog log("plenwick.app", QtWarningMsg);
+    std::function<void(QMenu*)> triggerAll = [&](QMenu* menu) {
+        for (QAction* item : menu->actions()) {
+            const QString action = AppDelegate::actionOf(item);
+            if (item->menu())
+                triggerAll(item->menu());
+            // Quitting and the about box are the application's, not this test's.
+            else if (!action.isEmpty() && action != QLatin1String("terminate:")
+                && action != QLatin1String("orderFrontStandardAboutPanel:"))
+                item->trigger();
+        }
+    };
+    triggerAll(delegate->mainMenu());
+    AppDelegate::setUrlOpener(nullptr);
+    EXPECT_FALSE(log.contains(QStringLiteral("no command for"))) << log.text().toStdString();
+    EXPECT_FALSE(g_opened.isEmpty());
 }

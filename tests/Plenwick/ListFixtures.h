@@ -18,7 +18,12 @@
 #include "ProjectModelFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QSize>
+#include <QTest>
+
+#include <chrono>
 
 namespace listfixtures {
 
@@ -100,6 +105,25 @@ protected:
         m_delegate->dateResource()->setDvdPageArray(pages);
         m_list->setCurrentDVDPage(nullptr);
         m_list->reloadListTableView();
+        pf::MainThread::processEvents();
+    }
+
+    // Clicks the list's button ("addVideoButton", "addPictureButton"), whose open panel the
+    // test has set to choose its files, and waits until the import sheet has come and gone.
+    void importThroughButton(const char* button)
+    {
+        auto* pushButton = m_list->view()->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(pushButton);
+        bool sheetSeen = false;
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::processEventsUntil(
+            [&] {
+                if (m_list->importWindow()->isVisible())
+                    sheetSeen = true;
+                return sheetSeen && !m_list->importWindow()->isVisible();
+            },
+            std::chrono::seconds(60)))
+            << "the import sheet came and went";
         pf::MainThread::processEvents();
     }
 

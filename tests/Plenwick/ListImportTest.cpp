@@ -72,20 +72,7 @@ protected:
     {
         m_chosen = paths;
         const auto titlesBefore = m_page->titleDataArray().size();
-        std::atomic<bool> sheetSeen = false;
-        QMetaObject::Connection watch;
-        auto* pushButton = m_list->view()->findChild<QPushButton*>(QString::fromLatin1(button));
-        ASSERT_TRUE(pushButton);
-        QTest::mouseClick(pushButton, Qt::LeftButton);
-        ASSERT_TRUE(testsupport::processEventsUntil(
-            [&] {
-                if (m_list->importWindow()->isVisible())
-                    sheetSeen = true;
-                return sheetSeen && !m_list->importWindow()->isVisible();
-            },
-            std::chrono::seconds(60)))
-            << "the import sheet came and went";
-        pf::MainThread::processEvents();
+        importThroughButton(button);
         const auto titles = m_page->titleDataArray();
         m_added.assign(titles.begin() + long(std::min(titlesBefore, titles.size())), titles.end());
     }

@@ -9,6 +9,7 @@
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Convert/DataResource.h"
+#include "AppExtention/Convert/ProjectFolder.h"
 #include "AppTheme/ThemeExtention.h"
 #include "Controller/ListEditViewController.h"
 #include "Controller/MainWindowBurn.h"
@@ -25,6 +26,7 @@
 
 #include "BurnSheetDoubles.h"
 #include "ProjectModelFixtures.h"
+#include "ScriptedProjectDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -88,7 +90,6 @@ protected:
             delete alert;
         m_delegate->setMainController(nullptr);
         m_controller.reset();
-        MainWindowWidgetController::setSavePrompt(nullptr);
         MainWindowWidgetController::setTerminateHandler(nullptr);
         ProjectModelTest::TearDown();
     }
@@ -377,43 +378,71 @@ TEST_F(MainWindow, EditedMarkFromAWorkerShowsBeforeTheCallReturns)
 
 TEST_F(MainWindow, ClosingAsksOnlyWithChangesAndQuitsOnceClosed)
 {
-    using Answer = MainWindowWidgetController::SaveAnswer;
+    auto dialogs = std::make_shared<projectdialogs::ScriptedDialogs>();
+    m_delegate->setProjectDialogs(dialogs);
+    enum Panel { NoPanel, FolderChosen, PanelCancelled, SaveFails };
     struct Case {
         const char* name;
         bool edited;
-        Answer answer;
+        int answer;
+        Panel panel;
         bool asked;
         bool closed;
     };
     const Case cases[] = {
-        { "unedited", false, MainWindowWidgetController::SaveAnswerCancel, false, true },
-        { "edited, cancel", true, MainWindowWidgetController::SaveAnswerCancel, true, false },
-        { "edited, don't save", true, MainWindowWidgetController::SaveAnswerDontSave, true, true },
+        { "unedited", false, ProjectDialogs::kCancel, NoPanel, false, true },
+        { "edited, cancel", true, ProjectDialogs::kCancel, NoPanel, true, false },
+        { "edited, don't save", true, ProjectDialogs::kDontSave, NoPanel, true, true },
         // Saving closes the window only once the project is saved.
-        { "edited, save", true, MainWindowWidgetController::SaveAnswerSave, true, false },
+        { "edited, save into a chosen folder", true, ProjectDialogs::kSave, FolderChosen, true, true },
+        { "edited, save, the panel cancelled", true, ProjectDialogs::kSave, PanelCancelled, true, false },
+        { "edited, save, the save failing", true, ProjectDialogs::kSave, SaveFails, true, false },
     };
+    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget* window = m_controller->window();
         window->show();
+        m_delegate->setIsExistedProject(false);
         m_controller->setDocumentEdited(c.edited);
         m_terminated = 0;
-        int asked = 0;
-        MainWindowWidgetController::setSavePrompt([&](QWidget* on, std::function<void(Answer)> done) {
-            ++asked;
-            EXPECT_EQ(on, window);
-            done(c.answer);
-        });
+        dialogs->prompts = 0;
+        dialogs->promptedOn = nullptr;
+        dialogs->alerts.clear();
+        dialogs->answer = c.answer;
+        const QString folder = m_dir.filePath(QStringLiteral("Closing-%1.plenwick").arg(++round));
+        if (c.panel == FolderChosen || c.panel == SaveFails)
+            dialogs->savePaths = { folder };
+        ProjectFolder::setSaveFaultHook(
+            [fail = c.panel == SaveFails](const QString& step) { return fail && step == QLatin1String("archive"); });
+
         const bool closedAtOnce = window->close();
         EXPECT_EQ(closedAtOnce, !c.edited);
-        // The answer's action is queued on the main thread; a block queued after it runs later.
-        bool drained = false;
-        pf::MainThread::post([&drained] { drained = true; });
-        EXPECT_TRUE(testsupport::processEventsUntil([&] { return drained; }));
-        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        // The answer's action is queued on the main thread, the save runs on a worker, and
+        // what follows the save is queued again.
+        const auto drain = [] {
+            bool drained = false;
+            pf::MainThread::post([&drained] { drained = true; });
+            EXPECT_TRUE(testsupport::processEventsUntil([&] { return drained; }));
+        };
+        drain();
+        m_delegate->waitForProjectWork();
+        drain();
+        ProjectFolder::setSaveFaultHook(nullptr);
+
+        EXPECT_EQ(dialogs->prompts, c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(dialogs->promptedOn, window);
+        }
         EXPECT_EQ(!window->isVisible(), c.closed);
         EXPECT_EQ(m_terminated, c.closed ? 1 : 0);
-        EXPECT_EQ(m_controller->isDocumentEdited(), c.edited);
+        const bool saved = c.panel == FolderChosen;
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/project.data")).isFile(), saved);
+        EXPECT_EQ(m_controller->isDocumentEdited(), c.edited && !saved);
+        EXPECT_EQ(m_delegate->isExistedProject(), saved);
+        // A save that fails says why; nothing is left to close the window later.
+        EXPECT_EQ(dialogs->alerts.size(), c.panel == SaveFails ? 1 : 0) << dialogs->alerts.join('|').toStdString();
+        EXPECT_FALSE(m_delegate->closeWindowAfterSave());
     }
 }
 

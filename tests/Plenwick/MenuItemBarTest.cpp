@@ -245,8 +245,10 @@ TEST_F(MenuItemBar, TheEditorOpensRightOfTheItemOrFlushWithTheScreenEdge)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int screenRight = screen.x() + screen.width();
     QWidget* window = m_controller->window();
-    window->move(screen.topLeft());
-    ASSERT_TRUE(testsupport::processEventsUntil([&] { return window->pos() == screen.topLeft(); }));
+    // Against the screen's right edge, so that an item at the right of the page is near it.
+    const QPoint place(screenRight - window->frameGeometry().width(), screen.y());
+    window->move(place);
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return window->pos() == place; }));
     QWidget* editor = m_menu->titleTextEditController()->window();
     struct Case {
         const char* name;

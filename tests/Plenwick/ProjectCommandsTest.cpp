@@ -11,12 +11,12 @@
 #include "KZ/Model/Resource/KZResourceItem.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/Model/Timeline/KZTimelineItem.h"
-#include "ProjectDialogs.h"
 
 #include "Core/Application.h"
 #include "Core/MainThread.h"
 
 #include "ProjectModelFixtures.h"
+#include "ScriptedProjectDialogs.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -67,32 +67,7 @@ public:
     int m_newProjectsSetUp = 0;
 };
 
-// Answers the prompt, the panels and the alerts from the test's script.
-class ScriptedDialogs : public ProjectDialogs {
-public:
-    int askToSaveChanges(QWidget*) override
-    {
-        ++prompts;
-        return answer;
-    }
-    QString chooseProjectToOpen(QWidget*) override { return openPaths.isEmpty() ? QString() : openPaths.takeFirst(); }
-    QString chooseProjectToSave(QWidget*, const QString& name) override
-    {
-        offeredNames.append(name);
-        return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
-    }
-    void alert(QWidget*, const QString& message, const QString& informative) override
-    {
-        alerts.append(message + QLatin1Char('\n') + informative);
-    }
-
-    int answer = kSave;
-    int prompts = 0;
-    QStringList openPaths;
-    QStringList savePaths;
-    QStringList offeredNames;
-    QStringList alerts;
-};
+using projectdialogs::ScriptedDialogs;
 
 ino_t inodeOf(const QString& path)
 {
