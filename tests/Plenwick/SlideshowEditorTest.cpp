@@ -34,6 +34,7 @@
 #include "Core/MainThread.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -198,6 +199,14 @@ protected:
         ASSERT_TRUE(m_section);
         m_host.resize(900, 700);
         m_host.show();
+        makeEditor();
+    }
+
+    // A new editor over the host window, its secondary windows never opened.
+    void makeEditor()
+    {
+        if (m_editor)
+            m_editor->endEditting();
         m_editor = std::make_unique<KZRenderEditWCtrl>();
         m_editor->setEnumDisplayRatio(1);
         m_editor->window();
@@ -728,6 +737,161 @@ TEST_F(SlideshowEditor, ClosingTheAudioWindowReplacesTheSlideshowsMusicList)
     // Replaced even though nothing was changed: no list becomes an empty one.
     ASSERT_TRUE(m_section->aryAudios().has_value());
     EXPECT_TRUE(m_section->aryAudios()->empty());
+}
+
+TEST_F(SlideshowEditor, CroppingAPhotoWithoutItsPreviewLaysTheFrameOverTheWholePhotoAndKeepsIt)
+{
+    // Photo 1's preview file is gone (its size and thumbnail were kept at the import); a photo
+    // added without any file or thumbnail has only its size.
+    struct Case {
+        const char* name;
+        bool withThumbnail;
+        bool resetFirst;
+        QSize shown;
+    };
+    const Case cases[] = {
+        { "thumbnail, Done", true, false, { 320, 240 } },
+        { "thumbnail, Reset then Done", true, true, { 320, 240 } },
+        { "no picture at all, Done", false, false, { 640, 480 } },
+        { "no picture at all, Reset then Done", false, true, { 640, 480 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on an editor whose crop sheet has never laid out a photo.
+        makeEditor();
+        std::shared_ptr<KZRenderItem> photo;
+        if (c.withThumbnail) {
+            photo = segment()->renderItems()[1];
+            QFile::remove(photo->oResource()->previewPath());
+        } else {
+            photo = slideshowfixtures::photo(QString::number(900 + int(&c - cases)));
+            segment()->add({ photo });
+            m_section->oTimeline()->update(0);
+        }
+        const auto before = photo->oCrop()->copy();
+        m_editor->beginEditting(m_section);
+        settle(std::size_t(segment()->renderItems().size()));
+        const QString id = photo->oResource()->strHashID();
+        KZRenderThumbView* cell = m_editor->p_thumbViewOf(id);
+        ASSERT_TRUE(cell);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(50, 50));
+        ASSERT_EQ(m_editor->strNowID(), id);
+
+        QString width;
+        QString height;
+        QRectF frame;
+        CropWndCtrl* sheet = m_editor->wCtrlCrop();
+        whenVisible([&] { return sheet->window(); }, [&] {
+            if (c.resetFirst)
+                QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+            width = sheet->edtCropW()->text();
+            height = sheet->edtCropH()->text();
+            frame = sheet->vCropFrameView()->getDisplayRect();
+            QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(m_editor->btnCrop(), Qt::LeftButton);
+        EXPECT_EQ(width, QString::number(c.shown.width()));
+        EXPECT_EQ(height, QString::number(c.shown.height()));
+        EXPECT_GT(frame.width(), 24.0);
+        EXPECT_GT(frame.height(), 24.0);
+        EXPECT_TRUE(photo->oCrop()->isEqual(before)) << photo->oCrop()->dRatioW() << " x " << photo->oCrop()->dRatioH();
+        EXPECT_FALSE(m_editor->bIsEdited()) << "nothing was cropped";
+        m_editor->done();
+    }
+}
+
+// The editor the main window made, opened from a slideshow's edit button in the list; each of
+// its secondary windows is opened with its button and closed with its own Done.
+class SlideshowWindowsOnTheMainWindow : public SlideshowEditorOnTheMainWindow {
+protected:
+    void SetUp() override
+    {
+        SlideshowEditorOnTheMainWindow::SetUp();
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("p%1.png").arg(i));
+            ASSERT_TRUE(filled(200, 150, kColours[i]).save(path));
+            paths << path;
+        }
+        m_section = KZSectionRenderItem::itemOf(paths);
+        ASSERT_TRUE(m_section);
+        m_photos = listfixtures::mediaNamed(QStringLiteral("photos"), true);
+        m_photos->sectionItem()->superResource()->setImageSource(m_section);
+        show({ listfixtures::pageOf({ listfixtures::titleOf({ m_photos }) }) });
+    }
+
+    // Opens the editor with the row's button, runs `during` once its strip is ready, then Done.
+    void inTheEditor(const std::function<void(KZRenderEditWCtrl&)>& during)
+    {
+        auto editor = m_controller->imageEditController();
+        bool ran = false;
+        QTimer::singleShot(0, editor->window(), [&] {
+            if (processEventsUntil([&] {
+                    return editor->aryThumbViews().size() == 3
+                        && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
+                })) {
+                during(*editor);
+                ran = true;
+            }
+            QTest::mouseClick(editor->btnDone(), Qt::LeftButton);
+        });
+        QTest::mouseClick(
+            static_cast<QWidget*>(m_photos->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
+        EXPECT_TRUE(ran);
+    }
+
+    std::shared_ptr<KZSectionRenderItem> m_section;
+    std::shared_ptr<MediaData> m_photos;
+};
+
+TEST_F(SlideshowWindowsOnTheMainWindow, OpeningAndClosingASecondaryWindowMarksTheProjectEditedOnlyOnAChange)
+{
+    struct Case {
+        const char* name;
+        std::function<QPushButton*(KZRenderEditWCtrl&)> button;
+        std::function<QDialog*(KZRenderEditWCtrl&)> window;
+        // What the user does in the window before its Done.
+        std::function<void(KZRenderEditWCtrl&)> inside;
+        std::function<QPushButton*(KZRenderEditWCtrl&)> done;
+        bool edited;
+    };
+    const auto sortWindow = [](KZRenderEditWCtrl& e) { return e.wCtrlSort()->window(); };
+    const auto themesWindow = [](KZRenderEditWCtrl& e) { return e.wCtrlQuartzs()->window(); };
+    const auto audioWindow = [](KZRenderEditWCtrl& e) { return e.oAudiolineCtrl()->window(); };
+    const auto nothing = [](KZRenderEditWCtrl&) {};
+    const Case cases[] = {
+        { "Sort", [](KZRenderEditWCtrl& e) { return e.btnSort(); }, sortWindow, nothing,
+            [](KZRenderEditWCtrl& e) { return e.wCtrlSort()->btnDone(); }, false },
+        { "Themes", [](KZRenderEditWCtrl& e) { return e.btnThemes(); }, themesWindow, nothing,
+            [](KZRenderEditWCtrl& e) { return e.wCtrlQuartzs()->btnDone(); }, false },
+        { "Audio", [](KZRenderEditWCtrl& e) { return e.btnAudio(); }, audioWindow, nothing,
+            [](KZRenderEditWCtrl& e) { return e.oAudiolineCtrl()->doneButton(); }, false },
+        { "Themes with a new duration", [](KZRenderEditWCtrl& e) { return e.btnThemes(); }, themesWindow,
+            [](KZRenderEditWCtrl& e) {
+                QLineEdit* field = e.wCtrlQuartzs()->edtDurationDisplay();
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, QStringLiteral("7"));
+                QTest::keyClick(field, Qt::Key_Return);
+            },
+            [](KZRenderEditWCtrl& e) { return e.wCtrlQuartzs()->btnDone(); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller->setDocumentEdited(false);
+        bool shown = false;
+        inTheEditor([&](KZRenderEditWCtrl& editor) {
+            whenVisible([&] { return c.window(editor); }, [&] {
+                shown = true;
+                QApplication::setActiveWindow(c.window(editor));
+                c.inside(editor);
+                QTest::mouseClick(c.done(editor), Qt::LeftButton);
+            });
+            QTest::mouseClick(c.button(editor), Qt::LeftButton);
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(m_controller->isDocumentEdited(), c.edited);
+    }
 }
 
 } // namespace
