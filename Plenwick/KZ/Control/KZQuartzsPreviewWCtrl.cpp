@@ -188,6 +188,12 @@ void KZQuartzsPreviewWCtrl::windowDidLoad()
     m_vCtrlSlid->scrollToUp();
     for (QLineEdit* field : { m_edtDurationDisplay.data(), m_edtDurationAnimate.data() }) {
         new FocusWatcher(field, [this](QLineEdit* edited) { controlTextDidBeginEditing(edited); });
+        // After Return the field keeps the focus, so the next value typed into it begins its
+        // editing with its first key, from the duration the field showed until then.
+        QObject::connect(field, &QLineEdit::textEdited, field, [this, field] {
+            if (!m_strTempStringValue)
+                m_strTempStringValue = p_durationText(field);
+        });
         QObject::connect(field, &QLineEdit::editingFinished, field, [this, field] { controlTextDidEndEditing(field); });
     }
     p_setupInterfaceAll();
@@ -375,6 +381,14 @@ void KZQuartzsPreviewWCtrl::p_setupInterfaceAll()
     p_setupInterfaceRender();
 }
 
+QString KZQuartzsPreviewWCtrl::p_durationText(QLineEdit* field) const
+{
+    float value = 0;
+    if (m_oItem)
+        value = field == m_edtDurationAnimate ? m_oItem->dSlideshowAnimate() : m_oItem->dSlideshowDisplay();
+    return QString::asprintf("%.1f", double(value));
+}
+
 void KZQuartzsPreviewWCtrl::p_setupInterfaceDuration()
 {
     if (!m_sldDurationDisplay)
@@ -389,8 +403,8 @@ void KZQuartzsPreviewWCtrl::p_setupInterfaceDuration()
     m_edtDurationAnimate->setEnabled(canAnimate);
     m_sldDurationDisplay->setFloatValue(display);
     m_sldDurationAnimate->setFloatValue(animate);
-    m_edtDurationDisplay->setText(QString::asprintf("%.1f", double(display)));
-    m_edtDurationAnimate->setText(QString::asprintf("%.1f", double(animate)));
+    m_edtDurationDisplay->setText(p_durationText(m_edtDurationDisplay));
+    m_edtDurationAnimate->setText(p_durationText(m_edtDurationAnimate));
 }
 
 void KZQuartzsPreviewWCtrl::p_setupInterfaceRender()
