@@ -9,12 +9,17 @@
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MainWindowWidgetController.h"
 #include "Core/Application.h"
 #include "Core/MainThread.h"
+#include "KZ/Control/KZRenderEditWCtrl.h"
 #include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Resource/KZResourceItem.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
+#include "KZ/UI/KZBusyWndCtrl.h"
+#include "View/ListEditView/ListHoverButtons.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
@@ -23,13 +28,17 @@
 #include "support/TestSupport.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 using namespace modelfixtures;
 
@@ -53,6 +62,8 @@ protected:
             ++m_questions;
             // The sheet stays up while the question is asked.
             m_sheetUpDuringQuestion = m_list->importWindow()->isVisible();
+            if (m_duringQuestion)
+                m_duringQuestion();
             return m_answer;
         });
         showWindow();
@@ -106,6 +117,8 @@ protected:
     int m_questions = 0;
     bool m_sheetUpDuringQuestion = false;
     bool m_panelAskedForPhotos = false;
+    // Runs while the import waits for the chapter question, the sheet up.
+    std::function<void()> m_duringQuestion;
     std::vector<std::shared_ptr<DVDTitleData>> m_added;
 };
 
@@ -218,4 +231,79 @@ TEST_F(ListImport, FilesThatGiveNoClipAreSkippedQuietlyAndLeaveNoSource)
     QTest::mouseClick(m_list->view()->findChild<QPushButton*>(QStringLiteral("addVideoButton")), Qt::LeftButton);
     pf::MainThread::processEvents();
     EXPECT_FALSE(m_list->importWindow()->isVisible());
+}
+
+TEST_F(ListImport, TheImportSheetIgnoresEscapeAndItsCancelStopsTheImportAfterTheFileInHand)
+{
+    // The chapter question holds the import on its first file, with the sheet up.
+    bool shownAfterEscape = false;
+    bool shownAfterCancel = false;
+    m_duringQuestion = [&] {
+        QDialog* sheet = m_list->importWindow();
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        shownAfterEscape = sheet->isVisible();
+        auto* cancel = sheet->findChild<QPushButton*>(QStringLiteral("importCancel"));
+        ASSERT_TRUE(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        // It goes once the import has stopped, not before.
+        shownAfterCancel = sheet->isVisible();
+    };
+    import("addVideoButton",
+        { copyOf(chapterClip(), QStringLiteral("first.mkv")), copyOf(framesClip(15), QStringLiteral("second.mkv")),
+            copyOf(framesClip(15), QStringLiteral("third.mkv")) });
+    EXPECT_TRUE(shownAfterEscape) << "Escape closed the sheet of a running import";
+    EXPECT_TRUE(shownAfterCancel);
+    // The file in hand came in; the others were not imported, nor kept as sources.
+    ASSERT_EQ(m_added.size(), 1u);
+    EXPECT_EQ(m_added[0]->mediaDataArray().front()->name(), QStringLiteral("Merge_Videos"));
+    EXPECT_EQ(m_delegate->dateResource()->sectionDataResourceArray().size(), 1u);
+
+    // The next import starts afresh.
+    m_duringQuestion = nullptr;
+    import("addVideoButton", { copyOf(framesClip(15), QStringLiteral("fourth.mkv")) });
+    EXPECT_EQ(m_added.size(), 1u);
+}
+
+TEST_F(ListImport, ASlideshowGrownInTheEditorShowsItsNewLengthInItsRowAndItsTitleRow)
+{
+    import("addPictureButton", { photo(0), photo(1) });
+    ASSERT_EQ(m_added.size(), 1u);
+    const auto title = m_added[0];
+    const auto slideshow = title->mediaDataArray().front();
+    const auto section = slideshow->sectionItem()->superResource()->imageSource();
+    ASSERT_TRUE(section);
+    const QString before = title->titleDataView()->titleTime()->text();
+    EXPECT_EQ(before, CommonFunction::timeStrFromSecond(section->duration()));
+
+    // One more photo chosen in the editor's Add panel, then Done.
+    const QString extra = photo(2);
+    auto editor = m_controller->imageEditController();
+    const auto ready = [&](std::size_t cells) {
+        return testsupport::processEventsUntil([&] {
+            return editor->aryThumbViews().size() == cells && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
+        });
+    };
+    bool added = false;
+    QTimer::singleShot(0, editor->window(), [&] {
+        if (ready(2)) {
+            QTest::mouseClick(editor->btnAdd(), Qt::LeftButton);
+            if (auto* panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("openPanel"))) {
+                panel->selectFile(extra);
+                auto* buttons = panel->findChild<QDialogButtonBox*>();
+                if (QPushButton* select = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr)
+                    QTest::mouseClick(select, Qt::LeftButton);
+                added = ready(3);
+            }
+        }
+        QTest::mouseClick(editor->btnDone(), Qt::LeftButton);
+    });
+    QTest::mouseClick(
+        static_cast<QWidget*>(slideshow->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(added);
+
+    const QString grown = CommonFunction::timeStrFromSecond(section->duration());
+    EXPECT_NE(grown, before);
+    EXPECT_EQ(slideshow->mediaDataView()->mediaTime()->text(), grown);
+    EXPECT_EQ(title->titleDataView()->titleTime()->text().toStdString(), grown.toStdString())
+        << "the title row kept the old length";
 }
