@@ -309,8 +309,9 @@ TEST_F(SlideshowEditor, OpensAsASheetWithOneCellPerPhotoInOrderAndTheFirstFrame)
     }
     EXPECT_EQ(spans[3]->dMax(), segment()->duration());
 
-    // Time 0: the first photo is current and the only chosen one; a 16:9 frame is shown.
-    EXPECT_EQ(m_editor->dNowTime(), 0.0f);
+    // Where the first photo is shown: it is current and the only chosen one; a 16:9 frame is
+    // shown.
+    EXPECT_EQ(m_editor->dNowTime(), segment()->resourceRenderRangeAt(0).start);
     EXPECT_EQ(m_editor->dDuration(), m_section->oTimeline()->dDuration());
     EXPECT_EQ(m_editor->strNowID(), hashIDs()[0]);
     EXPECT_EQ(chosenIDs(), QStringList { hashIDs()[0] });
@@ -318,6 +319,39 @@ TEST_F(SlideshowEditor, OpensAsASheetWithOneCellPerPhotoInOrderAndTheFirstFrame)
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.extent().size(), QSizeF(960, 540));
     EXPECT_FALSE(m_editor->dicModel() == std::nullopt) << "the thumbnails made at the opening";
+}
+
+TEST_F(SlideshowEditor, TheOpeningPreviewAndTheFirstPlayShowThePhotosAtOnce)
+{
+    // Share of the frame lit by photos; the slideshow's first moments may be black.
+    const auto lit = [](const pf::image::Image& frame) {
+        const QImage pixels = frame.isNull() ? QImage() : frame.render(frame.extent());
+        int bright = 0;
+        int all = 0;
+        for (int y = 0; y < pixels.height(); y += 4) {
+            for (int x = 0; x < pixels.width(); x += 4, ++all) {
+                const QColor c = pixels.pixelColor(x, y);
+                bright += std::max({ c.red(), c.green(), c.blue() }) > 60 ? 1 : 0;
+            }
+        }
+        return all ? double(bright) / all : 0.0;
+    };
+    const auto picture = [](const pf::image::Image& image) { return image.render(image.extent()); };
+    open();
+    const pf::image::Image opening = m_editor->vDisplay()->cimgDisplay();
+    EXPECT_GT(lit(opening), 0.01) << "the preview opened black";
+    // What it shows is what a click on the first photo shows.
+    QTest::mouseClick(m_editor->aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(picture(frame()) == picture(opening));
+
+    // One click on Play: the clock moves and the frames it draws show the photos.
+    const float start = m_editor->dNowTime();
+    QTest::mouseClick(m_editor->btnPlay(), Qt::LeftButton);
+    EXPECT_TRUE(m_editor->bIsPlaying());
+    ASSERT_TRUE(processEventsUntil([&] { return m_editor->dNowTime() > start; }));
+    EXPECT_GT(lit(frame()), 0.01) << "the first Play showed nothing";
+    QTest::mouseClick(m_editor->btnPlay(), Qt::LeftButton);
+    EXPECT_FALSE(m_editor->bIsPlaying());
 }
 
 TEST_F(SlideshowEditor, AClickChoosesThePhotoAndSeeksToWhereItsDisplayStarts)
@@ -508,13 +542,14 @@ TEST_F(SlideshowEditor, DoneEmptiesTheEditorAndTheNextOpeningUsesTheNewRatio)
     pf::MainThread::processEvents();
     EXPECT_TRUE(m_editor->vThumbsBack()->findChildren<KZRenderThumbView*>().isEmpty());
 
-    // A ratio switched while closed builds nothing; the next opening renders 4:3 from time 0.
+    // A ratio switched while closed builds nothing; the next opening renders 4:3 from where the
+    // first photo is shown.
     m_editor->setEnumDisplayRatio(0);
     EXPECT_FALSE(m_editor->oTimelineRender());
     m_editor->setEnumDisplayRatio(0);
     open();
     ASSERT_TRUE(m_editor->oTimelineRender());
-    EXPECT_EQ(m_editor->dNowTime(), 0.0f);
+    EXPECT_EQ(m_editor->dNowTime(), segment()->resourceRenderRangeAt(0).start);
     EXPECT_EQ(m_editor->strNowID(), hashIDs()[0]);
     EXPECT_EQ(m_editor->vDisplay()->cimgDisplay().extent().size(), QSizeF(960, 720));
 }

@@ -233,7 +233,12 @@ void KZRenderEditWCtrl::p_startEdittingFeedback()
 {
     p_adjustViews();
     p_adjustLayout();
-    p_seekAt(0);
+    // A style may keep the screen black before its first photo comes in: the editor opens where
+    // that photo is shown, so the preview and the first Play show the photos at once.
+    if (!m_aryThumbViews.empty() && m_aryThumbViews.front())
+        p_seekToRenderID(m_aryThumbViews.front()->strID());
+    else
+        p_seekAt(0);
     KZBusyWndCtrl::sharedBusyWndCtrl()->stopBusying();
 }
 
