@@ -416,6 +416,8 @@ void ListEditViewController::flushImageMediaDataWhenImageEditFinished()
             if (auto movie = media->tqmovie(); movie && movie->trimArray().empty())
                 movie->setTrimStop(length);
         }
+        // Its first photo, which the thumbnail shows, may be another one or edited now.
+        media->refreshPreviewImage();
     }
     if (auto row = media->mediaDataView())
         row->initAllMediaControls();

@@ -1,0 +1,251 @@
+// The list's thumbnails in the real main window: a slideshow shows its first photo as edited,
+// not a frame of black around small photos, and a clip's and a slideshow's thumbnails follow
+// what their sheets change (a crop, the colours, the photos' order).
+#include "AppExtention/Convert/DVDPageData.h"
+#include "AppExtention/Convert/DVDTitleData.h"
+#include "AppExtention/Convert/DataResource.h"
+#include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/MediaSectionItem.h"
+#include "AppExtention/Convert/SectionDataResource.h"
+#include "Controller/ListEditViewController.h"
+#include "Controller/MainWindowWidgetController.h"
+#include "Controller/VideoEditWindowController.h"
+#include "Core/Application.h"
+#include "Core/MainThread.h"
+#include "KZ/Control/CropWndCtrl.h"
+#include "KZ/Control/KZRenderEditWCtrl.h"
+#include "KZ/Control/KZSortWCtrl.h"
+#include "KZ/Model/Render/KZQuartzPool.h"
+#include "KZ/Model/Resource/KZResourceItem.h"
+#include "KZ/Model/Resource/KZResourcePool.h"
+#include "KZ/UI/KZBusyWndCtrl.h"
+#include "View/ListEditView/ListHoverButtons.h"
+#include "View/ListEditView/ListRowViews.h"
+
+#include "ListFixtures.h"
+#include "ProjectModelFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace modelfixtures;
+using testsupport::processEventsUntil;
+
+namespace {
+
+const QColor kColours[] = { QColor(210, 40, 40), QColor(40, 190, 60), QColor(50, 70, 220) };
+
+bool near(const QColor& a, const QColor& b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The colour at a share of the picture's width and height, from its top-left.
+QColor at(const QImage& picture, double x, double y)
+{
+    return picture.pixelColor(int(x * (picture.width() - 1)), int(y * (picture.height() - 1)));
+}
+
+// Share of the picture (or of its columns from `left` to `right`, as shares of its width) that
+// is close to black.
+double blackShare(const QImage& picture, double left = 0, double right = 1)
+{
+    int dark = 0;
+    int all = 0;
+    for (int y = 0; y < picture.height(); y += 2) {
+        for (int x = int(left * picture.width()); x < int(right * picture.width()); x += 2, ++all) {
+            const QColor c = picture.pixelColor(x, y);
+            dark += std::max({ c.red(), c.green(), c.blue() }) < 30 ? 1 : 0;
+        }
+    }
+    return all ? double(dark) / all : 1.0;
+}
+
+class ListThumbnail : public listfixtures::ListWindowTest {
+protected:
+    void SetUp() override
+    {
+        ListWindowTest::SetUp();
+        KZResourceItem::configureForImage();
+        KZResourcePool::update(m_dir.filePath(QStringLiteral("temp/slideshow-photo")), KZSourceTemp, KZResourceImage);
+        const QString resources = pf::Application::resourcesPath() + QLatin1Char('/');
+        KZQuartzPool::setupOf(resources + QStringLiteral("Slideshows.plugin"), KZQuartzPool::kTypeSlideshow);
+        KZQuartzPool::setupOf(resources + QStringLiteral("TransQuartzs.bundle"), KZQuartzPool::kTypeTransition);
+        ListEditViewController::setOpenPanel([this](QWidget*, bool) { return m_chosen; });
+        showWindow();
+    }
+
+    void TearDown() override
+    {
+        ListEditViewController::setOpenPanel(nullptr);
+        ListWindowTest::TearDown();
+        KZResourcePool::update({}, KZSourceTemp, KZResourceImage);
+    }
+
+    // The files chosen behind the button become the page's last title; answers its entry.
+    std::shared_ptr<MediaData> import(const char* button, const QStringList& paths)
+    {
+        m_chosen = paths;
+        const auto page = m_delegate->dateResource()->dvdPageArray().front();
+        const auto before = page->titleDataArray().size();
+        QTest::mouseClick(m_list->view()->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return page->titleDataArray().size() > before && !m_list->importWindow()->isVisible(); },
+            std::chrono::seconds(60)));
+        pf::MainThread::processEvents();
+        const auto titles = page->titleDataArray();
+        return titles.size() > before ? titles.back()->mediaDataArray().front() : nullptr;
+    }
+
+    // A 160 x 120 photo of one colour with its top-left quarter white.
+    QString photo(int index)
+    {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(kColours[index]);
+        QPainter(&picture).fillRect(0, 0, 80, 60, Qt::white);
+        const QString path = m_dir.filePath(QStringLiteral("photo-%1.png").arg(index));
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+
+    // Opens the slideshow editor with the row's button, runs `during` once its strip holds
+    // `cells` photos, then presses Done.
+    void inTheEditor(const std::shared_ptr<MediaData>& slideshow, std::size_t cells,
+        const std::function<void(KZRenderEditWCtrl&)>& during)
+    {
+        auto editor = m_controller->imageEditController();
+        bool ran = false;
+        QTimer::singleShot(0, editor->window(), [&] {
+            if (processEventsUntil([&] {
+                    return editor->aryThumbViews().size() == cells
+                        && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
+                })) {
+                during(*editor);
+                ran = true;
+            }
+            QTest::mouseClick(editor->btnDone(), Qt::LeftButton);
+        });
+        QTest::mouseClick(
+            static_cast<QWidget*>(slideshow->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
+        EXPECT_TRUE(ran);
+    }
+
+    // Runs the action from inside a secondary window's modal loop, once it is up.
+    static void whenShown(std::function<QDialog*()> window, std::function<void()> action)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, window = std::move(window), action = std::move(action)] {
+            QDialog* shown = window();
+            if (!shown || !shown->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::setActiveWindow(shown);
+            action();
+        });
+        timer->start();
+    }
+
+    QStringList m_chosen;
+};
+
+} // namespace
+
+TEST_F(ListThumbnail, ASlideshowShowsItsFirstPhotoAndFollowsItsCropAndItsOrder)
+{
+    const auto slideshow = import("addPictureButton", { photo(0), photo(1), photo(2) });
+    ASSERT_TRUE(slideshow);
+    QImage thumbnail = slideshow->previewImage();
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_LT(blackShare(thumbnail), 0.05) << "a frame of black around small photos";
+    EXPECT_TRUE(near(at(thumbnail, 0.25, 0.25), Qt::white));
+    EXPECT_TRUE(near(at(thumbnail, 0.75, 0.25), kColours[0]));
+    EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[0]));
+
+    // The first photo cropped to its left half in the crop sheet: its top half is all white.
+    inTheEditor(slideshow, 3, [&](KZRenderEditWCtrl& editor) {
+        QTest::mouseClick(editor.aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
+        CropWndCtrl* sheet = editor.wCtrlCrop();
+        whenShown([sheet] { return sheet->window(); }, [sheet] {
+            QLineEdit* width = sheet->edtCropW();
+            QTest::mouseClick(width, Qt::LeftButton);
+            QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(width, QStringLiteral("80"));
+            QTest::keyClick(width, Qt::Key_Return);
+            QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(editor.btnCrop(), Qt::LeftButton);
+    });
+    thumbnail = slideshow->previewImage();
+    EXPECT_TRUE(near(at(thumbnail, 0.75, 0.25), Qt::white)) << "the thumbnail missed the crop";
+    EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[0]));
+
+    // The first photo taken out in the ordering sheet: the next one leads.
+    inTheEditor(slideshow, 3, [&](KZRenderEditWCtrl& editor) {
+        KZSortWCtrl* sheet = editor.wCtrlSort();
+        whenShown([sheet] { return sheet->window(); }, [sheet] {
+            KZSortThumbView* first = sheet->aryThumbViews()[0];
+            QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+            QTest::keyClick(sheet->window(), Qt::Key_Delete);
+            QTest::mouseClick(sheet->btnDone(), Qt::LeftButton);
+        });
+        QTest::mouseClick(editor.btnSort(), Qt::LeftButton);
+    });
+    thumbnail = slideshow->previewImage();
+    EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[1])) << "the thumbnail kept the photo taken out";
+    EXPECT_TRUE(near(at(thumbnail, 0.75, 0.25), kColours[1]));
+}
+
+TEST_F(ListThumbnail, AClipFollowsItsCropAndItsColoursFromTheVideoSheet)
+{
+    const auto clip = import("addVideoButton", { copyOf(twoToneClip(), QStringLiteral("clip.mkv")) });
+    ASSERT_TRUE(clip);
+    const QImage before = clip->previewImage();
+    ASSERT_FALSE(before.isNull());
+    // The 4:3 picture stands in the disc's 16:9 frame, 12.5 % bars either side.
+    EXPECT_LT(blackShare(before, 0.15, 0.28), 0.5);
+
+    QTest::mouseClick(
+        static_cast<QWidget*>(clip->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
+    auto sheet = m_controller->videoEditController();
+    ASSERT_TRUE(sheet->window()->isVisible());
+    QApplication::setActiveWindow(sheet->window());
+    QTest::mouseClick(sheet->control<QPushButton>(QStringLiteral("editSegment1")), Qt::LeftButton);
+    // Half the width, typed.
+    QLineEdit* width = sheet->control<QLineEdit>(QStringLiteral("cropWidthField"));
+    QTest::mouseClick(width, Qt::LeftButton);
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("160"));
+    QTest::keyClick(width, Qt::Key_Return);
+    // No saturation left: grey.
+    auto* saturation = sheet->control<QSlider>(QStringLiteral("saturation"));
+    saturation->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(saturation, Qt::Key_Home);
+    QTest::mouseClick(sheet->control<QPushButton>(QStringLiteral("doneVideoEdit")), Qt::LeftButton);
+    ASSERT_FALSE(sheet->window()->isVisible());
+
+    const QImage after = clip->previewImage();
+    ASSERT_FALSE(after.isNull());
+    // The crop of 160 x 240 keeps its shape in the frame: bars of over 30 % either side.
+    EXPECT_GT(blackShare(after, 0.15, 0.28), 0.95) << "the thumbnail missed the crop";
+    EXPECT_GT(blackShare(after, 0.72, 0.85), 0.95);
+    EXPECT_LT(blackShare(after, 0.4, 0.6), 0.5);
+    int coloured = 0;
+    for (int y = 0; y < after.height(); y += 4) {
+        for (int x = 0; x < after.width(); x += 4) {
+            const QColor c = after.pixelColor(x, y);
+            coloured += std::max({ c.red(), c.green(), c.blue() }) - std::min({ c.red(), c.green(), c.blue() }) > 24;
+        }
+    }
+    EXPECT_EQ(coloured, 0) << "the thumbnail missed the colour change";
+}
