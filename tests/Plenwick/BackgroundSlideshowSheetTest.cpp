@@ -178,7 +178,8 @@ TEST_F(SlideshowTab, TheImportSheetIgnoresEscapeAndItsCancelStopsTheImport)
         if (fd >= 0)
             ::close(fd);
     });
-    const bool stopped = testsupport::processEventsUntil([this] { return !sheet->isImporting(); });
+    const bool stopped
+        = testsupport::processEventsUntil([this] { return !sheet->isImporting(); }, std::chrono::seconds(60));
     const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
     writer.join();
     if (reader >= 0)

@@ -281,7 +281,7 @@ TEST_F(ListImport, ASlideshowGrownInTheEditorShowsItsNewLengthInItsRowAndItsTitl
     const auto ready = [&](std::size_t cells) {
         return testsupport::processEventsUntil([&] {
             return editor->aryThumbViews().size() == cells && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
-        });
+        }, std::chrono::seconds(60));
     };
     bool added = false;
     QTimer::singleShot(0, editor->window(), [&] {

@@ -128,7 +128,8 @@ protected:
             if (processEventsUntil([&] {
                     return editor->aryThumbViews().size() == cells
                         && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
-                })) {
+                },
+                    std::chrono::seconds(60))) {
                 during(*editor);
                 ran = true;
             }

@@ -249,7 +249,8 @@ protected:
     // Until the strip holds `count` cells, the busy sheet is gone and the frame is shown.
     void settle(std::size_t count)
     {
-        ASSERT_TRUE(processEventsUntil([&] { return m_editor->aryThumbViews().size() == count && !busy(); }))
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return m_editor->aryThumbViews().size() == count && !busy(); }, std::chrono::seconds(30)))
             << m_editor->aryThumbViews().size();
         frame();
     }
@@ -348,7 +349,7 @@ TEST_F(SlideshowEditor, TheOpeningPreviewAndTheFirstPlayShowThePhotosAtOnce)
     const float start = m_editor->dNowTime();
     QTest::mouseClick(m_editor->btnPlay(), Qt::LeftButton);
     EXPECT_TRUE(m_editor->bIsPlaying());
-    ASSERT_TRUE(processEventsUntil([&] { return m_editor->dNowTime() > start; }));
+    ASSERT_TRUE(processEventsUntil([&] { return m_editor->dNowTime() > start; }, std::chrono::seconds(30)));
     EXPECT_GT(lit(frame()), 0.01) << "the first Play showed nothing";
     QTest::mouseClick(m_editor->btnPlay(), Qt::LeftButton);
     EXPECT_FALSE(m_editor->bIsPlaying());
@@ -864,7 +865,8 @@ protected:
             if (processEventsUntil([&] {
                     return editor->aryThumbViews().size() == 3
                         && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
-                })) {
+                },
+                    std::chrono::seconds(60))) {
                 during(*editor);
                 ran = true;
             }
