@@ -66,10 +66,12 @@ public:
     QLabel* playerPlayTime() const { return m_playerPlayTime; }
     QLabel* playerLeftTime() const { return m_playerLeftTime; }
     QToolButton* playPauseButton() const { return m_playPauseButton; }
+    // Shown over the picture from the opening until the player's first picture.
+    QWidget* busyView() const { return m_busyView; }
 
     void windowDidLoad();
-    // Hides the window to hide, plays the disc from its start and shows the preview 854 wide
-    // for a 16:9 disc, else 640, keeping its place and height.
+    // Shows the preview 854 wide for a 16:9 disc, else 640, keeping its place and height, busy
+    // until its first picture; hides the window to hide and plays the disc from its start.
     void playDVD(const std::shared_ptr<DVDLibrary>& dvd);
 
     // Actions.
@@ -100,4 +102,5 @@ private:
     QPointer<QLabel> m_playerPlayTime;
     QPointer<QLabel> m_playerLeftTime;
     QPointer<QToolButton> m_playPauseButton;
+    QPointer<QWidget> m_busyView;
 };
