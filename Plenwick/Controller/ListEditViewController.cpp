@@ -15,9 +15,9 @@
 #include "Core/MainThread.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
 #include "Korrafin/Base/LMFunctions.h"
+#include "View/ImportProgressSheet.h"
 #include "View/ListEditView/ListBackgroundViews.h"
 #include "View/ListEditView/ListRowViews.h"
-#include "View/ImportProgressSheet.h"
 #include "View/ListEditView/ListTableView.h"
 
 #include <QDialog>

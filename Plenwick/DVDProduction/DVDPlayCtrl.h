@@ -66,8 +66,6 @@ public:
     QLabel* playerPlayTime() const { return m_playerPlayTime; }
     QLabel* playerLeftTime() const { return m_playerLeftTime; }
     QToolButton* playPauseButton() const { return m_playPauseButton; }
-    // Shown over the picture from the opening until the player's first picture.
-    QWidget* busyView() const { return m_busyView; }
 
     void windowDidLoad();
     // Shows the preview 854 wide for a 16:9 disc, else 640, keeping its place and height, busy
@@ -102,5 +100,6 @@ private:
     QPointer<QLabel> m_playerPlayTime;
     QPointer<QLabel> m_playerLeftTime;
     QPointer<QToolButton> m_playPauseButton;
+    // Shown over the picture from the opening until the player's first picture.
     QPointer<QWidget> m_busyView;
 };

@@ -1,7 +1,7 @@
 // The sheet shown while files are imported on a thread of the import's own: a message, a busy
 // bar and Cancel. Escape and the close box do not end it, since the import would go on behind
 // a window that takes new work: the sheet goes when the import is over, and Cancel asks the
-// import to stop there, after the file in hand.
+// import to stop after the file in hand.
 #pragma once
 
 #include <QDialog>
@@ -20,12 +20,9 @@ public:
     void begin();
     // The import is over: the sheet goes.
     void finish();
-    // Whether Cancel was pressed since begin. The import's thread reads it between files
-    // through the flag, which outlives the sheet.
-    bool isCancelled() const { return m_cancelled->load(); }
+    // Whether Cancel was pressed since begin: the import's thread reads it between files, and
+    // the flag outlives the sheet.
     std::shared_ptr<const std::atomic<bool>> cancelFlag() const { return m_cancelled; }
-
-    QPushButton* cancelButton() const { return m_cancelButton; }
     QProgressBar* progressBar() const { return m_progress; }
 
     void reject() override;

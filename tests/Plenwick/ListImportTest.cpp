@@ -18,13 +18,12 @@
 #include "KZ/Model/Resource/KZResourceItem.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
-#include "KZ/UI/KZBusyWndCtrl.h"
-#include "View/ListEditView/ListHoverButtons.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
 #include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
+#include "SlideshowEditorFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDialog>
@@ -35,7 +34,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -277,28 +275,18 @@ TEST_F(ListImport, ASlideshowGrownInTheEditorShowsItsNewLengthInItsRowAndItsTitl
 
     // One more photo chosen in the editor's Add panel, then Done.
     const QString extra = photo(2);
-    auto editor = m_controller->imageEditController();
-    const auto ready = [&](std::size_t cells) {
-        return testsupport::processEventsUntil([&] {
-            return editor->aryThumbViews().size() == cells && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
-        }, std::chrono::seconds(60));
-    };
     bool added = false;
-    QTimer::singleShot(0, editor->window(), [&] {
-        if (ready(2)) {
-            QTest::mouseClick(editor->btnAdd(), Qt::LeftButton);
-            if (auto* panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("openPanel"))) {
-                panel->selectFile(extra);
-                auto* buttons = panel->findChild<QDialogButtonBox*>();
-                if (QPushButton* select = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr)
-                    QTest::mouseClick(select, Qt::LeftButton);
-                added = ready(3);
-            }
-        }
-        QTest::mouseClick(editor->btnDone(), Qt::LeftButton);
-    });
-    QTest::mouseClick(
-        static_cast<QWidget*>(slideshow->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(
+        editorfixtures::inTheEditor(*m_controller->imageEditController(), slideshow, 2, [&](KZRenderEditWCtrl& editor) {
+            QTest::mouseClick(editor.btnAdd(), Qt::LeftButton);
+            auto* panel = editor.window()->findChild<QFileDialog*>(QStringLiteral("openPanel"));
+            ASSERT_TRUE(panel);
+            panel->selectFile(extra);
+            auto* buttons = panel->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Open));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+            added = editorfixtures::editorReady(editor, 3);
+        }));
     ASSERT_TRUE(added);
 
     const QString grown = CommonFunction::timeStrFromSecond(section->duration());

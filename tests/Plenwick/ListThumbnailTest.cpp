@@ -18,12 +18,11 @@
 #include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Resource/KZResourceItem.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
-#include "KZ/UI/KZBusyWndCtrl.h"
-#include "View/ListEditView/ListHoverButtons.h"
 #include "View/ListEditView/ListRowViews.h"
 
 #include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
+#include "SlideshowEditorFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -32,11 +31,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
 using namespace modelfixtures;
+using editorfixtures::inTheEditor;
+using editorfixtures::whenVisible;
 using testsupport::processEventsUntil;
 
 namespace {
@@ -117,46 +117,6 @@ protected:
         return path;
     }
 
-    // Opens the slideshow editor with the row's button, runs `during` once its strip holds
-    // `cells` photos, then presses Done.
-    void inTheEditor(const std::shared_ptr<MediaData>& slideshow, std::size_t cells,
-        const std::function<void(KZRenderEditWCtrl&)>& during)
-    {
-        auto editor = m_controller->imageEditController();
-        bool ran = false;
-        QTimer::singleShot(0, editor->window(), [&] {
-            if (processEventsUntil([&] {
-                    return editor->aryThumbViews().size() == cells
-                        && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
-                },
-                    std::chrono::seconds(60))) {
-                during(*editor);
-                ran = true;
-            }
-            QTest::mouseClick(editor->btnDone(), Qt::LeftButton);
-        });
-        QTest::mouseClick(
-            static_cast<QWidget*>(slideshow->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
-        EXPECT_TRUE(ran);
-    }
-
-    // Runs the action from inside a secondary window's modal loop, once it is up.
-    static void whenShown(std::function<QDialog*()> window, std::function<void()> action)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, window = std::move(window), action = std::move(action)] {
-            QDialog* shown = window();
-            if (!shown || !shown->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            QApplication::setActiveWindow(shown);
-            action();
-        });
-        timer->start();
-    }
-
     QStringList m_chosen;
 };
 
@@ -174,34 +134,36 @@ TEST_F(ListThumbnail, ASlideshowShowsItsFirstPhotoAndFollowsItsCropAndItsOrder)
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[0]));
 
     // The first photo cropped to its left half in the crop sheet: its top half is all white.
-    inTheEditor(slideshow, 3, [&](KZRenderEditWCtrl& editor) {
+    EXPECT_TRUE(inTheEditor(*m_controller->imageEditController(), slideshow, 3, [&](KZRenderEditWCtrl& editor) {
         QTest::mouseClick(editor.aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
         CropWndCtrl* sheet = editor.wCtrlCrop();
-        whenShown([sheet] { return sheet->window(); }, [sheet] {
-            QLineEdit* width = sheet->edtCropW();
-            QTest::mouseClick(width, Qt::LeftButton);
-            QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(width, QStringLiteral("80"));
-            QTest::keyClick(width, Qt::Key_Return);
-            QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
-        });
+        whenVisible([sheet] { return sheet->window(); },
+            [sheet] {
+                QLineEdit* width = sheet->edtCropW();
+                QTest::mouseClick(width, Qt::LeftButton);
+                QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(width, QStringLiteral("80"));
+                QTest::keyClick(width, Qt::Key_Return);
+                QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+            });
         QTest::mouseClick(editor.btnCrop(), Qt::LeftButton);
-    });
+    }));
     thumbnail = slideshow->previewImage();
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.25), Qt::white)) << "the thumbnail missed the crop";
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[0]));
 
     // The first photo taken out in the ordering sheet: the next one leads.
-    inTheEditor(slideshow, 3, [&](KZRenderEditWCtrl& editor) {
+    EXPECT_TRUE(inTheEditor(*m_controller->imageEditController(), slideshow, 3, [&](KZRenderEditWCtrl& editor) {
         KZSortWCtrl* sheet = editor.wCtrlSort();
-        whenShown([sheet] { return sheet->window(); }, [sheet] {
-            KZSortThumbView* first = sheet->aryThumbViews()[0];
-            QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
-            QTest::keyClick(sheet->window(), Qt::Key_Delete);
-            QTest::mouseClick(sheet->btnDone(), Qt::LeftButton);
-        });
+        whenVisible([sheet] { return sheet->window(); },
+            [sheet] {
+                KZSortThumbView* first = sheet->aryThumbViews()[0];
+                QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+                QTest::keyClick(sheet->window(), Qt::Key_Delete);
+                QTest::mouseClick(sheet->btnDone(), Qt::LeftButton);
+            });
         QTest::mouseClick(editor.btnSort(), Qt::LeftButton);
-    });
+    }));
     thumbnail = slideshow->previewImage();
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[1])) << "the thumbnail kept the photo taken out";
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.25), kColours[1]));

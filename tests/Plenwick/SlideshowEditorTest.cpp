@@ -4,6 +4,7 @@
 // deleting, adding, playing to the end, restarting after a clear request, closing).
 #include "ListFixtures.h"
 #include "ResourceFixtures.h"
+#include "SlideshowEditorFixtures.h"
 #include "SlideshowItemFixtures.h"
 
 #include "AudioEdit/AudioEditItemView.h"
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+using editorfixtures::whenVisible;
 using resourcefixtures::ResourceTest;
 using testsupport::processEventsUntil;
 
@@ -700,22 +702,6 @@ TEST_F(SlideshowEditor, SortThemesAndCropStopThePreviewAndComeBackAtTheSameTime)
     }
 }
 
-// Runs the action from inside the sheet's modal loop, once its window is up.
-void whenVisible(std::function<QDialog*()> window, std::function<void()> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, window = std::move(window), action = std::move(action)] {
-        QDialog* shown = window();
-        if (!shown || !shown->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
-
 TEST_F(SlideshowEditor, CroppingMarksThePhotoDirtyOnlyWhenTheCropChanged)
 {
     open();
@@ -817,14 +803,15 @@ TEST_F(SlideshowEditor, CroppingAPhotoWithoutItsPreviewLaysTheFrameOverTheWholeP
         QString height;
         QRectF frame;
         CropWndCtrl* sheet = m_editor->wCtrlCrop();
-        whenVisible([&] { return sheet->window(); }, [&] {
-            if (c.resetFirst)
-                QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
-            width = sheet->edtCropW()->text();
-            height = sheet->edtCropH()->text();
-            frame = sheet->vCropFrameView()->getDisplayRect();
-            QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
-        });
+        whenVisible([&] { return sheet->window(); },
+            [&] {
+                if (c.resetFirst)
+                    QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+                width = sheet->edtCropW()->text();
+                height = sheet->edtCropH()->text();
+                frame = sheet->vCropFrameView()->getDisplayRect();
+                QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+            });
         QTest::mouseClick(m_editor->btnCrop(), Qt::LeftButton);
         EXPECT_EQ(width, QString::number(c.shown.width()));
         EXPECT_EQ(height, QString::number(c.shown.height()));
@@ -859,22 +846,7 @@ protected:
     // Opens the editor with the row's button, runs `during` once its strip is ready, then Done.
     void inTheEditor(const std::function<void(KZRenderEditWCtrl&)>& during)
     {
-        auto editor = m_controller->imageEditController();
-        bool ran = false;
-        QTimer::singleShot(0, editor->window(), [&] {
-            if (processEventsUntil([&] {
-                    return editor->aryThumbViews().size() == 3
-                        && !KZBusyWndCtrl::sharedBusyWndCtrl()->window()->isVisible();
-                },
-                    std::chrono::seconds(60))) {
-                during(*editor);
-                ran = true;
-            }
-            QTest::mouseClick(editor->btnDone(), Qt::LeftButton);
-        });
-        QTest::mouseClick(
-            static_cast<QWidget*>(m_photos->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(editorfixtures::inTheEditor(*m_controller->imageEditController(), m_photos, 3, during));
     }
 
     std::shared_ptr<KZSectionRenderItem> m_section;
@@ -918,12 +890,13 @@ TEST_F(SlideshowWindowsOnTheMainWindow, OpeningAndClosingASecondaryWindowMarksTh
         m_controller->setDocumentEdited(false);
         bool shown = false;
         inTheEditor([&](KZRenderEditWCtrl& editor) {
-            whenVisible([&] { return c.window(editor); }, [&] {
-                shown = true;
-                QApplication::setActiveWindow(c.window(editor));
-                c.inside(editor);
-                QTest::mouseClick(c.done(editor), Qt::LeftButton);
-            });
+            whenVisible([&] { return c.window(editor); },
+                [&] {
+                    shown = true;
+                    QApplication::setActiveWindow(c.window(editor));
+                    c.inside(editor);
+                    QTest::mouseClick(c.done(editor), Qt::LeftButton);
+                });
             QTest::mouseClick(c.button(editor), Qt::LeftButton);
         });
         EXPECT_TRUE(shown);

@@ -7,9 +7,9 @@
 
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
 #include "KZ/Model/Render/KZQuartzKeys.h"
+#include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Render/KZRenderEditCrop.h"
 #include "KZ/Model/Render/KZRenderEditEffect.h"
-#include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Render/KZRenderEditSlideshow.h"
 #include "KZ/Model/Render/KZRenderItem.h"
 #include "KZ/Model/Render/KZRenderPool.h"

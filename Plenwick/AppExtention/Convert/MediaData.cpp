@@ -45,12 +45,12 @@ QImage firstPhotoOf(const std::shared_ptr<KZSectionRenderItem>& slideshow)
 {
     const auto timeline = slideshow ? slideshow->oTimeline() : nullptr;
     const auto segments = timeline ? timeline->aryItems() : KZTimelineItem::SlideshowItems {};
-    const auto photos = segments.empty() || !segments.front() ? KZSlideshowItem::RenderItems {}
-                                                               : segments.front()->renderItems();
+    const auto photos
+        = segments.empty() || !segments.front() ? KZSlideshowItem::RenderItems {} : segments.front()->renderItems();
     if (photos.empty() || !photos.front())
         return {};
-    const pf::image::Image photo = KZTimelineRender::p_processedPhoto(photos.front(), nullptr, false,
-        KZTimelineRender::kTypePreview, 0, kThumbnailLimit, false, pf::image::Image());
+    const pf::image::Image photo = KZTimelineRender::p_processedPhoto(
+        photos.front(), nullptr, false, KZTimelineRender::kTypePreview, 0, kThumbnailLimit, false, pf::image::Image());
     return photo.isNull() ? QImage() : photo.render(photo.extent());
 }
 } // namespace

@@ -400,7 +400,7 @@ KZTimelineRender::IndexSet KZTimelineRender::p_shownIndexes(const KZSlideshowIte
     return indexes ? indexes->indexSetAt(metaTime, item.logicItemsCount()) : IndexSet();
 }
 
-bool KZTimelineRender::p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, KZSlideshowItem& item,
+bool KZTimelineRender::p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, const KZSlideshowItem& item,
     bool special, bool sizeChanged, uint64_t drawn, QString* holder)
 {
     const bool bgDirty = item.isBackgroundEditedSince(drawn);

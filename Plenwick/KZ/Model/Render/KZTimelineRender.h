@@ -159,7 +159,7 @@ private:
     // Gives the style renderer the segment's background when it changed or the renderer holds
     // another segment's (*holder names the segment whose background it holds). Answers whether
     // the background was marked dirty after the generation last drawn.
-    bool p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, KZSlideshowItem& item, bool special,
+    bool p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, const KZSlideshowItem& item, bool special,
         bool sizeChanged, uint64_t drawn, QString* holder);
     // The sizer's render size; 0 x 0 without a sizer.
     QSizeF p_renderSize() const;

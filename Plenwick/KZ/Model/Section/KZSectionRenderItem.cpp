@@ -216,7 +216,8 @@ void KZSectionRenderItem::add(const QStringList& paths)
 
 // Import ------------------------------------------------------------------------------------
 
-KZTimelineItem::ResourceItems KZSectionRenderItem::p_resourceItemsOf(const QStringList& paths, const StopRequest& stopped)
+KZTimelineItem::ResourceItems KZSectionRenderItem::p_resourceItemsOf(
+    const QStringList& paths, const StopRequest& stopped)
 {
     std::optional<PDFFolder> folder;
     for (const QString& path : paths) {
