@@ -1,5 +1,6 @@
 #include "KZ/Control/KZQuartzsPreviewWCtrl.h"
 
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/ViewControllerHelper.h"
 #include "KZ/Control/KZQuartzPreviewVCtrl.h"
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
@@ -9,6 +10,7 @@
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
 #include "KZ/UI/KZColorWell.h"
 #include "KZ/UI/KZFloatSlider.h"
+#include "KZ/UI/MouseFirstResponderView.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -112,7 +114,11 @@ KZSheetWindow* KZQuartzsPreviewWCtrl::loadWindow()
     m_vPreview->setMinimumHeight(260);
     column->addWidget(m_vPreview, 1);
 
-    auto* controls = new QGridLayout;
+    // A click between the settings ends a duration's editing, which commits it.
+    auto* settings = new MouseFirstResponderView(sheet);
+    settings->setObjectName(QStringLiteral("settingsView"));
+    auto* controls = new QGridLayout(settings);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setHorizontalSpacing(8);
     m_sldDurationDisplay = new KZFloatSlider(1.0f, 20.0f, 0.1f, sheet);
     m_sldDurationDisplay->setObjectName(QStringLiteral("sldDurationDisplay"));
@@ -153,7 +159,7 @@ KZSheetWindow* KZQuartzsPreviewWCtrl::loadWindow()
     controls->addWidget(m_clwlPhotoBack, 3, 1);
     controls->addWidget(m_sldPhotoBack, 3, 2, 1, 3);
     controls->setColumnStretch(2, 1);
-    column->addLayout(controls);
+    column->addWidget(settings);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -386,7 +392,7 @@ QString KZQuartzsPreviewWCtrl::p_durationText(QLineEdit* field) const
     float value = 0;
     if (m_oItem)
         value = field == m_edtDurationAnimate ? m_oItem->dSlideshowAnimate() : m_oItem->dSlideshowDisplay();
-    return QString::asprintf("%.1f", double(value));
+    return BoundValue::text("Float2StringTransformer", value);
 }
 
 void KZQuartzsPreviewWCtrl::p_setupInterfaceDuration()
