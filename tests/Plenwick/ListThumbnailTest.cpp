@@ -26,6 +26,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -182,16 +183,28 @@ TEST_F(ListThumbnail, AClipFollowsItsCropAndItsColoursFromTheVideoSheet)
         static_cast<QWidget*>(clip->mediaDataView()->videoEditBtnView()), Qt::LeftButton, {}, QPoint(20, 20));
     auto sheet = m_controller->videoEditController();
     ASSERT_TRUE(sheet->window()->isVisible());
-    QApplication::setActiveWindow(sheet->window());
+    sheet->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet->window()));
     QTest::mouseClick(sheet->control<QPushButton>(QStringLiteral("editSegment1")), Qt::LeftButton);
-    // Half the width, typed.
+    // Half the width, typed free of the picture's proportion, then shown keeping its own.
+    auto* zoom = sheet->control<QComboBox>(QStringLiteral("zoomType"));
+    const auto choose = [zoom](const QString& kind) {
+        const int wanted = zoom->findText(kind);
+        zoom->setFocus(Qt::MouseFocusReason);
+        for (int step = 0; step < zoom->count() && zoom->currentIndex() != wanted; ++step)
+            QTest::keyClick(zoom, zoom->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        return zoom->currentIndex() == wanted;
+    };
+    ASSERT_TRUE(choose(QStringLiteral("Full Screen")));
     QLineEdit* width = sheet->control<QLineEdit>(QStringLiteral("cropWidthField"));
     QTest::mouseClick(width, Qt::LeftButton);
     QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(width, QStringLiteral("160"));
     QTest::keyClick(width, Qt::Key_Return);
-    // No saturation left: grey.
+    ASSERT_TRUE(choose(QStringLiteral("Keep Aspect")));
+    // No saturation left: grey, once the slider shows the clip's own.
     auto* saturation = sheet->control<QSlider>(QStringLiteral("saturation"));
+    ASSERT_TRUE(processEventsUntil([&] { return saturation->value() == 500; }));
     saturation->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(saturation, Qt::Key_Home);
     QTest::mouseClick(sheet->control<QPushButton>(QStringLiteral("doneVideoEdit")), Qt::LeftButton);
