@@ -12,12 +12,17 @@
 #include "Controller/VideoEditWindowController.h"
 #include "Core/Application.h"
 #include "Core/MainThread.h"
+#include "DVDProduction/ImageRenderVideo.h"
 #include "KZ/Control/CropWndCtrl.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
 #include "KZ/Control/KZSortWCtrl.h"
 #include "KZ/Model/Render/KZQuartzPool.h"
 #include "KZ/Model/Resource/KZResourceItem.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
+#include "KZ/Model/Timeline/KZSlideshowItem.h"
+#include "KZ/Model/Timeline/KZTimelineItem.h"
+#include "Korrafin/Base/LMFunctions.h"
 #include "View/ListEditView/ListRowViews.h"
 
 #include "ListFixtures.h"
@@ -168,6 +173,45 @@ TEST_F(ListThumbnail, ASlideshowShowsItsFirstPhotoAndFollowsItsCropAndItsOrder)
     thumbnail = slideshow->previewImage();
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[1])) << "the thumbnail kept the photo taken out";
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.25), kColours[1]));
+}
+
+TEST_F(ListThumbnail, AStillOfTheSlideshowDrawnBeforeAndAfterTheEditorShowsItsCrop)
+{
+    // The slideshow's own movie, as the title editor takes its still from it, keeps a frame
+    // renderer of its own beside the editor's.
+    const auto slideshow = import("addPictureButton", { photo(0), photo(1), photo(2) });
+    ASSERT_TRUE(slideshow);
+    const auto movie = slideshow->tqmovie()->movie();
+    const auto section = slideshow->sectionItem()->superResource()->imageSource();
+    const auto segment = section->oTimeline()->aryItems().front();
+    const fftime at = fftime(double(segment->resourceRenderRangeAt(0).start) * double(lm_default_time_base()));
+    const QSizeF size(480, 270);
+    const QImage before = movie->thumbnailAtTime(at, size);
+    ASSERT_FALSE(before.isNull());
+
+    // The first photo cropped to its left half; the editor draws it cropped first.
+    EXPECT_TRUE(inTheEditor(*m_controller->imageEditController(), slideshow, 3, [&](KZRenderEditWCtrl& editor) {
+        QTest::mouseClick(editor.aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
+        CropWndCtrl* sheet = editor.wCtrlCrop();
+        whenVisible([sheet] { return sheet->window(); },
+            [sheet] {
+                QLineEdit* width = sheet->edtCropW();
+                QTest::mouseClick(width, Qt::LeftButton);
+                QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(width, QStringLiteral("80"));
+                QTest::keyClick(width, Qt::Key_Return);
+                QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+            });
+        QTest::mouseClick(editor.btnCrop(), Qt::LeftButton);
+        editor.p_waitRenders();
+    }));
+
+    const QImage after = movie->thumbnailAtTime(at, size);
+    EXPECT_TRUE(after != before) << "the still kept the photo from before the crop";
+    // It is what a renderer that never drew before the crop draws.
+    auto fresh = std::make_shared<ImageRenderVideo>();
+    fresh->setImageRender(section);
+    EXPECT_TRUE(after == fresh->thumbnailAtTime(at, size));
 }
 
 TEST_F(ListThumbnail, AClipFollowsItsCropAndItsColoursFromTheVideoSheet)
