@@ -11,11 +11,8 @@
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MainWindowWidgetController.h"
-#include "Core/Application.h"
 #include "Core/MainThread.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
-#include "KZ/Model/Render/KZQuartzPool.h"
-#include "KZ/Model/Resource/KZResourceItem.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
 #include "View/ListEditView/ListRowViews.h"
@@ -47,11 +44,7 @@ protected:
     void SetUp() override
     {
         ListWindowTest::SetUp();
-        KZResourceItem::configureForImage();
-        KZResourcePool::update(m_dir.filePath(QStringLiteral("temp/slideshow-photo")), KZSourceTemp, KZResourceImage);
-        const QString resources = pf::Application::resourcesPath() + QLatin1Char('/');
-        KZQuartzPool::setupOf(resources + QStringLiteral("Slideshows.plugin"), KZQuartzPool::kTypeSlideshow);
-        KZQuartzPool::setupOf(resources + QStringLiteral("TransQuartzs.bundle"), KZQuartzPool::kTypeTransition);
+        editorfixtures::setUpSlideshows(m_dir.filePath(QStringLiteral("temp/slideshow-photo")));
         ListEditViewController::setOpenPanel([this](QWidget*, bool photos) {
             m_panelAskedForPhotos = photos;
             return m_chosen;

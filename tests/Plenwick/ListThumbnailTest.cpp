@@ -10,14 +10,11 @@
 #include "Controller/ListEditViewController.h"
 #include "Controller/MainWindowWidgetController.h"
 #include "Controller/VideoEditWindowController.h"
-#include "Core/Application.h"
 #include "Core/MainThread.h"
 #include "DVDProduction/ImageRenderVideo.h"
 #include "KZ/Control/CropWndCtrl.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
 #include "KZ/Control/KZSortWCtrl.h"
-#include "KZ/Model/Render/KZQuartzPool.h"
-#include "KZ/Model/Resource/KZResourceItem.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
@@ -81,11 +78,7 @@ protected:
     void SetUp() override
     {
         ListWindowTest::SetUp();
-        KZResourceItem::configureForImage();
-        KZResourcePool::update(m_dir.filePath(QStringLiteral("temp/slideshow-photo")), KZSourceTemp, KZResourceImage);
-        const QString resources = pf::Application::resourcesPath() + QLatin1Char('/');
-        KZQuartzPool::setupOf(resources + QStringLiteral("Slideshows.plugin"), KZQuartzPool::kTypeSlideshow);
-        KZQuartzPool::setupOf(resources + QStringLiteral("TransQuartzs.bundle"), KZQuartzPool::kTypeTransition);
+        editorfixtures::setUpSlideshows(m_dir.filePath(QStringLiteral("temp/slideshow-photo")));
         ListEditViewController::setOpenPanel([this](QWidget*, bool) { return m_chosen; });
         showWindow();
     }
@@ -110,6 +103,28 @@ protected:
         pf::MainThread::processEvents();
         const auto titles = page->titleDataArray();
         return titles.size() > before ? titles.back()->mediaDataArray().front() : nullptr;
+    }
+
+    // In the slideshow editor, the crop sheet of the first photo takes a typed width of 80, its
+    // left half; the editor then draws it. Answers whether the editor came up with the photos.
+    bool cropFirstPhotoToItsLeftHalf(const std::shared_ptr<MediaData>& slideshow)
+    {
+        return inTheEditor(
+            *m_controller->imageEditController(), slideshow, 3, [](KZRenderEditWCtrl& editor) {
+                QTest::mouseClick(editor.aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
+                CropWndCtrl* sheet = editor.wCtrlCrop();
+                whenVisible([sheet] { return sheet->window(); },
+                    [sheet] {
+                        QLineEdit* width = sheet->edtCropW();
+                        QTest::mouseClick(width, Qt::LeftButton);
+                        QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(width, QStringLiteral("80"));
+                        QTest::keyClick(width, Qt::Key_Return);
+                        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+                    });
+                QTest::mouseClick(editor.btnCrop(), Qt::LeftButton);
+                editor.p_waitRenders();
+            });
     }
 
     // A 160 x 120 photo of one colour with its top-left quarter white.
@@ -140,20 +155,7 @@ TEST_F(ListThumbnail, ASlideshowShowsItsFirstPhotoAndFollowsItsCropAndItsOrder)
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[0]));
 
     // The first photo cropped to its left half in the crop sheet: its top half is all white.
-    EXPECT_TRUE(inTheEditor(*m_controller->imageEditController(), slideshow, 3, [&](KZRenderEditWCtrl& editor) {
-        QTest::mouseClick(editor.aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
-        CropWndCtrl* sheet = editor.wCtrlCrop();
-        whenVisible([sheet] { return sheet->window(); },
-            [sheet] {
-                QLineEdit* width = sheet->edtCropW();
-                QTest::mouseClick(width, Qt::LeftButton);
-                QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(width, QStringLiteral("80"));
-                QTest::keyClick(width, Qt::Key_Return);
-                QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
-            });
-        QTest::mouseClick(editor.btnCrop(), Qt::LeftButton);
-    }));
+    EXPECT_TRUE(cropFirstPhotoToItsLeftHalf(slideshow));
     thumbnail = slideshow->previewImage();
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.25), Qt::white)) << "the thumbnail missed the crop";
     EXPECT_TRUE(near(at(thumbnail, 0.75, 0.75), kColours[0]));
@@ -190,21 +192,7 @@ TEST_F(ListThumbnail, AStillOfTheSlideshowDrawnBeforeAndAfterTheEditorShowsItsCr
     ASSERT_FALSE(before.isNull());
 
     // The first photo cropped to its left half; the editor draws it cropped first.
-    EXPECT_TRUE(inTheEditor(*m_controller->imageEditController(), slideshow, 3, [&](KZRenderEditWCtrl& editor) {
-        QTest::mouseClick(editor.aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
-        CropWndCtrl* sheet = editor.wCtrlCrop();
-        whenVisible([sheet] { return sheet->window(); },
-            [sheet] {
-                QLineEdit* width = sheet->edtCropW();
-                QTest::mouseClick(width, Qt::LeftButton);
-                QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(width, QStringLiteral("80"));
-                QTest::keyClick(width, Qt::Key_Return);
-                QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
-            });
-        QTest::mouseClick(editor.btnCrop(), Qt::LeftButton);
-        editor.p_waitRenders();
-    }));
+    EXPECT_TRUE(cropFirstPhotoToItsLeftHalf(slideshow));
 
     const QImage after = movie->thumbnailAtTime(at, size);
     EXPECT_TRUE(after != before) << "the still kept the photo from before the crop";

@@ -3,7 +3,11 @@
 #pragma once
 
 #include "AppExtention/Convert/MediaData.h"
+#include "Core/Application.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
+#include "KZ/Model/Render/KZQuartzPool.h"
+#include "KZ/Model/Resource/KZResourceItem.h"
+#include "KZ/Model/Resource/KZResourcePool.h"
 #include "KZ/UI/KZBusyWndCtrl.h"
 #include "View/ListEditView/ListHoverButtons.h"
 #include "View/ListEditView/ListRowViews.h"
@@ -19,6 +23,16 @@
 #include <functional>
 
 namespace editorfixtures {
+
+// Imported photos kept in `photoFolder`, and the styles and transitions they show in.
+inline void setUpSlideshows(const QString& photoFolder)
+{
+    KZResourceItem::configureForImage();
+    KZResourcePool::update(photoFolder, KZSourceTemp, KZResourceImage);
+    const QString resources = pf::Application::resourcesPath() + QLatin1Char('/');
+    KZQuartzPool::setupOf(resources + QStringLiteral("Slideshows.plugin"), KZQuartzPool::kTypeSlideshow);
+    KZQuartzPool::setupOf(resources + QStringLiteral("TransQuartzs.bundle"), KZQuartzPool::kTypeTransition);
+}
 
 // Runs the action from inside the window's modal loop, once the window is up and active.
 inline void whenVisible(std::function<QDialog*()> window, std::function<void()> action)
