@@ -15,6 +15,7 @@
 #include "View/BackgroundSheet/MultiBackPicturePreviewView.h"
 #include "View/BackgroundSheet/MultiListImageItemView.h"
 #include "View/BackgroundSheet/ResizeWatcher.h"
+#include "View/ImportProgressSheet.h"
 #include "View/MenuEditView/SlideshowMenuTopView.h"
 
 #include "Core/MainThread.h"
@@ -148,15 +149,9 @@ QWidget* BackgroundPictureWindowController::makeSlideshowTab()
     column->addLayout(listRow);
 
     // The progress sheet shown while photos are imported.
-    m_importPhotoWindow = new QDialog(m_window);
+    m_importPhotoWindow = new ImportProgressSheet(QDialog::tr("Importing photos..."), m_window);
     m_importPhotoWindow->setObjectName("importPhotoWindow");
-    m_importPhotoWindow->setWindowModality(Qt::WindowModal);
-    auto* importColumn = new QVBoxLayout(m_importPhotoWindow);
-    importColumn->addWidget(new QLabel(QDialog::tr("Importing photos..."), m_importPhotoWindow));
-    auto* spinner = new QProgressBar(m_importPhotoWindow);
-    spinner->setObjectName("importPhotoProgress");
-    spinner->setRange(0, 0);
-    importColumn->addWidget(spinner);
+    m_importPhotoWindow->progressBar()->setObjectName("importPhotoProgress");
 
     m_playerTimer = new QTimer(tab);
     m_playerTimer->setInterval(int(kTick * 1000));
@@ -347,13 +342,13 @@ void BackgroundPictureWindowController::addPictureToSouceAction()
 void BackgroundPictureWindowController::openImportWindow()
 {
     if (m_importPhotoWindow)
-        m_importPhotoWindow->open();
+        m_importPhotoWindow->begin();
 }
 
 void BackgroundPictureWindowController::closeImportWindow()
 {
     if (m_importPhotoWindow)
-        m_importPhotoWindow->hide();
+        m_importPhotoWindow->finish();
 }
 
 void BackgroundPictureWindowController::importImageDataFromFileWithSheet(const QStringList& paths)
@@ -362,9 +357,13 @@ void BackgroundPictureWindowController::importImageDataFromFileWithSheet(const Q
     m_importing = true;
     openImportWindow();
     std::weak_ptr<BackgroundPictureWindowController> weak = weak_from_this();
-    std::thread([weak, paths] {
+    const auto cancelled = m_importPhotoWindow ? m_importPhotoWindow->cancelFlag() : nullptr;
+    std::thread([weak, paths, cancelled] {
         PictureList made;
         for (const QString& path : paths) {
+            // Cancel on the sheet: the photos made so far come in.
+            if (cancelled && cancelled->load())
+                break;
             if (auto item = createImageDataWithPath(path))
                 made.push_back(std::move(item));
         }

@@ -20,6 +20,7 @@
 #include "View/BackgroundSheet/MultiListImageItemView.h"
 #include "View/BackgroundSheet/ResizeWatcher.h"
 #include "View/BackgroundSheet/SingleBackgroundView.h"
+#include "View/ImportProgressSheet.h"
 #include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
 

@@ -35,6 +35,7 @@ class BgPictureCanvasView;
 class BgPictureTableView;
 class DVDMenuBackgroundResource;
 class DVDPage;
+class ImportProgressSheet;
 class MenuBackVideoData;
 class MoviePlayer;
 class MultiBackPicturePreviewView;
@@ -333,7 +334,7 @@ private:
 
     // Slideshow.
     QPointer<BackPicTableView> m_listTableView;
-    QPointer<QDialog> m_importPhotoWindow;
+    QPointer<ImportProgressSheet> m_importPhotoWindow;
     PictureList m_multiSourceArray;
     CellList m_multiSourceViewArray;
     std::shared_ptr<BackPictureItem> m_selectedImageItem;

@@ -7,6 +7,7 @@
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/ArrayViewExtention.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "AppExtention/Function/CustomScroller.h"
@@ -17,6 +18,7 @@
 #include "Core/MainThread.h"
 #include "KZ/Model/Section/KZSectionRenderItem.h"
 #include "Korrafin/Base/LMFunctions.h"
+#include "View/ImportProgressSheet.h"
 #include "View/ListEditView/ListBackgroundViews.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/BackgroundSheet/ResizeWatcher.h"
@@ -26,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
@@ -155,16 +156,9 @@ QWidget* ListEditViewController::view()
     });
 
     // The import sheet: a busy bar on the main window while media come in.
-    m_importWindow = new QDialog;
+    m_importWindow = new ImportProgressSheet(QDialog::tr("Importing media..."));
     m_importWindow->setObjectName(QStringLiteral("importWindow"));
-    m_importWindow->setWindowModality(Qt::WindowModal);
-    m_importWindow->setWindowTitle(QDialog::tr("Importing"));
-    auto* importLayout = new QVBoxLayout(m_importWindow);
-    importLayout->addWidget(new QLabel(QDialog::tr("Importing media..."), m_importWindow));
-    m_importProgress = new QProgressBar(m_importWindow);
-    m_importProgress->setRange(0, 1);
-    m_importProgress->setTextVisible(false);
-    importLayout->addWidget(m_importProgress);
+    m_importCancelled = m_importWindow->cancelFlag();
 
     m_listTableView->awakeFromNib();
     updateMoveButtons();
@@ -426,9 +420,16 @@ void ListEditViewController::flushImageMediaDataWhenImageEditFinished()
         auto slideshow = section ? section->imageSource() : nullptr;
         if (slideshow) {
             const float duration = slideshow->duration();
+            const fftime length = fftime(duration * float(lm_default_time_base()));
             media->setImageDataDuration(duration);
-            item->setEndTimeInMedia(fftime(duration * float(lm_default_time_base())));
+            item->setEndTimeInMedia(length);
+            // The title's total counts what the edit record keeps: a slideshow that grew keeps
+            // all of its new length.
+            if (auto movie = media->tqmovie(); movie && movie->trimArray().empty())
+                movie->setTrimStop(length);
         }
+        // Its first photo, which the thumbnail shows, may be another one or edited now.
+        media->refreshPreviewImage();
     }
     if (auto row = media->mediaDataView())
         row->initAllMediaControls();
@@ -456,16 +457,18 @@ void ListEditViewController::showImportWindow()
     view();
     if (auto main = ControllerFunction::mainController())
         m_importWindow->setParent(main->window(), m_importWindow->windowFlags());
-    m_importProgress->setRange(0, 0);
-    m_importWindow->open();
+    m_importWindow->begin();
 }
 
 void ListEditViewController::closeImportWindow()
 {
-    if (!m_importWindow)
-        return;
-    m_importProgress->setRange(0, 1);
-    m_importWindow->hide();
+    if (m_importWindow)
+        m_importWindow->finish();
+}
+
+bool ListEditViewController::isImportCancelled() const
+{
+    return m_importCancelled && m_importCancelled->load();
 }
 
 void ListEditViewController::performBlockOnMainThread(const std::function<void()>& block)

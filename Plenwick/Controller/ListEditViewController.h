@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,11 +16,11 @@
 
 class DVDPageData;
 class DVDTitleData;
+class ImportProgressSheet;
 class ListTableView;
 class MediaData;
 class SectionDataResource;
 class QDialog;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -118,6 +119,8 @@ public:
     // Runs the block on the main thread and waits for it (at once on the main thread).
     void performBlockOnMainThread(const std::function<void()>& block);
     QDialog* importWindow() const;
+    // Whether the import sheet's Cancel was pressed during the running import; any thread.
+    bool isImportCancelled() const;
 
 private:
     void moveSelected(bool up);
@@ -130,8 +133,8 @@ private:
     QPointer<ListTableView> m_listTableView;
     QPointer<QPushButton> m_moveUpButton;
     QPointer<QPushButton> m_moveDownButton;
-    QPointer<QDialog> m_importWindow;
-    QPointer<QProgressBar> m_importProgress;
+    QPointer<ImportProgressSheet> m_importWindow;
+    std::shared_ptr<const std::atomic<bool>> m_importCancelled;
     std::weak_ptr<DVDPageData> m_currentDVDPage;
     mutable std::mutex m_selectionLock;
     uint64_t m_selectedType = SelectedNone;

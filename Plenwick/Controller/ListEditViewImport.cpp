@@ -170,6 +170,9 @@ std::vector<std::shared_ptr<MediaData>> ListEditViewController::createMediaDataA
     bool asked = false;
     bool apply = false;
     for (const QString& path : paths) {
+        // Cancel on the import sheet: the files imported so far stay.
+        if (isImportCancelled())
+            break;
         auto media = createMediaDataWithPath(path);
         if (!media)
             continue;
@@ -239,7 +242,9 @@ std::shared_ptr<MediaData> ListEditViewController::createMediaDataWithPath(const
 
 std::shared_ptr<MediaData> ListEditViewController::createMediaDataWithImagePaths(const QStringList& paths)
 {
-    return createMediaDataWithResource(SectionDataResource::resourceWithImagePaths(paths));
+    // Cancel on the import sheet: the photos imported so far make the slideshow.
+    return createMediaDataWithResource(
+        SectionDataResource::resourceWithImagePaths(paths, [this] { return isImportCancelled(); }));
 }
 
 std::shared_ptr<MediaData> ListEditViewController::createMediaDataWithResource(

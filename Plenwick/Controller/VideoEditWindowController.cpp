@@ -511,8 +511,12 @@ void VideoEditWindowController::windowWillClose()
     if (main)
         main->changeCapacityValue();
     if (m_media) {
-        if (auto row = m_media->mediaDataView())
+        // The list's thumbnail shows the clip as it is now edited.
+        m_media->refreshPreviewImage();
+        if (auto row = m_media->mediaDataView()) {
             row->updateMediaTimeAfterVideoEdit();
+            row->setNeedsDisplay();
+        }
         if (m_media->isSubMedia()) {
             auto group = m_media->superMediaData();
             if (auto groupRow = group ? group->mediaDataView() : nullptr)

@@ -9,6 +9,7 @@
 #include "DVDProduction/PreviewDisplayView.h"
 
 #include "Korrafin/Base/LMFunctions.h"
+#include "Korrafin/Movie/LMMovieImageInterface.h"
 
 #include "DVDLibrary/DVDLibrary.h"
 
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,6 +96,22 @@ void DVDPlayCtrl::loadWindow()
     m_playerView->setMinimumHeight(120);
     column->addWidget(m_playerView, 1);
 
+    // The disc's first picture may take seconds to decode: the window says it is preparing.
+    m_busyView = new QWidget(m_playerView);
+    m_busyView->setObjectName(QStringLiteral("previewBusy"));
+    auto* busyColumn = new QVBoxLayout(m_busyView);
+    auto* busyText = new QLabel(QObject::tr("Preparing the preview..."), m_busyView);
+    busyText->setAlignment(Qt::AlignCenter);
+    busyColumn->addWidget(busyText);
+    auto* busyBar = new QProgressBar(m_busyView);
+    busyBar->setRange(0, 0);
+    busyBar->setTextVisible(false);
+    busyBar->setFixedWidth(200);
+    busyColumn->addWidget(busyBar, 0, Qt::AlignHCenter);
+    auto* busyPlace = new QVBoxLayout(m_playerView);
+    busyPlace->addWidget(m_busyView, 0, Qt::AlignCenter);
+    m_busyView->hide();
+
     m_progressView = new PreviewDVDProgressView(window);
     m_progressView->setFixedHeight(kProgressHeight);
     column->addWidget(m_progressView);
@@ -157,16 +175,18 @@ void DVDPlayCtrl::windowDidLoad()
 void DVDPlayCtrl::playDVD(const std::shared_ptr<DVDLibrary>& dvd)
 {
     DVDPlayWindow* w = window();
+    // The preview stands in the main window's place at once, busy until its first picture.
+    const int width = dvd && dvd->aspectType() != 0 ? 854 : 640;
+    w->resize(width, w->height());
+    m_busyView->show();
+    w->show();
+    w->raise();
+    w->activateWindow();
     if (m_modalWindow)
         m_modalWindow->hide();
     m_player->pause();
     m_player->setDvd(dvd);
     m_player->playDVDItem(nullptr);
-    const int width = dvd && dvd->aspectType() != 0 ? 854 : 640;
-    w->resize(width, w->height());
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 
 void DVDPlayCtrl::playOrPause()
@@ -202,6 +222,11 @@ void DVDPlayCtrl::closeDVD()
 
 void DVDPlayCtrl::imageDidFlushInPlayer(LMMoviePlayer*)
 {
+    if (m_busyView && !m_busyView->isHidden()) {
+        const auto frame = m_player->currentMovieImage();
+        if (frame && !frame->outputSize().isEmpty())
+            m_busyView->hide();
+    }
     if (m_playerView)
         m_playerView->update();
     if (m_progressView)
@@ -229,6 +254,8 @@ QIcon DVDPlayCtrl::playPauseButtonImage() const
 
 void DVDPlayCtrl::windowWillClose()
 {
+    if (m_busyView)
+        m_busyView->hide();
     if (m_player) {
         m_player->pause();
         m_player->clearPlayer();

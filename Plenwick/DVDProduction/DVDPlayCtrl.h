@@ -65,8 +65,8 @@ public:
     QToolButton* playPauseButton() const { return m_playPauseButton; }
 
     void windowDidLoad();
-    // Hides the window to hide, plays the disc from its start and shows the preview 854 wide
-    // for a 16:9 disc, else 640, keeping its place and height.
+    // Shows the preview 854 wide for a 16:9 disc, else 640, keeping its place and height, busy
+    // until its first picture; hides the window to hide and plays the disc from its start.
     void playDVD(const std::shared_ptr<DVDLibrary>& dvd);
 
     // Actions.
@@ -97,4 +97,6 @@ private:
     QPointer<QLabel> m_playerPlayTime;
     QPointer<QLabel> m_playerLeftTime;
     QPointer<QToolButton> m_playPauseButton;
+    // Shown over the picture from the opening until the player's first picture.
+    QPointer<QWidget> m_busyView;
 };

@@ -15,11 +15,18 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 using namespace bgsheetfixtures;
 
@@ -147,6 +154,46 @@ TEST_F(SlideshowTab, ImportsPicturesInOrderAtTheInsertionPointAndSkipsOtherFiles
     sheet->listTableView()->addFilesToSource({ red });
     ASSERT_TRUE(testsupport::processEventsUntil([this] { return !sheet->isImporting(); }));
     EXPECT_EQ(paths().back(), red);
+}
+
+TEST_F(SlideshowTab, TheImportSheetIgnoresEscapeAndItsCancelStopsTheImport)
+{
+    openWith({ photoNamed("first") });
+    // A pipe stands first: the import waits on it until something opens it to write.
+    const QString pipe = m_dir.filePath(QStringLiteral("waiting.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString red = writePicture("red.png", Qt::red);
+    const QString blue = writePicture("blue.png", Qt::blue);
+    sheet->importImageDataFromFileWithSheet({ pipe, red, blue });
+    QDialog* progress = sheet->importPhotoWindow();
+    ASSERT_TRUE(progress->isVisible());
+
+    QTest::keyClick(progress, Qt::Key_Escape);
+    EXPECT_TRUE(progress->isVisible()) << "Escape closed the sheet of a running import";
+    EXPECT_TRUE(sheet->isImporting());
+    auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("importCancel"));
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+
+    // The pipe is let go empty (the import may have stopped before reaching it).
+    std::thread writer([&pipe] {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const bool stopped
+        = testsupport::processEventsUntil([this] { return !sheet->isImporting(); }, std::chrono::seconds(60));
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0)
+        ::close(reader);
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(paths(), std::vector<QString>({ "first" })) << "the photos after Cancel were imported";
+
+    // The next import runs whole.
+    importAndWait({ red });
+    EXPECT_EQ(paths(), std::vector<QString>({ "first", red }));
 }
 
 TEST_F(SlideshowTab, FilesDroppedOnTheGridGoInAtTheSlotUnderThePointer)

@@ -579,3 +579,30 @@ TEST_F(ListDrag, DroppedFilesArriveWhereTheMarkerShowed)
     EXPECT_FALSE(refused.isAccepted());
     sheet.hide();
 }
+
+TEST_F(ListDrag, ADropImportOutlivesTheMainWindowGoingAwayWithoutTouchingTheList)
+{
+    showSample();
+    const auto sources = m_delegate->dateResource()->sectionDataResourceArray().size();
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(copyOf(framesClip(15), QStringLiteral("late.mkv"))) });
+    const QPoint at(300, 30);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_table, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_table, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_table, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+
+    // The window and its list go before the import's thread first reaches them.
+    std::weak_ptr<ListEditViewController> list = m_list;
+    m_delegate->setMainController(nullptr);
+    m_table = nullptr;
+    m_list.reset();
+    m_controller.reset();
+    EXPECT_TRUE(testsupport::processEventsUntil([&] { return list.expired(); }, std::chrono::seconds(30)))
+        << "the import still holds the list pane";
+    // Nothing was imported for a list that is gone.
+    EXPECT_EQ(m_delegate->dateResource()->sectionDataResourceArray().size(), sources);
+}

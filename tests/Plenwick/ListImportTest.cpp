@@ -9,20 +9,23 @@
 #include "AppExtention/Convert/MediaData.h"
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
+#include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MainWindowWidgetController.h"
-#include "Core/Application.h"
 #include "Core/MainThread.h"
-#include "KZ/Model/Render/KZQuartzPool.h"
-#include "KZ/Model/Resource/KZResourceItem.h"
+#include "KZ/Control/KZRenderEditWCtrl.h"
 #include "KZ/Model/Resource/KZResourcePool.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
 #include "View/ListEditView/ListRowViews.h"
 #include "View/ListEditView/ListTableView.h"
 
 #include "ListFixtures.h"
 #include "ProjectModelFixtures.h"
+#include "SlideshowEditorFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -30,6 +33,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 
 using namespace modelfixtures;
 
@@ -40,11 +44,7 @@ protected:
     void SetUp() override
     {
         ListWindowTest::SetUp();
-        KZResourceItem::configureForImage();
-        KZResourcePool::update(m_dir.filePath(QStringLiteral("temp/slideshow-photo")), KZSourceTemp, KZResourceImage);
-        const QString resources = pf::Application::resourcesPath() + QLatin1Char('/');
-        KZQuartzPool::setupOf(resources + QStringLiteral("Slideshows.plugin"), KZQuartzPool::kTypeSlideshow);
-        KZQuartzPool::setupOf(resources + QStringLiteral("TransQuartzs.bundle"), KZQuartzPool::kTypeTransition);
+        editorfixtures::setUpSlideshows(m_dir.filePath(QStringLiteral("temp/slideshow-photo")));
         ListEditViewController::setOpenPanel([this](QWidget*, bool photos) {
             m_panelAskedForPhotos = photos;
             return m_chosen;
@@ -53,6 +53,8 @@ protected:
             ++m_questions;
             // The sheet stays up while the question is asked.
             m_sheetUpDuringQuestion = m_list->importWindow()->isVisible();
+            if (m_duringQuestion)
+                m_duringQuestion();
             return m_answer;
         });
         showWindow();
@@ -93,6 +95,8 @@ protected:
     int m_questions = 0;
     bool m_sheetUpDuringQuestion = false;
     bool m_panelAskedForPhotos = false;
+    // Runs while the import waits for the chapter question, the sheet up.
+    std::function<void()> m_duringQuestion;
     std::vector<std::shared_ptr<DVDTitleData>> m_added;
 };
 
@@ -205,4 +209,69 @@ TEST_F(ListImport, FilesThatGiveNoClipAreSkippedQuietlyAndLeaveNoSource)
     QTest::mouseClick(m_list->view()->findChild<QPushButton*>(QStringLiteral("addVideoButton")), Qt::LeftButton);
     pf::MainThread::processEvents();
     EXPECT_FALSE(m_list->importWindow()->isVisible());
+}
+
+TEST_F(ListImport, TheImportSheetIgnoresEscapeAndItsCancelStopsTheImportAfterTheFileInHand)
+{
+    // The chapter question holds the import on its first file, with the sheet up.
+    bool shownAfterEscape = false;
+    bool shownAfterCancel = false;
+    m_duringQuestion = [&] {
+        QDialog* sheet = m_list->importWindow();
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        shownAfterEscape = sheet->isVisible();
+        auto* cancel = sheet->findChild<QPushButton*>(QStringLiteral("importCancel"));
+        ASSERT_TRUE(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        // It goes once the import has stopped, not before.
+        shownAfterCancel = sheet->isVisible();
+    };
+    import("addVideoButton",
+        { copyOf(chapterClip(), QStringLiteral("first.mkv")), copyOf(framesClip(15), QStringLiteral("second.mkv")),
+            copyOf(framesClip(15), QStringLiteral("third.mkv")) });
+    EXPECT_TRUE(shownAfterEscape) << "Escape closed the sheet of a running import";
+    EXPECT_TRUE(shownAfterCancel);
+    // The file in hand came in; the others were not imported, nor kept as sources.
+    ASSERT_EQ(m_added.size(), 1u);
+    EXPECT_EQ(m_added[0]->mediaDataArray().front()->name(), QStringLiteral("Merge_Videos"));
+    EXPECT_EQ(m_delegate->dateResource()->sectionDataResourceArray().size(), 1u);
+
+    // The next import starts afresh.
+    m_duringQuestion = nullptr;
+    import("addVideoButton", { copyOf(framesClip(15), QStringLiteral("fourth.mkv")) });
+    EXPECT_EQ(m_added.size(), 1u);
+}
+
+TEST_F(ListImport, ASlideshowGrownInTheEditorShowsItsNewLengthInItsRowAndItsTitleRow)
+{
+    import("addPictureButton", { photo(0), photo(1) });
+    ASSERT_EQ(m_added.size(), 1u);
+    const auto title = m_added[0];
+    const auto slideshow = title->mediaDataArray().front();
+    const auto section = slideshow->sectionItem()->superResource()->imageSource();
+    ASSERT_TRUE(section);
+    const QString before = title->titleDataView()->titleTime()->text();
+    EXPECT_EQ(before, CommonFunction::timeStrFromSecond(section->duration()));
+
+    // One more photo chosen in the editor's Add panel, then Done.
+    const QString extra = photo(2);
+    bool added = false;
+    ASSERT_TRUE(
+        editorfixtures::inTheEditor(*m_controller->imageEditController(), slideshow, 2, [&](KZRenderEditWCtrl& editor) {
+            QTest::mouseClick(editor.btnAdd(), Qt::LeftButton);
+            auto* panel = editor.window()->findChild<QFileDialog*>(QStringLiteral("openPanel"));
+            ASSERT_TRUE(panel);
+            panel->selectFile(extra);
+            auto* buttons = panel->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Open));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+            added = editorfixtures::editorReady(editor, 3);
+        }));
+    ASSERT_TRUE(added);
+
+    const QString grown = CommonFunction::timeStrFromSecond(section->duration());
+    EXPECT_NE(grown, before);
+    EXPECT_EQ(slideshow->mediaDataView()->mediaTime()->text(), grown);
+    EXPECT_EQ(title->titleDataView()->titleTime()->text().toStdString(), grown.toStdString())
+        << "the title row kept the old length";
 }

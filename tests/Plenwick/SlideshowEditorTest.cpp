@@ -4,6 +4,7 @@
 // deleting, adding, playing to the end, restarting after a clear request, closing).
 #include "ListFixtures.h"
 #include "ResourceFixtures.h"
+#include "SlideshowEditorFixtures.h"
 #include "SlideshowItemFixtures.h"
 
 #include "AudioEdit/AudioEditItemView.h"
@@ -34,6 +35,7 @@
 #include "Core/MainThread.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -45,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+using editorfixtures::whenVisible;
 using resourcefixtures::ResourceTest;
 using testsupport::processEventsUntil;
 
@@ -198,6 +201,14 @@ protected:
         ASSERT_TRUE(m_section);
         m_host.resize(900, 700);
         m_host.show();
+        makeEditor();
+    }
+
+    // A new editor over the host window, its secondary windows never opened.
+    void makeEditor()
+    {
+        if (m_editor)
+            m_editor->endEditting();
         m_editor = std::make_unique<KZRenderEditWCtrl>();
         m_editor->setEnumDisplayRatio(1);
         m_editor->window();
@@ -240,7 +251,8 @@ protected:
     // Until the strip holds `count` cells, the busy sheet is gone and the frame is shown.
     void settle(std::size_t count)
     {
-        ASSERT_TRUE(processEventsUntil([&] { return m_editor->aryThumbViews().size() == count && !busy(); }))
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return m_editor->aryThumbViews().size() == count && !busy(); }, std::chrono::seconds(30)))
             << m_editor->aryThumbViews().size();
         frame();
     }
@@ -300,8 +312,9 @@ TEST_F(SlideshowEditor, OpensAsASheetWithOneCellPerPhotoInOrderAndTheFirstFrame)
     }
     EXPECT_EQ(spans[3]->dMax(), segment()->duration());
 
-    // Time 0: the first photo is current and the only chosen one; a 16:9 frame is shown.
-    EXPECT_EQ(m_editor->dNowTime(), 0.0f);
+    // Where the first photo is shown: it is current and the only chosen one; a 16:9 frame is
+    // shown.
+    EXPECT_EQ(m_editor->dNowTime(), segment()->resourceRenderRangeAt(0).start);
     EXPECT_EQ(m_editor->dDuration(), m_section->oTimeline()->dDuration());
     EXPECT_EQ(m_editor->strNowID(), hashIDs()[0]);
     EXPECT_EQ(chosenIDs(), QStringList { hashIDs()[0] });
@@ -309,6 +322,39 @@ TEST_F(SlideshowEditor, OpensAsASheetWithOneCellPerPhotoInOrderAndTheFirstFrame)
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.extent().size(), QSizeF(960, 540));
     EXPECT_FALSE(m_editor->dicModel() == std::nullopt) << "the thumbnails made at the opening";
+}
+
+TEST_F(SlideshowEditor, TheOpeningPreviewAndTheFirstPlayShowThePhotosAtOnce)
+{
+    // Share of the frame lit by photos; the slideshow's first moments may be black.
+    const auto lit = [](const pf::image::Image& frame) {
+        const QImage pixels = frame.isNull() ? QImage() : frame.render(frame.extent());
+        int bright = 0;
+        int all = 0;
+        for (int y = 0; y < pixels.height(); y += 4) {
+            for (int x = 0; x < pixels.width(); x += 4, ++all) {
+                const QColor c = pixels.pixelColor(x, y);
+                bright += std::max({ c.red(), c.green(), c.blue() }) > 60 ? 1 : 0;
+            }
+        }
+        return all ? double(bright) / all : 0.0;
+    };
+    const auto picture = [](const pf::image::Image& image) { return image.render(image.extent()); };
+    open();
+    const pf::image::Image opening = m_editor->vDisplay()->cimgDisplay();
+    EXPECT_GT(lit(opening), 0.01) << "the preview opened black";
+    // What it shows is what a click on the first photo shows.
+    QTest::mouseClick(m_editor->aryThumbViews()[0], Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(picture(frame()) == picture(opening));
+
+    // One click on Play: the clock moves and the frames it draws show the photos.
+    const float start = m_editor->dNowTime();
+    QTest::mouseClick(m_editor->btnPlay(), Qt::LeftButton);
+    EXPECT_TRUE(m_editor->bIsPlaying());
+    ASSERT_TRUE(processEventsUntil([&] { return m_editor->dNowTime() > start; }, std::chrono::seconds(30)));
+    EXPECT_GT(lit(frame()), 0.01) << "the first Play showed nothing";
+    QTest::mouseClick(m_editor->btnPlay(), Qt::LeftButton);
+    EXPECT_FALSE(m_editor->bIsPlaying());
 }
 
 TEST_F(SlideshowEditor, AClickChoosesThePhotoAndSeeksToWhereItsDisplayStarts)
@@ -499,13 +545,14 @@ TEST_F(SlideshowEditor, DoneEmptiesTheEditorAndTheNextOpeningUsesTheNewRatio)
     pf::MainThread::processEvents();
     EXPECT_TRUE(m_editor->vThumbsBack()->findChildren<KZRenderThumbView*>().isEmpty());
 
-    // A ratio switched while closed builds nothing; the next opening renders 4:3 from time 0.
+    // A ratio switched while closed builds nothing; the next opening renders 4:3 from where the
+    // first photo is shown.
     m_editor->setEnumDisplayRatio(0);
     EXPECT_FALSE(m_editor->oTimelineRender());
     m_editor->setEnumDisplayRatio(0);
     open();
     ASSERT_TRUE(m_editor->oTimelineRender());
-    EXPECT_EQ(m_editor->dNowTime(), 0.0f);
+    EXPECT_EQ(m_editor->dNowTime(), segment()->resourceRenderRangeAt(0).start);
     EXPECT_EQ(m_editor->strNowID(), hashIDs()[0]);
     EXPECT_EQ(m_editor->vDisplay()->cimgDisplay().extent().size(), QSizeF(960, 720));
 }
@@ -655,22 +702,6 @@ TEST_F(SlideshowEditor, SortThemesAndCropStopThePreviewAndComeBackAtTheSameTime)
     }
 }
 
-// Runs the action from inside the sheet's modal loop, once its window is up.
-void whenVisible(std::function<QDialog*()> window, std::function<void()> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, window = std::move(window), action = std::move(action)] {
-        QDialog* shown = window();
-        if (!shown || !shown->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
-
 TEST_F(SlideshowEditor, CroppingMarksThePhotoDirtyOnlyWhenTheCropChanged)
 {
     open();
@@ -728,6 +759,149 @@ TEST_F(SlideshowEditor, ClosingTheAudioWindowReplacesTheSlideshowsMusicList)
     // Replaced even though nothing was changed: no list becomes an empty one.
     ASSERT_TRUE(m_section->aryAudios().has_value());
     EXPECT_TRUE(m_section->aryAudios()->empty());
+}
+
+TEST_F(SlideshowEditor, CroppingAPhotoWithoutItsPreviewLaysTheFrameOverTheWholePhotoAndKeepsIt)
+{
+    // Photo 1's preview file is gone (its size and thumbnail were kept at the import); a photo
+    // added without any file or thumbnail has only its size.
+    struct Case {
+        const char* name;
+        bool withThumbnail;
+        bool resetFirst;
+        QSize shown;
+    };
+    const Case cases[] = {
+        { "thumbnail, Done", true, false, { 320, 240 } },
+        { "thumbnail, Reset then Done", true, true, { 320, 240 } },
+        { "no picture at all, Done", false, false, { 640, 480 } },
+        { "no picture at all, Reset then Done", false, true, { 640, 480 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on an editor whose crop sheet has never laid out a photo.
+        makeEditor();
+        std::shared_ptr<KZRenderItem> photo;
+        if (c.withThumbnail) {
+            photo = segment()->renderItems()[1];
+            QFile::remove(photo->oResource()->previewPath());
+        } else {
+            photo = slideshowfixtures::photo(QString::number(900 + int(&c - cases)));
+            segment()->add({ photo });
+            m_section->oTimeline()->update(0);
+        }
+        const auto before = photo->oCrop()->copy();
+        m_editor->beginEditting(m_section);
+        settle(std::size_t(segment()->renderItems().size()));
+        const QString id = photo->oResource()->strHashID();
+        KZRenderThumbView* cell = m_editor->p_thumbViewOf(id);
+        ASSERT_TRUE(cell);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(50, 50));
+        ASSERT_EQ(m_editor->strNowID(), id);
+
+        QString width;
+        QString height;
+        QRectF frame;
+        CropWndCtrl* sheet = m_editor->wCtrlCrop();
+        whenVisible([&] { return sheet->window(); },
+            [&] {
+                if (c.resetFirst)
+                    QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+                width = sheet->edtCropW()->text();
+                height = sheet->edtCropH()->text();
+                frame = sheet->vCropFrameView()->getDisplayRect();
+                QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+            });
+        QTest::mouseClick(m_editor->btnCrop(), Qt::LeftButton);
+        EXPECT_EQ(width, QString::number(c.shown.width()));
+        EXPECT_EQ(height, QString::number(c.shown.height()));
+        EXPECT_GT(frame.width(), 24.0);
+        EXPECT_GT(frame.height(), 24.0);
+        EXPECT_TRUE(photo->oCrop()->isEqual(before)) << photo->oCrop()->dRatioW() << " x " << photo->oCrop()->dRatioH();
+        EXPECT_FALSE(m_editor->bIsEdited()) << "nothing was cropped";
+        m_editor->done();
+    }
+}
+
+// The editor the main window made, opened from a slideshow's edit button in the list; each of
+// its secondary windows is opened with its button and closed with its own Done.
+class SlideshowWindowsOnTheMainWindow : public SlideshowEditorOnTheMainWindow {
+protected:
+    void SetUp() override
+    {
+        SlideshowEditorOnTheMainWindow::SetUp();
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("p%1.png").arg(i));
+            ASSERT_TRUE(filled(200, 150, kColours[i]).save(path));
+            paths << path;
+        }
+        m_section = KZSectionRenderItem::itemOf(paths);
+        ASSERT_TRUE(m_section);
+        m_photos = listfixtures::mediaNamed(QStringLiteral("photos"), true);
+        m_photos->sectionItem()->superResource()->setImageSource(m_section);
+        show({ listfixtures::pageOf({ listfixtures::titleOf({ m_photos }) }) });
+    }
+
+    // Opens the editor with the row's button, runs `during` once its strip is ready, then Done.
+    void inTheEditor(const std::function<void(KZRenderEditWCtrl&)>& during)
+    {
+        EXPECT_TRUE(editorfixtures::inTheEditor(*m_controller->imageEditController(), m_photos, 3, during));
+    }
+
+    std::shared_ptr<KZSectionRenderItem> m_section;
+    std::shared_ptr<MediaData> m_photos;
+};
+
+TEST_F(SlideshowWindowsOnTheMainWindow, OpeningAndClosingASecondaryWindowMarksTheProjectEditedOnlyOnAChange)
+{
+    struct Case {
+        const char* name;
+        std::function<QPushButton*(KZRenderEditWCtrl&)> button;
+        std::function<QDialog*(KZRenderEditWCtrl&)> window;
+        // What the user does in the window before its Done.
+        std::function<void(KZRenderEditWCtrl&)> inside;
+        std::function<QPushButton*(KZRenderEditWCtrl&)> done;
+        bool edited;
+    };
+    const auto sortWindow = [](KZRenderEditWCtrl& e) { return e.wCtrlSort()->window(); };
+    const auto themesWindow = [](KZRenderEditWCtrl& e) { return e.wCtrlQuartzs()->window(); };
+    const auto audioWindow = [](KZRenderEditWCtrl& e) { return e.oAudiolineCtrl()->window(); };
+    const auto nothing = [](KZRenderEditWCtrl&) {};
+    const Case cases[] = {
+        { "Sort", [](KZRenderEditWCtrl& e) { return e.btnSort(); }, sortWindow, nothing,
+            [](KZRenderEditWCtrl& e) { return e.wCtrlSort()->btnDone(); }, false },
+        { "Themes", [](KZRenderEditWCtrl& e) { return e.btnThemes(); }, themesWindow, nothing,
+            [](KZRenderEditWCtrl& e) { return e.wCtrlQuartzs()->btnDone(); }, false },
+        { "Audio", [](KZRenderEditWCtrl& e) { return e.btnAudio(); }, audioWindow, nothing,
+            [](KZRenderEditWCtrl& e) { return e.oAudiolineCtrl()->doneButton(); }, false },
+        { "Themes with a new duration", [](KZRenderEditWCtrl& e) { return e.btnThemes(); }, themesWindow,
+            [](KZRenderEditWCtrl& e) {
+                QLineEdit* field = e.wCtrlQuartzs()->edtDurationDisplay();
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, QStringLiteral("7"));
+                QTest::keyClick(field, Qt::Key_Return);
+            },
+            [](KZRenderEditWCtrl& e) { return e.wCtrlQuartzs()->btnDone(); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller->setDocumentEdited(false);
+        bool shown = false;
+        inTheEditor([&](KZRenderEditWCtrl& editor) {
+            whenVisible([&] { return c.window(editor); },
+                [&] {
+                    shown = true;
+                    QApplication::setActiveWindow(c.window(editor));
+                    c.inside(editor);
+                    QTest::mouseClick(c.done(editor), Qt::LeftButton);
+                });
+            QTest::mouseClick(c.button(editor), Qt::LeftButton);
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(m_controller->isDocumentEdited(), c.edited);
+    }
 }
 
 } // namespace

@@ -429,6 +429,51 @@ TEST_F(StyleChooser, TypedDurationsAreClampedToTheSlidersOrRefused)
     });
 }
 
+TEST_F(StyleChooser, EveryReturnFocusChangeAndDoneCommitsWhatTheFieldShows)
+{
+    // The field keeps the focus after Return: the next value typed into it must count too.
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit*)> end;
+    };
+    const Case cases[] = {
+        { "Return", [](QLineEdit* field) { QTest::keyClick(field, Qt::Key_Return); } },
+        { "Tab to the next control", [](QLineEdit* field) { QTest::keyClick(field, Qt::Key_Tab); } },
+        { "a click on the other field",
+            [this](QLineEdit*) { QTest::mouseClick(m_sheet->edtDurationAnimate(), Qt::LeftButton); } },
+        { "Done", [this](QLineEdit*) { QTest::mouseClick(m_sheet->btnDone(), Qt::LeftButton); } },
+    };
+    const auto typeInto = [](QLineEdit* field, const char* text) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QLatin1String(text));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto segment = segmentIn(m_styles->quartzNames()[0], 4);
+        float afterFirst = 0;
+        float afterSecond = 0;
+        QString shown;
+        whileEditting(segment, [&] {
+            QApplication::setActiveWindow(m_sheet->window());
+            QLineEdit* display = m_sheet->edtDurationDisplay();
+            QTest::mouseClick(display, Qt::LeftButton);
+            ASSERT_TRUE(display->hasFocus());
+            typeInto(display, "5");
+            QTest::keyClick(display, Qt::Key_Return);
+            afterFirst = segment->dSlideshowDisplay();
+            ASSERT_TRUE(display->hasFocus());
+            typeInto(display, "7");
+            c.end(display);
+            shown = display->text();
+            afterSecond = segment->dSlideshowDisplay();
+        });
+        EXPECT_FLOAT_EQ(afterFirst, 5.0f);
+        EXPECT_EQ(shown, QStringLiteral("7.0"));
+        EXPECT_FLOAT_EQ(afterSecond, 7.0f);
+        EXPECT_FLOAT_EQ(segment->dSlideshowDisplay(), 7.0f) << "after Done";
+    }
+}
+
 // The settings lie on a panel that takes the focus when clicked: a click between them ends the
 // typing of a duration, which commits it as the end of editing does.
 TEST_F(StyleChooser, AClickBetweenTheSettingsCommitsADurationBeingTyped)

@@ -8,6 +8,8 @@
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
 #include "KZ/Model/Render/KZQuartzKeys.h"
 #include "KZ/Model/Render/KZQuartzPool.h"
+#include "KZ/Model/Render/KZRenderEditCrop.h"
+#include "KZ/Model/Render/KZRenderEditEffect.h"
 #include "KZ/Model/Render/KZRenderEditSlideshow.h"
 #include "KZ/Model/Render/KZRenderItem.h"
 #include "KZ/Model/Render/KZRenderPool.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using resourcefixtures::ResourceTest;
 
@@ -604,4 +607,64 @@ TEST_F(TimelineRender, ExportKeepsAPhotoTheIncomingSegmentAlsoShows)
         EXPECT_TRUE(near(frame.pixelColor(160, 120), orange)) << share;
     }
     EXPECT_TRUE(m_render->oRenderPool()->loadedCacheHashIDs().contains(photo->strHashID()));
+}
+
+TEST_F(TimelineRender, AnEditReachesEveryRendererOfTheTimelineWhicheverDrawsFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(KZSlideshowItem&)> edit;
+    };
+    const Case cases[] = {
+        { "a photo cropped",
+            [](KZSlideshowItem& segment) {
+                const auto photo = segment.mtAryItems()[0];
+                photo->oCrop()->setDRatioW(0.4f);
+                photo->setBIsDirty(true);
+            } },
+        { "a photo's colour changed",
+            [](KZSlideshowItem& segment) {
+                const auto photo = segment.mtAryItems()[0];
+                photo->oEffect()->setDSaturation(0.0f);
+                photo->setBIsDirty(true);
+            } },
+        { "the decoration changed",
+            [](KZSlideshowItem& segment) {
+                const auto decoration = segment.oRenderEdit();
+                decoration->setBImageBorder(!decoration->bImageBorder());
+                decoration->setClBorderColor(Qt::magenta);
+                decoration->setBIsDirty(true);
+            } },
+        { "the background changed",
+            [](KZSlideshowItem& segment) {
+                const auto back = segment.oBackEdit();
+                back->setBBackground(true);
+                back->setEnBackType(0);
+                back->setEnColorType(0);
+                back->setClBackSingle(back->clBackSingle() == QColor(Qt::cyan) ? Qt::magenta : Qt::cyan);
+                back->setBIsDirty(true);
+            } },
+    };
+    const auto segment = addSegment({ QColor(220, 40, 40), QColor(40, 200, 60), QColor(40, 60, 220) }, kGrid);
+    ASSERT_TRUE(segment);
+    segment->oRenderEdit()->setDBorderRatio(0.6f);
+    // A second live renderer of the same timeline, as another window keeps one.
+    const auto other = KZTimelineRender::timelineRenderOf(m_timeline, m_sizer, m_styles, m_transitions);
+    ASSERT_TRUE(other);
+    const float at = segment->slideshowDuration() * 0.3f;
+    const auto otherAt = [&] {
+        m_timeline->update(at);
+        return pixelsOf(other->renderPreview(nullptr));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = pixelsOf(previewAt(at));
+        ASSERT_EQ(otherAt(), before);
+        c.edit(*segment);
+        const QImage drawnFirst = pixelsOf(previewAt(at));
+        EXPECT_NE(drawnFirst, before) << "the edit shows";
+        const QImage drawnSecond = otherAt();
+        EXPECT_NE(drawnSecond, before) << "the second renderer kept the picture from before the edit";
+        EXPECT_EQ(drawnSecond, drawnFirst);
+    }
 }

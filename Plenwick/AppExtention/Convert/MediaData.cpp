@@ -9,12 +9,20 @@
 #include "AppExtention/Convert/SubtitleFile.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
+#include "KZ/Model/Render/KZTimelineRender.h"
+#include "KZ/Model/Section/KZSectionRenderItem.h"
+#include "KZ/Model/Timeline/KZSlideshowItem.h"
+#include "KZ/Model/Timeline/KZTimelineItem.h"
 #include "View/ListEditView/ListRowViews.h"
 
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Movie/LMFFMovie.h"
 
+#include "Core/Application.h"
 #include "Core/LockedProperty.h"
+
+#include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 
@@ -27,6 +35,30 @@ const QString kSubtitlePath = QStringLiteral("subtitlePath");
 const QString kSubtitleEncoding = QStringLiteral("subtitleEncoding");
 const QString kSubtitleCopy = QStringLiteral("subtitleCopy");
 const QString kSubtitleFileEncoding = QStringLiteral("subtitleFileEncoding");
+// Thumbnails fit in this, as the engine's do.
+const QSizeF kThumbnailLimit(480, 320);
+
+QImage defaultImage()
+{
+    // Read once, on whichever thread imports first.
+    static const QImage image
+        = QImageReader(pf::Application::resourcesPath() + QStringLiteral("/Images/DefaultImage.png")).read();
+    return image;
+}
+
+// The first photo of the slideshow as its edits show it; null without one.
+QImage firstPhotoOf(const std::shared_ptr<KZSectionRenderItem>& slideshow)
+{
+    const auto timeline = slideshow ? slideshow->oTimeline() : nullptr;
+    const auto segments = timeline ? timeline->aryItems() : KZTimelineItem::SlideshowItems {};
+    const auto photos
+        = segments.empty() || !segments.front() ? KZSlideshowItem::RenderItems {} : segments.front()->renderItems();
+    if (photos.empty() || !photos.front())
+        return {};
+    const pf::image::Image photo = KZTimelineRender::p_processedPhoto(
+        photos.front(), nullptr, false, KZTimelineRender::kTypePreview, 0, kThumbnailLimit, false, pf::image::Image());
+    return photo.isNull() ? QImage() : photo.render(photo.extent());
+}
 } // namespace
 
 const pf::KeyTable& MediaData::staticKeyTable()
@@ -233,6 +265,21 @@ QImage MediaData::thumbnailForTqMovie(const std::shared_ptr<TQMovie>& movie)
     if (size.width() > 480 || size.height() > 320)
         size = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), size), QRectF(0, 0, 480, 320)).size();
     return engine->thumbnailAtTime(movie->trimStart() + offset, size);
+}
+
+void MediaData::refreshPreviewImage()
+{
+    QImage preview;
+    if (isImageData()) {
+        const auto item = sectionItem();
+        const auto resource = item ? item->superResource() : nullptr;
+        preview = firstPhotoOf(resource ? resource->imageSource() : nullptr);
+    } else {
+        const auto segments = segmentMovies();
+        if (!segments.empty())
+            preview = thumbnailForTqMovie(segments.front());
+    }
+    setPreviewImage(preview.isNull() ? defaultImage() : preview);
 }
 
 QImage MediaData::thumbnailForMovie(const std::shared_ptr<LMFFMovieInterface>& movie)

@@ -53,6 +53,11 @@ public:
     MovieList segmentMovies() const;
 
     static QImage thumbnailForTqMovie(const std::shared_ptr<TQMovie>& movie);
+    // The list's thumbnail made anew from the entry's edits: a clip's frame as its edits show it
+    // (thumbnailForTqMovie of its first kept piece); a slideshow's first photo cropped, turned and
+    // coloured as it is edited, since a frame of the show may be mostly black around small
+    // photos. The "DefaultImage" picture when none can be made.
+    void refreshPreviewImage();
     static QImage thumbnailForMovie(const std::shared_ptr<LMFFMovieInterface>& movie);
     // For the list's drag and drop: shares the movie; chapters are the same objects.
     static std::shared_ptr<MediaData> copyMediaFromMedia(const std::shared_ptr<MediaData>& media);

@@ -9,10 +9,7 @@
 #include "Korrafin/Base/LMFunctions.h"
 #include "Korrafin/Movie/LMFFMovieInterface.h"
 
-#include "Core/Application.h"
-
 #include <QFileInfo>
-#include <QImageReader>
 
 PF_REGISTER_CLASS(MediaSectionItem)
 
@@ -58,14 +55,6 @@ void MediaSectionItem::setAssociatedMedia(const std::shared_ptr<MediaData>& medi
     m_associatedMedia = media;
 }
 
-namespace {
-QImage defaultImage()
-{
-    static const QImage image = QImageReader(pf::Application::resourcesPath() + QStringLiteral("/Images/DefaultImage.png")).read();
-    return image;
-}
-} // namespace
-
 std::shared_ptr<MediaData> MediaSectionItem::createMediaData()
 {
     auto resource = superResource();
@@ -88,12 +77,8 @@ std::shared_ptr<MediaData> MediaSectionItem::createMediaData()
     media->setPath(fileSource ? fileSource->path() : QString());
     media->setName(imageSource ? QStringLiteral("PhotoSlideshow") : QFileInfo(media->path()).completeBaseName());
 
-    const auto segments = media->segmentMovies();
-    QImage preview = segments.empty() ? QImage() : MediaData::thumbnailForTqMovie(segments.front());
-    if (preview.isNull())
-        preview = defaultImage();
-    media->setPreviewImage(preview);
-    movie->setThumbnailImage(preview);
+    media->refreshPreviewImage();
+    movie->setThumbnailImage(media->previewImage());
     return media;
 }
 

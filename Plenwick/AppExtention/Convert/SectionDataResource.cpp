@@ -40,10 +40,11 @@ std::shared_ptr<SectionDataResource> SectionDataResource::resourceWithPath(const
     return resource;
 }
 
-std::shared_ptr<SectionDataResource> SectionDataResource::resourceWithImagePaths(const QStringList& paths)
+std::shared_ptr<SectionDataResource> SectionDataResource::resourceWithImagePaths(
+    const QStringList& paths, const std::function<bool()>& stopped)
 {
     auto resource = std::make_shared<SectionDataResource>();
-    resource->setImageSource(KZSectionRenderItem::itemOf(paths));
+    resource->setImageSource(KZSectionRenderItem::itemOf(paths, stopped));
     return resource;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,7 +27,9 @@ public:
 
     static std::shared_ptr<SectionDataResource> resourceWithPath(const QString& path);
     // The resource has no source at all when none of the photos can be used.
-    static std::shared_ptr<SectionDataResource> resourceWithImagePaths(const QStringList& paths);
+    // `stopped` is asked before each photo; once it answers YES the photos left are skipped.
+    static std::shared_ptr<SectionDataResource> resourceWithImagePaths(
+        const QStringList& paths, const std::function<bool()>& stopped = {});
 
     // A new range over the whole source, not yet in mediaSectionArray; nil when the source
     // gives no usable movie.

@@ -169,7 +169,7 @@ void CropWndCtrl::startEditting(
 {
     if (!m_window || isEditting())
         return;
-    m_imgCroppedImage = image;
+    m_imgCroppedImage = image.isNull() ? p_standInPicture(size) : image;
     m_szSourceSize = size;
     m_oCropItem = crop;
 
@@ -263,10 +263,25 @@ void CropWndCtrl::syncCropItem()
     const double sh = m_szSourceSize.height();
     if (!m_oCropItem || !(sw > 0) || !(sh > 0))
         return;
+    // Fields that hold no size yet (nothing laid out) would crop the photo away.
+    if (!(kzTextFieldValueOf(m_edtCropW) > 0) || !(kzTextFieldValueOf(m_edtCropH) > 0))
+        return;
     m_oCropItem->setDRatioX(float(kzTextFieldValueOf(m_edtCropX) / sw));
     m_oCropItem->setDRatioY(float(kzTextFieldValueOf(m_edtCropY) / sh));
     m_oCropItem->setDRatioW(float(kzTextFieldValueOf(m_edtCropW) / sw));
     m_oCropItem->setDRatioH(float(kzTextFieldValueOf(m_edtCropH) / sh));
+}
+
+QImage CropWndCtrl::p_standInPicture(const QSizeF& size)
+{
+    // A photo whose preview cannot be read still has its size: the frame is laid out on a plain
+    // picture of its proportions, so the crop keeps its place and units.
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return {};
+    const QSize card = size.scaled(QSizeF(400, 400), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    QImage picture(card, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(90, 90, 90));
+    return picture;
 }
 
 QRectF CropWndCtrl::getVisualCropFrame()

@@ -80,6 +80,8 @@ protected:
 private:
     void awakeFromNib();
     void buildWindow();
+    // What the sheet shows for a photo without a preview: a plain picture of its proportions.
+    static QImage p_standInPicture(const QSizeF& size);
 
     QString m_windowNibName;
     QPointer<QDialog> m_window;

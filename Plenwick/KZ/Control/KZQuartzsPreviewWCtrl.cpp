@@ -194,6 +194,12 @@ void KZQuartzsPreviewWCtrl::windowDidLoad()
     m_vCtrlSlid->scrollToUp();
     for (QLineEdit* field : { m_edtDurationDisplay.data(), m_edtDurationAnimate.data() }) {
         new FocusWatcher(field, [this](QLineEdit* edited) { controlTextDidBeginEditing(edited); });
+        // After Return the field keeps the focus, so the next value typed into it begins its
+        // editing with its first key, from the duration the field showed until then.
+        QObject::connect(field, &QLineEdit::textEdited, field, [this, field] {
+            if (!m_strTempStringValue)
+                m_strTempStringValue = p_durationText(field);
+        });
         QObject::connect(field, &QLineEdit::editingFinished, field, [this, field] { controlTextDidEndEditing(field); });
     }
     p_setupInterfaceAll();
@@ -381,6 +387,14 @@ void KZQuartzsPreviewWCtrl::p_setupInterfaceAll()
     p_setupInterfaceRender();
 }
 
+QString KZQuartzsPreviewWCtrl::p_durationText(QLineEdit* field) const
+{
+    float value = 0;
+    if (m_oItem)
+        value = field == m_edtDurationAnimate ? m_oItem->dSlideshowAnimate() : m_oItem->dSlideshowDisplay();
+    return BoundValue::text("Float2StringTransformer", value);
+}
+
 void KZQuartzsPreviewWCtrl::p_setupInterfaceDuration()
 {
     if (!m_sldDurationDisplay)
@@ -395,8 +409,8 @@ void KZQuartzsPreviewWCtrl::p_setupInterfaceDuration()
     m_edtDurationAnimate->setEnabled(canAnimate);
     m_sldDurationDisplay->setFloatValue(display);
     m_sldDurationAnimate->setFloatValue(animate);
-    m_edtDurationDisplay->setText(BoundValue::text("Float2StringTransformer", display));
-    m_edtDurationAnimate->setText(BoundValue::text("Float2StringTransformer", animate));
+    m_edtDurationDisplay->setText(p_durationText(m_edtDurationDisplay));
+    m_edtDurationAnimate->setText(p_durationText(m_edtDurationAnimate));
 }
 
 void KZQuartzsPreviewWCtrl::p_setupInterfaceRender()

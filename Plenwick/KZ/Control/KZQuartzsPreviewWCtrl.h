@@ -71,6 +71,8 @@ public:
     void p_chooseQuartzName();
     void p_setupInterfaceAll();
     void p_setupInterfaceDuration();
+    // A duration field's value as the field shows it, 0 without a segment.
+    QString p_durationText(QLineEdit* field) const;
     void p_setupInterfaceRender();
     void p_renderEditDirty();
 

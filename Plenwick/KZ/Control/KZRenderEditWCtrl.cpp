@@ -233,7 +233,12 @@ void KZRenderEditWCtrl::p_startEdittingFeedback()
 {
     p_adjustViews();
     p_adjustLayout();
-    p_seekAt(0);
+    // A style may keep the screen black before its first photo comes in: the editor opens where
+    // that photo is shown, so the preview and the first Play show the photos at once.
+    if (!m_aryThumbViews.empty() && m_aryThumbViews.front())
+        p_seekToRenderID(m_aryThumbViews.front()->strID());
+    else
+        p_seekAt(0);
     KZBusyWndCtrl::sharedBusyWndCtrl()->stopBusying();
 }
 
@@ -779,9 +784,11 @@ void KZRenderEditWCtrl::sort()
         if (cell)
             thumbnails.insert(cell->strID(), cell->imgThumb());
     }
+    const QStringList before = segment->resourceHashIDs();
     m_wCtrlSort->startSorting(segment, thumbnails);
-    // The order or the set of photos may have changed.
-    setBIsEdited(true);
+    // Only a new order or set of photos is an edit of the project.
+    if (segment->resourceHashIDs() != before)
+        setBIsEdited(true);
     p_adjustModel();
     p_adjustViews();
     p_adjustLayout();
@@ -795,8 +802,10 @@ void KZRenderEditWCtrl::themes()
         return;
     p_stopPlaying();
     p_waitRenders();
+    const auto before = segment->copy();
     m_wCtrlQuartzs->startEditting(segment);
-    setBIsEdited(true);
+    if (!segment->isEqual(before))
+        setBIsEdited(true);
     // The durations may have changed; the photos have not.
     p_adjustModel();
     p_seekAt(m_dNowTime);
@@ -807,10 +816,20 @@ void KZRenderEditWCtrl::audio()
     if (!m_oAudiolineCtrl || !m_oItem)
         return;
     p_stopPlaying();
-    m_oAudiolineCtrl->loadViewWithItems(m_oItem->aryAudios().value_or(KZSectionRenderItem::AudioItems {}));
+    const KZSectionRenderItem::AudioItems before = m_oItem->aryAudios().value_or(KZSectionRenderItem::AudioItems {});
+    // The window edits the items' trims and fades in place: what they were is kept apart.
+    std::vector<pf::ValueDictionary> attributesBefore;
+    for (const auto& item : before)
+        attributesBefore.push_back(item ? item->itemAttributes() : pf::ValueDictionary {});
+    m_oAudiolineCtrl->loadViewWithItems(before);
     m_oAudiolineCtrl->openEditWindow();
-    m_oItem->setAryAudios(m_oAudiolineCtrl->getAudioItems());
-    setBIsEdited(true);
+    const KZSectionRenderItem::AudioItems after = m_oAudiolineCtrl->getAudioItems();
+    m_oItem->setAryAudios(after);
+    bool changed = after != before;
+    for (std::size_t i = 0; !changed && i < after.size(); ++i)
+        changed = after[i] && after[i]->itemAttributes() != attributesBefore[i];
+    if (changed)
+        setBIsEdited(true);
 }
 
 void KZRenderEditWCtrl::crop()
@@ -825,7 +844,11 @@ void KZRenderEditWCtrl::crop()
     if (!resource || !cropItem)
         return;
     const auto before = cropItem->copy();
-    m_wCtrlCrop->startEditting(p_previewImageOf(item), resource->imageResolution(), cropItem);
+    // A photo whose preview file is gone is cropped over its stored thumbnail.
+    QImage picture = p_previewImageOf(item);
+    if (picture.isNull())
+        picture = resource->imageThumbnail();
+    m_wCtrlCrop->startEditting(picture, resource->imageResolution(), cropItem);
     const bool changed = !before || !cropItem->isEqual(before);
     item->setBIsDirty(changed);
     if (changed)

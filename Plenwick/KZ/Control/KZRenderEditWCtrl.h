@@ -128,7 +128,8 @@ public:
     //
     // Renderer of the slideshow's timeline at 960 x 720 (4:3) or 960 x 540; nil when closed.
     void p_updateTimelineRender();
-    // After the opening's model adjustment, on the main thread: cells, layout, time 0.
+    // After the opening's model adjustment, on the main thread: cells, layout, and the time
+    // where the first photo is shown.
     void p_startEdittingFeedback();
     // Imports the files behind the busy sheet, then p_addFeedback.
     void p_addPaths(const QStringList& paths);

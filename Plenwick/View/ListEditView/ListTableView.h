@@ -151,8 +151,10 @@ public:
     Qt::CursorShape dragCursorShape() const { return m_dragCursorShape; }
 
     // File drops and insertion (ListTableViewDrops.cpp).
-    // Imports dropped files; runs on a background thread behind the import sheet.
-    void addFilesToSource(const QStringList& paths);
+    // Imports dropped files; runs on a background thread behind the import sheet. The list is
+    // reached only on the main thread and only while it still exists: its window may be torn
+    // down while the files come in.
+    static void addFilesToSource(const QPointer<ListTableView>& table, const QStringList& paths);
     // Places media at the current target (insertOrMerge / insertedType / insertUnderData /
     // mergeMedia), then closes the import sheet, which reloads the list.
     void addMediaArrayToList(const std::vector<std::shared_ptr<MediaData>>& medias);

@@ -136,10 +136,10 @@ void ListTableView::dropEvent(QDropEvent* event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    // The controller, which owns the list, stays alive until the import is over.
+    // The controller stays alive until the import is over; the list is held by a guarded pointer.
     auto list = controller();
-    std::thread([this, list, paths]() mutable {
-        addFilesToSource(paths);
+    std::thread([table = QPointer<ListTableView>(this), list, paths]() mutable {
+        addFilesToSource(table, paths);
         pf::MainThread::perform([held = std::move(list)] {}, false);
     }).detach();
 }
@@ -147,9 +147,8 @@ void ListTableView::dropEvent(QDropEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Import of dropped files (import thread)
 
-void ListTableView::addFilesToSource(const QStringList& paths)
+void ListTableView::addFilesToSource(const QPointer<ListTableView>& table, const QStringList& paths)
 {
-    QPointer<ListTableView> self;
     std::shared_ptr<ListEditViewController> list;
     // The target as the drop left it: anything that reloads the list meanwhile resets it.
     int insertOrMerge = 0;
@@ -157,12 +156,13 @@ void ListTableView::addFilesToSource(const QStringList& paths)
     ListInsertAnchor anchor;
     std::shared_ptr<MediaData> merge;
     performBlockOnMainThread([&] {
-        self = this;
+        if (!table)
+            return;
         list = controller();
-        insertOrMerge = self->m_insertOrMerge;
-        insertedType = self->m_insertedType;
-        anchor = self->m_insertUnderData;
-        merge = self->m_mergeMedia;
+        insertOrMerge = table->m_insertOrMerge;
+        insertedType = table->m_insertedType;
+        anchor = table->m_insertUnderData;
+        merge = table->m_mergeMedia;
     });
     if (!list)
         return;
@@ -184,21 +184,21 @@ void ListTableView::addFilesToSource(const QStringList& paths)
     }
     if (!medias.empty()) {
         performBlockOnMainThread([&] {
-            if (!self)
+            if (!table)
                 return;
-            self->m_insertOrMerge = insertOrMerge;
-            self->m_insertedType = insertedType;
-            self->m_insertUnderData = anchor;
-            self->m_mergeMedia = merge;
-            if (self->placeMediaArray(medias))
+            table->m_insertOrMerge = insertOrMerge;
+            table->m_insertedType = insertedType;
+            table->m_insertUnderData = anchor;
+            table->m_mergeMedia = merge;
+            if (table->placeMediaArray(medias))
                 return;
             // Nothing placed: the new sources must not stay in the project unseen.
             for (const auto& media : medias) {
                 if (media->hasSubMedia()) {
                     for (const auto& chapter : media->subMediaArray())
-                        self->removeMediaSectionInMedia(chapter);
+                        table->removeMediaSectionInMedia(chapter);
                 } else {
-                    self->removeMediaSectionInMedia(media);
+                    table->removeMediaSectionInMedia(media);
                 }
             }
         });

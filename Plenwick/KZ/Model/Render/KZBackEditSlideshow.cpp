@@ -1,5 +1,6 @@
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
 
+#include "KZ/Model/Render/KZEditGeneration.h"
 #include "KZ/Model/Render/SlideshowEditCoding.h"
 
 #include "AppExtention/Function/ImageHelper.h"
@@ -164,7 +165,11 @@ void KZBackEditSlideshow::setBIsDirty(bool dirty)
 {
     std::lock_guard lock(m_lock);
     m_bIsDirty = dirty;
+    if (dirty)
+        m_editGeneration = KZEditGeneration::next();
 }
+
+PF_LOCKED_GETTER(KZBackEditSlideshow, uint64_t, editGeneration, m_editGeneration)
 
 bool KZBackEditSlideshow::bBackground() const
 {

@@ -44,7 +44,10 @@ public:
     QImage previewImage() const;
 
     bool bIsDirty() const;
+    // Marking the record dirty also stamps it as edited now (KZEditGeneration).
     void setBIsDirty(bool dirty);
+    // When the record was last marked dirty; 0 for a record never marked.
+    uint64_t editGeneration() const;
     bool bBackground() const;
     void setBBackground(bool background);
     // 0 a colour background, any other value a picture background.
@@ -98,4 +101,5 @@ private:
     mutable std::mutex m_lock;
     Fields m_fields;
     bool m_bIsDirty = false;
+    uint64_t m_editGeneration = 0;
 };

@@ -1,5 +1,6 @@
 #include "KZ/Model/Render/KZRenderEditSlideshow.h"
 
+#include "KZ/Model/Render/KZEditGeneration.h"
 #include "KZ/Model/Render/SlideshowEditCoding.h"
 
 #include "AppExtention/Function/ColorHelper.h"
@@ -105,7 +106,11 @@ void KZRenderEditSlideshow::setBIsDirty(bool dirty)
 {
     std::lock_guard lock(m_lock);
     m_bIsDirty = dirty;
+    if (dirty)
+        m_editGeneration = KZEditGeneration::next();
 }
+
+PF_LOCKED_GETTER(KZRenderEditSlideshow, uint64_t, editGeneration, m_editGeneration)
 
 bool KZRenderEditSlideshow::bImageBorder() const
 {

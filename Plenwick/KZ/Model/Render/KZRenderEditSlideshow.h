@@ -9,6 +9,7 @@
 
 #include <QColor>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -36,7 +37,10 @@ public:
     bool isEdited() const;
 
     bool bIsDirty() const;
+    // Marking the record dirty also stamps it as edited now (KZEditGeneration).
     void setBIsDirty(bool dirty);
+    // When the record was last marked dirty; 0 for a record never marked.
+    uint64_t editGeneration() const;
     bool bImageBorder() const;
     void setBImageBorder(bool border);
     // An invalid colour is the absent colour.
@@ -80,4 +84,5 @@ private:
     mutable std::mutex m_lock;
     Fields m_fields;
     bool m_bIsDirty = false;
+    uint64_t m_editGeneration = 0;
 };

@@ -4,6 +4,8 @@
 // too; the records belong to each item.
 #pragma once
 
+#include "KZ/Model/Render/KZEditGeneration.h"
+
 #include "Core/Object.h"
 #include "ImageFilter/Image.h"
 
@@ -61,7 +63,15 @@ public:
     std::shared_ptr<KZRenderEditTrim> oTrim() const { return m_oTrim; }
     void setOTrim(std::shared_ptr<KZRenderEditTrim> trim) { m_oTrim = std::move(trim); }
     bool bIsDirty() const { return m_bIsDirty; }
-    void setBIsDirty(bool dirty) { m_bIsDirty = dirty; }
+    // Marking the item dirty also stamps it as edited now (KZEditGeneration).
+    void setBIsDirty(bool dirty)
+    {
+        m_bIsDirty = dirty;
+        if (dirty)
+            m_editGeneration = KZEditGeneration::next();
+    }
+    // When the item was last marked dirty; 0 for an item never marked (a copy is never marked).
+    uint64_t editGeneration() const { return m_editGeneration; }
 
     void encodeWithCoder(pf::KeyedArchiver& coder) const override;
     // A missing trim reads as none; a missing crop, turn or effect as an untouched record. A
@@ -82,4 +92,5 @@ private:
     std::shared_ptr<KZRenderEditEffect> m_oEffect;
     std::shared_ptr<KZRenderEditTrim> m_oTrim;
     bool m_bIsDirty = false;
+    std::atomic<uint64_t> m_editGeneration { 0 };
 };

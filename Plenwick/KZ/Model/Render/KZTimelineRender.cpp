@@ -1,6 +1,7 @@
 #include "KZ/Model/Render/KZTimelineRender.h"
 
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
+#include "KZ/Model/Render/KZEditGeneration.h"
 #include "KZ/Model/Render/KZIndexesRender.h"
 #include "KZ/Model/Render/KZQuartzItem.h"
 #include "KZ/Model/Render/KZQuartzPool.h"
@@ -286,6 +287,9 @@ std::optional<KZTimelineRender::RenderCaches> KZTimelineRender::p_updateRenderCa
         return std::nullopt;
     if (!exportState && !sameSegment)
         m_oLastIndexes.clear();
+    // Read before the edits are looked at: an edit stamped meanwhile is drawn again next time.
+    const uint64_t drawn = m_drawnGeneration;
+    const uint64_t reached = KZEditGeneration::current();
 
     if (m_nsImgBarrier.isNull() || m_szBarrier != size) {
         m_nsImgBarrier = ImageHelper::kzImageOf(
@@ -323,7 +327,7 @@ std::optional<KZTimelineRender::RenderCaches> KZTimelineRender::p_updateRenderCa
         style = as<KZSlideshowRender>(p_renderOf(KZRender::kTypeSlideshow, styleName));
         styleBackground = QString();
     }
-    const bool bgDirty = p_updateBackground(style, *item, special, sizeChanged, &styleBackground);
+    const bool bgDirty = p_updateBackground(style, *item, special, sizeChanged, drawn, &styleBackground);
     m_bIsSpecialNow = special;
     m_oSlideshowNow = style;
     m_strBackgroundNow = styleBackground;
@@ -344,14 +348,11 @@ std::optional<KZTimelineRender::RenderCaches> KZTimelineRender::p_updateRenderCa
     }
 
     const IndexSet shown = p_shownIndexes(*item, special, item->slideshowMetaTimeAt(local));
-    const auto decoration = item->oRenderEdit();
-    if (decoration && decoration->bIsDirty())
-        item->makeRenderItemsDirty(shown);
-    const bool dirty = item->areRenderItemsDirty(shown);
+    const bool dirty = item->areRenderItemsEditedSince(shown, drawn);
     if (transition && (dirty || (!special && bgDirty)))
         transition->updateImageA({});
 
-    const RenderCaches nowCaches = KZSlideshowItemRenderCache::renderCachesAt(*item, local, shown);
+    const RenderCaches nowCaches = KZSlideshowItemRenderCache::renderCachesAt(*item, local, shown, drawn);
     caches.insert(caches.end(), nowCaches.begin(), nowCaches.end());
     m_aryImagesNow = KZSlideshowItemRenderCache::renderImages(*item, kRenderKeyInputImage, shown);
     if (!exporting)
@@ -371,25 +372,23 @@ std::optional<KZTimelineRender::RenderCaches> KZTimelineRender::p_updateRenderCa
         } else {
             pre = as<KZSlideshowRender>(p_renderOf(KZRender::kTypeSlideshow, nextName));
         }
-        const bool nextBgDirty = p_updateBackground(pre, *next, nextSpecial, sizeChanged, &preBackground);
+        const bool nextBgDirty = p_updateBackground(pre, *next, nextSpecial, sizeChanged, drawn, &preBackground);
         m_bIsSpecialPre = nextSpecial;
         m_oSlideshowPre = pre;
         m_strBackgroundPre = preBackground;
 
         const IndexSet nextShown = p_shownIndexes(*next, nextSpecial, 0);
-        const auto nextDecoration = next->oRenderEdit();
-        if (nextDecoration && nextDecoration->bIsDirty())
-            next->makeRenderItemsDirty(nextShown);
-        const bool nextDirty = next->areRenderItemsDirty(nextShown);
+        const bool nextDirty = next->areRenderItemsEditedSince(nextShown, drawn);
         if (transition && (nextDirty || (!nextSpecial && nextBgDirty)))
             transition->updateImageB({});
 
-        const RenderCaches nextCaches = KZSlideshowItemRenderCache::renderCachesAt(*next, 0, nextShown);
+        const RenderCaches nextCaches = KZSlideshowItemRenderCache::renderCachesAt(*next, 0, nextShown, drawn);
         caches.insert(caches.end(), nextCaches.begin(), nextCaches.end());
         m_aryImagesPre = KZSlideshowItemRenderCache::renderImages(*next, kRenderKeyInputImage, nextShown);
     }
 
-    m_oTimeline->makeRenderItemsClean();
+    // The model's flags are left alone: other renderers of the timeline have yet to see them.
+    m_drawnGeneration = reached;
     return caches;
 }
 
@@ -401,14 +400,13 @@ KZTimelineRender::IndexSet KZTimelineRender::p_shownIndexes(const KZSlideshowIte
     return indexes ? indexes->indexSetAt(metaTime, item.logicItemsCount()) : IndexSet();
 }
 
-bool KZTimelineRender::p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, KZSlideshowItem& item,
-    bool special, bool sizeChanged, QString* holder)
+bool KZTimelineRender::p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, const KZSlideshowItem& item,
+    bool special, bool sizeChanged, uint64_t drawn, QString* holder)
 {
-    const bool bgDirty = item.isBackgroundDirty();
+    const bool bgDirty = item.isBackgroundEditedSince(drawn);
     const auto back = item.oBackEdit();
     const bool hasBackground = back && back->bBackground();
     const bool bgChanged = render && hasBackground != render->hasBackground();
-    item.makeBackgroundClean();
     if (render && !special && (sizeChanged || bgDirty || bgChanged || *holder != item.strSSID())) {
         const QImage background = hasBackground ? back->backgroundOf(p_renderSize()) : QImage();
         render->updateBackground(pf::image::Image::fromQImage(background));

@@ -157,10 +157,10 @@ private:
     // The photo indexes the segment's style shows at the meta time ({0} for a one-photo segment).
     IndexSet p_shownIndexes(const KZSlideshowItem& item, bool special, float metaTime);
     // Gives the style renderer the segment's background when it changed or the renderer holds
-    // another segment's (*holder names the segment whose background it holds). Answers the
-    // segment's background dirty flag, which it clears.
-    bool p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, KZSlideshowItem& item, bool special,
-        bool sizeChanged, QString* holder);
+    // another segment's (*holder names the segment whose background it holds). Answers whether
+    // the background was marked dirty after the generation last drawn.
+    bool p_updateBackground(const std::shared_ptr<KZSlideshowRender>& render, const KZSlideshowItem& item, bool special,
+        bool sizeChanged, uint64_t drawn, QString* holder);
     // The sizer's render size; 0 x 0 without a sizer.
     QSizeF p_renderSize() const;
     pf::image::Image p_render(int64_t type, const ClearBlock& clearRequest);
@@ -189,6 +189,9 @@ private:
     // segment of the same style must not keep the previous segment's background.
     QString m_strBackgroundNow;
     QString m_strBackgroundPre;
+    // The edit generation this renderer had reached at its last frame: a photo, decoration or
+    // background marked dirty later is made again (KZEditGeneration).
+    uint64_t m_drawnGeneration = 0;
     // Composition names the library lacks, logged once each.
     QSet<QString> m_missingLogged;
     bool m_noSizerLogged = false;

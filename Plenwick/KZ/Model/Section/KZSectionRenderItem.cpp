@@ -190,9 +190,9 @@ void KZSectionRenderItem::installProviders(KZTimelineItem& timeline)
         });
 }
 
-std::shared_ptr<KZSectionRenderItem> KZSectionRenderItem::itemOf(const QStringList& paths)
+std::shared_ptr<KZSectionRenderItem> KZSectionRenderItem::itemOf(const QStringList& paths, const StopRequest& stopped)
 {
-    const KZTimelineItem::ResourceItems resources = p_resourceItemsOf(paths);
+    const KZTimelineItem::ResourceItems resources = p_resourceItemsOf(paths, stopped);
     if (resources.empty())
         return nullptr;
     auto section = std::make_shared<KZSectionRenderItem>();
@@ -216,7 +216,8 @@ void KZSectionRenderItem::add(const QStringList& paths)
 
 // Import ------------------------------------------------------------------------------------
 
-KZTimelineItem::ResourceItems KZSectionRenderItem::p_resourceItemsOf(const QStringList& paths)
+KZTimelineItem::ResourceItems KZSectionRenderItem::p_resourceItemsOf(
+    const QStringList& paths, const StopRequest& stopped)
 {
     std::optional<PDFFolder> folder;
     for (const QString& path : paths) {
@@ -237,6 +238,8 @@ KZTimelineItem::ResourceItems KZSectionRenderItem::p_resourceItemsOf(const QStri
     KZTimelineItem::ResourceItems resources;
     const auto pool = KZResourcePool::resourcePoolOfSource(KZSourceTemp, KZResourceImage);
     for (const QString& path : expanded) {
+        if (stopped && stopped())
+            break;
         if (!KZResourceItem::isKindOfImage(path)) {
             if (!KZResourceItem::isKindOfPDF(path))
                 qCWarning(lcSection).noquote() << "skips" << path << ": it is no picture";

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,8 +34,10 @@ public:
     ~KZSectionRenderItem() override;
 
     // A section whose timeline holds the pictures imported from the paths, in order (each PDF
-    // as its pages); nil when none imports.
-    static std::shared_ptr<KZSectionRenderItem> itemOf(const QStringList& paths);
+    // as its pages); nil when none imports. Once `stopped` answers YES (it is asked before each
+    // picture) the pictures left are not imported.
+    using StopRequest = std::function<bool()>;
+    static std::shared_ptr<KZSectionRenderItem> itemOf(const QStringList& paths, const StopRequest& stopped = {});
     // The pictures of the paths appended to the first segment; nothing joins a timeline
     // without segments.
     void add(const QStringList& paths);
@@ -68,7 +71,7 @@ public:
     // The import: pictures in input order, each PDF expanded into its pages at 72 dpi, added to
     // the temporary image pool. Unreadable, locked or oversized documents and pages, and files
     // that are no pictures, are logged and skipped.
-    static KZTimelineItem::ResourceItems p_resourceItemsOf(const QStringList& paths);
+    static KZTimelineItem::ResourceItems p_resourceItemsOf(const QStringList& paths, const StopRequest& stopped = {});
 
 private:
     // The random style and transition draws every new segment gets.

@@ -413,6 +413,27 @@ void KZSlideshowItem::makeRenderItemsDirty(const IndexSet& indexes)
     }
 }
 
+bool KZSlideshowItem::isDecorationEditedSince(uint64_t generation) const
+{
+    return m_oRenderEdit && m_oRenderEdit->editGeneration() > generation;
+}
+
+bool KZSlideshowItem::areRenderItemsEditedSince(const IndexSet& indexes, uint64_t generation) const
+{
+    if (isDecorationEditedSince(generation))
+        return true;
+    for (const uint64_t index : indexes) {
+        if (index < m_mtAryItems.size() && m_mtAryItems[index] && m_mtAryItems[index]->editGeneration() > generation)
+            return true;
+    }
+    return false;
+}
+
+bool KZSlideshowItem::isBackgroundEditedSince(uint64_t generation) const
+{
+    return m_oBackEdit && m_oBackEdit->editGeneration() > generation;
+}
+
 void KZSlideshowItem::makeRenderItemsClean()
 {
     if (m_oRenderEdit)

@@ -102,6 +102,11 @@ public:
     bool areRenderItemsDirty(const IndexSet& indexes) const;
     void makeRenderItemsDirty(const IndexSet& indexes);
     void makeRenderItemsClean();
+    // What one renderer asks instead of the shared flags: whether the decoration or a photo at
+    // the indexes was marked dirty after the generation it last drew at (KZEditGeneration).
+    bool isDecorationEditedSince(uint64_t generation) const;
+    bool areRenderItemsEditedSince(const IndexSet& indexes, uint64_t generation) const;
+    bool isBackgroundEditedSince(uint64_t generation) const;
 
     // Timing.
     float duration() const;

@@ -8,9 +8,12 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <functional>
 
-std::vector<std::shared_ptr<KZRenderCache>> KZSlideshowItemRenderCache::renderCachesAt(
-    const KZSlideshowItem& item, float time, const std::set<uint64_t>& indexes)
+namespace {
+
+std::vector<std::shared_ptr<KZRenderCache>> cachesOf(const KZSlideshowItem& item, float time,
+    const std::set<uint64_t>& indexes, const std::function<bool(const KZRenderItem&)>& isDirty)
 {
     std::vector<std::shared_ptr<KZRenderCache>> caches;
     for (const uint64_t index : indexes) {
@@ -33,13 +36,30 @@ std::vector<std::shared_ptr<KZRenderCache>> KZSlideshowItemRenderCache::renderCa
         }
         const ResourceRenderRange range = item.resourceRenderRangeAt(index);
         const bool video = resource->isVideo();
-        cache->setBIsCacheDirty(photo->bIsDirty());
+        cache->setBIsCacheDirty(isDirty(*photo));
         cache->setBIsResourceVideo(video);
         cache->setBIsResidentVideo(video && renderRangeContains(range, time));
         if (video)
             cache->setDLastRenderTime(renderRangeRenderTime(range, time));
     }
     return caches;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<KZRenderCache>> KZSlideshowItemRenderCache::renderCachesAt(
+    const KZSlideshowItem& item, float time, const std::set<uint64_t>& indexes)
+{
+    return cachesOf(item, time, indexes, [](const KZRenderItem& photo) { return photo.bIsDirty(); });
+}
+
+std::vector<std::shared_ptr<KZRenderCache>> KZSlideshowItemRenderCache::renderCachesAt(
+    const KZSlideshowItem& item, float time, const std::set<uint64_t>& indexes, uint64_t drawnGeneration)
+{
+    const bool decorated = item.isDecorationEditedSince(drawnGeneration);
+    return cachesOf(item, time, indexes, [decorated, drawnGeneration](const KZRenderItem& photo) {
+        return decorated || photo.editGeneration() > drawnGeneration;
+    });
 }
 
 QVariantList KZSlideshowItemRenderCache::renderImages(

@@ -25,6 +25,10 @@ public:
     // the photos and photos without a hash ID give no entry.
     static std::vector<std::shared_ptr<KZRenderCache>> renderCachesAt(
         const KZSlideshowItem& item, float time, const std::set<uint64_t>& indexes);
+    // The same for one renderer: an entry is dirty when its photo or the segment's decoration
+    // was marked dirty after the generation the renderer last drew at.
+    static std::vector<std::shared_ptr<KZRenderCache>> renderCachesAt(
+        const KZSlideshowItem& item, float time, const std::set<uint64_t>& indexes, uint64_t drawnGeneration);
 
     // One QVariantMap per photo, in order, with the single key: the photo's resource hash ID
     // when its index is shown, else QVariant::fromValue(nullptr).
