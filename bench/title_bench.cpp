@@ -132,6 +132,13 @@ int main(int argc, char** argv)
     const std::string ffmpegOut = (bench::cacheFolder() / "title_ffmpeg").string();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
+    // The converter does not write over a file.
+    const auto removeOutputs = [&] {
+        for (int i = 0; i < 4; ++i) {
+            std::filesystem::remove(engineOut + std::to_string(i) + ".dvd");
+            std::filesystem::remove(ffmpegOut + std::to_string(i) + ".mpg");
+        }
+    };
     std::printf("clip: %s (%d s of 1280x720 H.264 + AAC), into production's NTSC 16:9 title format (%s)\n",
         clip.c_str(), seconds, bench::loadAverage().c_str());
     for (size_t e = 0; e < std::size(kEdits); ++e) {
@@ -141,6 +148,7 @@ int main(int argc, char** argv)
         measure(ffmpegArgs(clip, ffmpegOut + ".mpg", edit, true));
         const Usage startUp = measure(ffmpegArgs(clip, ffmpegOut + ".mpg", edit, true));
         std::printf("%s (ffmpeg: %s)\n", edit.name, edit.peer);
+        removeOutputs();
         const Usage engine = measure({ self, "--engine-road", clip, engineOut, index, "1" });
         print("ours, one title:", engine);
         const Usage ffmpeg = measure(ffmpegArgs(clip, ffmpegOut + ".mpg", edit, false));
@@ -157,6 +165,7 @@ int main(int argc, char** argv)
             std::printf("  ratio without ffmpeg's start-up: wall %.2f, CPU %.2f\n", engine.wall / w, engine.cpu / c);
         if (!four)
             continue;
+        removeOutputs();
         const Usage engine4 = measure({ self, "--engine-road", clip, engineOut, index, "4" });
         print("ours, four at once:", engine4);
         std::vector<std::vector<std::string>> peers;
@@ -171,9 +180,6 @@ int main(int argc, char** argv)
         std::printf("  four at once against four single runs' throughput: ours %.2f (target >= 0.85), ffmpeg %.2f\n",
             engine.wall / engine4.wall, ffmpeg.wall / ffmpeg4.wall);
     }
-    for (int i = 0; i < 4; ++i) {
-        std::filesystem::remove(engineOut + std::to_string(i) + ".dvd");
-        std::filesystem::remove(ffmpegOut + std::to_string(i) + ".mpg");
-    }
+    removeOutputs();
     return 0;
 }
