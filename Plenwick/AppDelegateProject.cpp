@@ -272,6 +272,8 @@ void AppDelegate::showLoadedProject(
     setExistedProjectPath(folder);
     changeMainWindowName(projectName(folder));
     reloadProject();
+    qCInfo(lcProject).noquote()
+        << QStringLiteral("opened %1: %2 menu pages").arg(folder).arg(disc ? disc->pageArray().size() : 0);
 }
 
 bool AppDelegate::loadDocumentAtPath(const QString& path)
