@@ -421,6 +421,7 @@ int main(int argc, char** argv)
         MakeDVDVideo().maxConcurrentConversions());
     std::fflush(stdout);
 
+    removeAll(folder);
     // warm the page cache, then ffmpeg's start-up alone
     bench::measure(bench::production::withCut(peerTitle(clip, seconds, false, (folder / "startup.mpg").string())));
     const bench::Usage startUp
