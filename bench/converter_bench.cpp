@@ -1,6 +1,7 @@
-// The clip joiner on a DVD title: BenchSupport's 60 s 1280x720 H.264/AAC clip, two kept
-// pieces (5-25 s and 30-50 s) with colour edits, through TQVideoConverter into an NTSC DVD
-// stream. Beside it, the ffmpeg program on the same cuts and edits (trim, concat, eq) with the
+// The clip joiner on a DVD title: BenchSupport's 60 s 1280x720 H.264/AAC clip added to an NTSC
+// 16:9 disc as the main window adds it, two kept pieces (5-25 s and 30-50 s) with colour
+// edits, through TQVideoConverter into production's own title format. Beside it, the ffmpeg
+// program on the same cuts and edits (trim, concat, eq, a bilinear scale as ours) with the
 // encode benchmark's peer settings. Then four converters at once, whose combined real-time
 // factor shows whether anything but codec open and close serialises them. Each side runs as
 // its own child process, so its wall and CPU time are its own.
@@ -12,10 +13,9 @@
 #include "Korrafin/Movie/LMFFMovieInterface.h"
 
 #include "BenchSupport.h"
+#include "ProductionTitleSupport.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
+#include <QGuiApplication>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,10 +25,7 @@
 namespace {
 
 using bench::measure;
-using bench::ntscTitleFormat;
 using bench::Usage;
-
-using bench::Clock;
 
 constexpr double kKeptSeconds = 40;
 const char* const kEq = "eq=contrast=1.2:brightness=0.05:saturation=1.3";
@@ -44,11 +41,12 @@ std::shared_ptr<MovieTrimItem> trim(double start, double duration)
 // The converter side, in the child process: `count` converters at once.
 int converterRoad(int argc, char** argv, const std::string& clip, const std::string& outFolder, int count)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    bench::production::setUpDisc(1, 0);
     std::vector<std::shared_ptr<TQVideoConverter>> converters;
     for (int i = 0; i < count; ++i) {
-        auto source = LMMediaSource::mediaWithPath(QString::fromStdString(clip));
-        auto movie = source ? TQMovie::movieWithSource(source) : nullptr;
+        auto movie = bench::production::titleMovie(clip);
         if (!movie)
             return 2;
         movie->setTrimArray({ trim(5, 20), trim(30, 20) });
@@ -59,25 +57,12 @@ int converterRoad(int argc, char** argv, const std::string& clip, const std::str
         auto converter = std::make_shared<TQVideoConverter>();
         converter->setMovies({ movie });
         converter->setPath(QString::fromStdString(outFolder + "/converter" + std::to_string(i) + ".dvd"));
-        converter->setMovieOutputFormat(ntscTitleFormat());
+        converter->setMovieOutputFormat(bench::production::titleFormat(1, 0, 8000));
         converters.push_back(converter);
     }
-    for (const auto& c : converters)
-        c->startConvert();
-    const auto allDone = [&] {
-        for (const auto& c : converters)
-            if (!c->isFinished())
-                return false;
-        return true;
-    };
-    while (!allDone()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    for (const auto& c : converters)
-        if (c->isFailed())
-            return 3;
-    return 0;
+    const bool ok = bench::production::convertAll(converters);
+    AppDelegate::setShared(nullptr);
+    return ok ? 0 : 3;
 }
 
 std::vector<std::string> ffmpegArgs(const std::string& clip, const std::string& out)
@@ -85,7 +70,7 @@ std::vector<std::string> ffmpegArgs(const std::string& clip, const std::string& 
     const std::string graph
         = std::string("[0:v]trim=5:25,setpts=PTS-STARTPTS[v0];[0:a]atrim=5:25,asetpts=PTS-STARTPTS[a0];")
         + "[0:v]trim=30:50,setpts=PTS-STARTPTS[v1];[0:a]atrim=30:50,asetpts=PTS-STARTPTS[a1];"
-        + "[v0][a0][v1][a1]concat=n=2:v=1:a=1[v][a];[v]" + kEq + ",scale=720:480[vo]";
+        + "[v0][a0][v1][a1]concat=n=2:v=1:a=1[v][a];[v]" + kEq + ",scale=720:480:flags=bilinear[vo]";
     return { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-filter_complex", graph, "-map", "[vo]",
         "-map", "[a]", "-threads", "1", "-target", "ntsc-dvd", "-aspect", "16:9", "-mbd", "rd", "-b:v", "8000k",
         "-minrate:v", "8000k", "-maxrate:v", "8000k", "-bufsize:v", "1835008", "-c:a", "ac3", "-b:a", "448k", "-ar",
@@ -94,7 +79,7 @@ std::vector<std::string> ffmpegArgs(const std::string& clip, const std::string& 
 
 void print(const char* name, const Usage& u)
 {
-    std::printf("%-26s wall %7.2f s   CPU %7.2f s\n", name, u.wall, u.cpu);
+    std::printf("%-26s wall %7.2f s   CPU %7.2f s   (%s)\n", name, u.wall, u.cpu, bench::loadAverage().c_str());
 }
 
 } // namespace
@@ -119,7 +104,8 @@ int main(int argc, char** argv)
     if (!one.ok || !ffmpeg.ok || !four.ok)
         return 1;
 
-    std::printf("clip: %s, pieces 5-25 s and 30-50 s, %s, into a 720x480 NTSC DVD title\n", clip.c_str(), kEq);
+    std::printf("clip: %s, pieces 5-25 s and 30-50 s, %s, into production's NTSC 16:9 title format\n", clip.c_str(),
+        kEq);
     print("converter:", one);
     print("ffmpeg:", ffmpeg);
     std::printf("ratio converter / ffmpeg: wall %.2f (target <= 1.0), CPU %.2f\n", one.wall / ffmpeg.wall,

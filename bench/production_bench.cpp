@@ -6,10 +6,14 @@
 //   main loop); in a child process, so its wall time, CPU time and peak memory are its own.
 //   Also with titles twice as long (peak memory must stay within 10 %), and with a trim and
 //   colour edits on every title.
-// - the peer: the ffmpeg program per title in turn (-target ntsc-dvd, the same rate), the menu
-//   by ffmpeg and spumux (a drawn four-button mask), then dvdauthor and genisoimage.
+// - the peer: the ffmpeg program per title (-target ntsc-dvd, the same rate, a bilinear scale as
+//   ours, and with the same trim, crop and eq where ours has edits), the menu by ffmpeg and
+//   spumux (a drawn four-button mask), then dvdauthor and genisoimage; its titles and menu once
+//   in turn and once all at once, as a user with several cores would run them. ffmpeg's
+//   start-up is measured apart.
+// Every ratio is printed with the machine's load average.
 //
-//   production_bench [seconds per title] [--no-double] [--no-edits]
+//   production_bench [seconds per title] [--no-double] [--no-edits] [--titles N]
 #include "DVDProduction/BurnDVDWorkflow.h"
 #include "DVDProduction/DVDChapterVideo.h"
 #include "DVDProduction/DVDTitleVideo.h"
@@ -23,6 +27,7 @@
 
 #include "BenchSupport.h"
 #include "MenuDiscSupport.h"
+#include "ProductionTitleSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +47,8 @@
 
 namespace {
 
-constexpr int kTitles = 4;
+// Four unless the child is told otherwise.
+int titleCount = 4;
 constexpr double kMenuSeconds = 15;
 constexpr int kKbps = 8000;
 // The edits: a second off each end, a centred crop, saturation, brightness and contrast.
@@ -91,7 +97,7 @@ std::shared_ptr<DVDLibrary> buildDisc(const QString& clip, const QString& backgr
     project->setShowPlayButton(false);
     auto list = std::make_shared<DVDPageData>();
     std::vector<std::shared_ptr<DVDTitleData>> titleData;
-    for (int i = 0; i < kTitles; ++i) {
+    for (int i = 0; i < titleCount; ++i) {
         auto media = importEntry(clip);
         if (!media)
             return nullptr;
@@ -107,7 +113,7 @@ std::shared_ptr<DVDLibrary> buildDisc(const QString& clip, const QString& backgr
     for (const auto& page : project->pageArray())
         menudisc::flushMenuItemsFrameInPage(page);
     auto page = list->menuPage();
-    if (!page || page->itemArray().size() != size_t(kTitles))
+    if (!page || page->itemArray().size() != size_t(titleCount))
         return nullptr;
     page->setMenuDuration(kMenuSeconds);
     page->setVideoBackData(MenuBackVideoData::videoDataWithPath(background));
@@ -141,9 +147,10 @@ std::shared_ptr<DVDLibrary> buildDisc(const QString& clip, const QString& backgr
 
 int ourRoad(int argc, char** argv)
 {
-    // --ours <clip> <background> <folder> <edits 0|1>
-    if (argc != 6)
+    // --ours <clip> <background> <folder> <edits 0|1> <titles>
+    if (argc != 7)
         return 2;
+    titleCount = std::max(1, std::atoi(argv[6]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     pf::Application::setIdentifier(QStringLiteral("org.plenwick.productionbench"));
@@ -234,22 +241,50 @@ bool writeText(const fs::path& file, const std::string& text)
 
 struct Road {
     bool ok = false;
-    double wall = 0;
+    double wall = 0, cpu = 0;
     long peakKiB = 0; // the largest child
     std::string steps; // each step's wall time
 };
 
-bool step(Road& road, const char* name, const std::vector<std::string>& args)
+// Commands in turn, or all at once.
+bool step(Road& road, const char* name, const std::vector<std::vector<std::string>>& commands, bool atOnce = false)
 {
-    const bench::Usage u = bench::measure(args);
-    road.peakKiB = std::max(road.peakKiB, u.peakKiB);
-    char line[64];
-    std::snprintf(line, sizeof line, "%s%s %.2f s", road.steps.empty() ? "" : ", ", name, u.wall);
-    road.steps += line;
-    return u.ok;
+    std::vector<bench::Usage> runs;
+    if (atOnce)
+        runs.push_back(bench::measureAll(commands));
+    else
+        for (const auto& args : commands)
+            runs.push_back(bench::measure(args));
+    bool ok = true;
+    for (const bench::Usage& u : runs) {
+        road.peakKiB = std::max(road.peakKiB, u.peakKiB);
+        road.cpu += u.cpu;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s%s %.2f s", road.steps.empty() ? "" : ", ", name, u.wall);
+        road.steps += line;
+        ok = ok && u.ok;
+    }
+    return ok;
 }
 
-Road peerRoad(const std::string& clip, const std::string& background, const fs::path& folder)
+// ffmpeg's arguments for a title: the picture scaled as ours scales, with our edits when asked.
+std::vector<std::string> peerTitle(const std::string& clip, int seconds, bool edits, const std::string& out)
+{
+    std::vector<std::string> args { "ffmpeg", "-nostdin", "-loglevel", "error", "-y" };
+    std::string filters = "scale=720:480:flags=bilinear";
+    if (edits) {
+        args.insert(args.end(),
+            { "-ss", std::to_string(kTrimSeconds), "-t", std::to_string(double(seconds) - 2 * kTrimSeconds) });
+        filters = "crop=1152:648:64:36,eq=contrast=1.2:brightness=0.05:saturation=1.3," + filters;
+    }
+    args.insert(args.end(),
+        { "-i", clip, "-vf", filters, "-target", "ntsc-dvd", "-aspect", "16:9", "-b:v", std::to_string(kKbps) + "k",
+            out });
+    return args;
+}
+
+Road peerRoad(const std::string& clip, int seconds, const std::string& background, const fs::path& folder, bool edits,
+    bool atOnce)
 {
     Road road;
     const std::vector<QRect> buttons { { 80, 100, 240, 120 }, { 400, 100, 240, 120 }, { 80, 260, 240, 120 },
@@ -269,13 +304,13 @@ Road peerRoad(const std::string& clip, const std::string& background, const fs::
     spu += "  </spu>\n </stream>\n</subpictures>\n";
     std::string author = "<dvdauthor dest=\"" + (folder / "peer.dvdmedia").string()
         + "\">\n <vmgm>\n  <menus>\n   <video format=\"ntsc\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n   <pgc>\n";
-    for (int i = 0; i < kTitles; ++i)
+    for (int i = 0; i < titleCount; ++i)
         author += "    <button name=\"b" + std::to_string(i + 1) + "\">jump title " + std::to_string(i + 1)
             + ";</button>\n";
     author += "    <vob file=\"" + (folder / "menu.mpg").string()
         + "\"/>\n    <post>jump cell 1;</post>\n   </pgc>\n  </menus>\n </vmgm>\n <titleset>\n  <titles>\n"
           "   <video format=\"ntsc\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n";
-    for (int i = 0; i < kTitles; ++i)
+    for (int i = 0; i < titleCount; ++i)
         author += "   <pgc>\n    <vob file=\"" + (folder / ("title" + std::to_string(i) + ".mpg")).string()
             + "\"/>\n    <post>call vmgm menu 1;</post>\n   </pgc>\n";
     author += "  </titles>\n </titleset>\n</dvdauthor>\n";
@@ -284,28 +319,26 @@ Road peerRoad(const std::string& clip, const std::string& background, const fs::
 
     const std::string rate = std::to_string(kKbps) + "k";
     const auto start = bench::Clock::now();
-    for (int i = 0; i < kTitles; ++i)
-        if (!step(road, "title",
-                { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-target", "ntsc-dvd", "-aspect",
-                    "16:9", "-b:v", rate, (folder / ("title" + std::to_string(i) + ".mpg")).string() }))
-            return road;
     const std::string plainMenu = (folder / "menu-plain.mpg").string();
-    if (!step(road, "menu",
-            { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", background, "-t", "15", "-target", "ntsc-dvd",
-                "-aspect", "16:9", "-b:v", rate, plainMenu }))
+    std::vector<std::vector<std::string>> encodes;
+    for (int i = 0; i < titleCount; ++i)
+        encodes.push_back(peerTitle(clip, seconds, edits, (folder / ("title" + std::to_string(i) + ".mpg")).string()));
+    encodes.push_back({ "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", background, "-t", "15", "-vf",
+        "scale=720:480:flags=bilinear", "-target", "ntsc-dvd", "-aspect", "16:9", "-b:v", rate, plainMenu });
+    if (!step(road, atOnce ? "titles and menu at once" : "title or menu", encodes, atOnce))
         return road;
     // spumux reads the stream on its input and writes the multiplexed one on its output.
     if (!step(road, "spumux",
-            { "sh", "-c", "exec spumux -m dvd \"$0\" < \"$1\" > \"$2\" 2>/dev/null", (folder / "spumux.xml").string(),
-                plainMenu, (folder / "menu.mpg").string() }))
+            { { "sh", "-c", "exec spumux -m dvd \"$0\" < \"$1\" > \"$2\" 2>/dev/null", (folder / "spumux.xml").string(),
+                plainMenu, (folder / "menu.mpg").string() } }))
         return road;
     if (!step(road, "dvdauthor",
-            { "sh", "-c", "export VIDEO_FORMAT=NTSC; exec dvdauthor -x \"$0\" >/dev/null 2>&1",
-                (folder / "dvdauthor.xml").string() }))
+            { { "sh", "-c", "export VIDEO_FORMAT=NTSC; exec dvdauthor -x \"$0\" >/dev/null 2>&1",
+                (folder / "dvdauthor.xml").string() } }))
         return road;
     if (!step(road, "genisoimage",
-            { "genisoimage", "-quiet", "-dvd-video", "-V", "BENCH", "-o", (folder / "peer.iso").string(),
-                (folder / "peer.dvdmedia").string() }))
+            { { "genisoimage", "-quiet", "-dvd-video", "-V", "BENCH", "-o", (folder / "peer.iso").string(),
+                (folder / "peer.dvdmedia").string() } }))
         return road;
     road.wall = bench::since(start);
     road.ok = true;
@@ -319,11 +352,12 @@ void removeAll(const fs::path& folder)
     fs::create_directories(folder, ignored);
 }
 
-bench::Usage ours(
-    const std::string& self, const std::string& clip, const std::string& background, const fs::path& folder, bool edits)
+bench::Usage ours(const std::string& self, const std::string& clip, const std::string& background,
+    const fs::path& folder, bool edits, int titles = titleCount)
 {
     removeAll(folder);
-    const bench::Usage u = bench::measure({ self, "--ours", clip, background, folder.string(), edits ? "1" : "0" });
+    const bench::Usage u = bench::measure(
+        { self, "--ours", clip, background, folder.string(), edits ? "1" : "0", std::to_string(titles) });
     removeAll(folder);
     return u;
 }
@@ -333,19 +367,42 @@ double mib(long kib)
     return double(kib) / 1024;
 }
 
+void printPeer(const char* name, const Road& peer)
+{
+    std::printf("  %s: wall %.2f s, CPU %.2f s, largest step %.1f MiB (%s)\n    %s\n", name, peer.wall, peer.cpu,
+        mib(peer.peakKiB), bench::loadAverage().c_str(), peer.steps.c_str());
+    std::fflush(stdout);
+}
+
+// Ours against both peer roads; the peer's CPU also without its encoders' start-ups.
+void printRatios(const char* what, const bench::Usage& u, const Road& inTurn, const Road& atOnce,
+    const bench::Usage& startUp, double wallTarget)
+{
+    const double startUps = (titleCount + 1) * startUp.cpu;
+    std::printf("  %s / peer in turn: wall %.2fx, CPU %.2fx\n", what, u.wall / inTurn.wall, u.cpu / inTurn.cpu);
+    std::printf("  %s / peer at once: wall %.2fx (target <= %.1fx): %s, CPU %.2fx (target <= 1.1x): %s; CPU without "
+                "the peer's start-ups %.2fx (%s)\n",
+        what, u.wall / atOnce.wall, wallTarget, u.wall / atOnce.wall <= wallTarget ? "met" : "MISSED",
+        u.cpu / atOnce.cpu, u.cpu / atOnce.cpu <= 1.1 ? "met" : "MISSED", u.cpu / (atOnce.cpu - startUps),
+        bench::loadAverage().c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--ours") == 0)
         return ourRoad(argc, argv);
-    int seconds = 150;
+    int seconds = 150, moreTitles = 0;
     bool twice = true, edits = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-double") == 0)
             twice = false;
         else if (std::strcmp(argv[i], "--no-edits") == 0)
             edits = false;
+        else if (std::strcmp(argv[i], "--titles") == 0 && i + 1 < argc)
+            moreTitles = std::max(1, std::atoi(argv[++i]));
         else
             seconds = std::max(3, std::atoi(argv[i]));
     }
@@ -358,34 +415,45 @@ int main(int argc, char** argv)
     const fs::path folder = bench::cacheFolder() / "production_road";
 
     std::printf("disc: %d titles x %d s of 1280x720 H.264 + AAC, a %.0f s four-button menu page over a 720p video, "
-                "NTSC 16:9 at %d kb/s, into an ISO\n",
-        kTitles, seconds, kMenuSeconds, kKbps);
+                "NTSC 16:9 at %d kb/s, into an ISO (%s)\n",
+        titleCount, seconds, kMenuSeconds, kKbps, bench::loadAverage().c_str());
     std::printf("cores %u, conversions at once %d\n", std::thread::hardware_concurrency(),
         MakeDVDVideo().maxConcurrentConversions());
     std::fflush(stdout);
 
     removeAll(folder);
-    const Road peer = peerRoad(clip, background, folder);
-    removeAll(folder);
-    if (!peer.ok) {
-        std::fprintf(stderr, "the peer road failed\n");
+    // warm the page cache, then ffmpeg's start-up alone
+    bench::measure(bench::production::withCut(peerTitle(clip, seconds, false, (folder / "startup.mpg").string())));
+    const bench::Usage startUp
+        = bench::measure(bench::production::withCut(peerTitle(clip, seconds, false, (folder / "startup.mpg").string())));
+    std::printf("  ffmpeg start-up (a title's command on 0.1 s): wall %.2f s, CPU %.2f s\n", startUp.wall, startUp.cpu);
+
+    const auto peers = [&](bool withEdits, Road& inTurn, Road& atOnce) {
+        for (bool together : { false, true }) {
+            removeAll(folder);
+            Road& road = together ? atOnce : inTurn;
+            road = peerRoad(clip, seconds, background, folder, withEdits, together);
+            removeAll(folder);
+            if (!road.ok) {
+                std::fprintf(stderr, "the peer road failed\n");
+                return false;
+            }
+            printPeer(together ? "peer road, titles and menu at once" : "peer road, titles and menu in turn", road);
+        }
+        return true;
+    };
+    Road inTurn, atOnce;
+    if (!peers(false, inTurn, atOnce))
         return 1;
-    }
-    std::printf("  peer road (ffmpeg per title, ffmpeg + spumux menu, dvdauthor, genisoimage): wall %.2f s, largest "
-                "step %.1f MiB\n",
-        peer.wall, mib(peer.peakKiB));
-    std::printf("    %s\n", peer.steps.c_str());
-    std::fflush(stdout);
 
     std::printf("  ours:\n");
     std::fflush(stdout);
     const bench::Usage plain = ours(self, clip, background, folder, false);
     if (!plain.ok)
         return 1;
-    std::printf("  ours: wall %.2f s, CPU %.2f s, peak %.1f MiB\n", plain.wall, plain.cpu, mib(plain.peakKiB));
-    std::printf("  ratio ours / peer: %.2fx (target <= 0.6x): %s\n", plain.wall / peer.wall,
-        plain.wall / peer.wall <= 0.6 ? "met" : "MISSED");
-    std::fflush(stdout);
+    std::printf("  ours: wall %.2f s, CPU %.2f s, peak %.1f MiB (%s)\n", plain.wall, plain.cpu, mib(plain.peakKiB),
+        bench::loadAverage().c_str());
+    printRatios("ours", plain, inTurn, atOnce, startUp, 0.8);
 
     if (twice) {
         std::printf("  ours, titles of %d s:\n", 2 * seconds);
@@ -400,15 +468,32 @@ int main(int argc, char** argv)
             std::abs(growth) <= 0.10 ? "met" : "MISSED");
         std::fflush(stdout);
     }
+    if (moreTitles > 0) {
+        std::printf("  ours, %d titles:\n", moreTitles);
+        std::fflush(stdout);
+        const bench::Usage more = ours(self, clip, background, folder, false, moreTitles);
+        if (!more.ok)
+            return 1;
+        const double growth = double(more.peakKiB) / double(plain.peakKiB) - 1;
+        std::printf("  ours, %d titles: wall %.2f s, peak %.1f MiB, %+.1f %% against %d titles (target within 10 %%): "
+                    "%s\n",
+            moreTitles, more.wall, mib(more.peakKiB), growth * 100, titleCount,
+            growth <= 0.10 ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
     if (edits) {
-        std::printf("  ours, each title trimmed by %.0f s at both ends, cropped, saturation, brightness, contrast:\n",
+        std::printf("  each title trimmed by %.0f s at both ends, cropped, saturation, brightness, contrast:\n",
             kTrimSeconds);
         std::fflush(stdout);
+        Road editedInTurn, editedAtOnce;
+        if (!peers(true, editedInTurn, editedAtOnce))
+            return 1;
         const bench::Usage edited = ours(self, clip, background, folder, true);
         if (!edited.ok)
             return 1;
-        std::printf("  ours with edits: wall %.2f s, CPU %.2f s, peak %.1f MiB (%.2fx the peer road)\n", edited.wall,
-            edited.cpu, mib(edited.peakKiB), edited.wall / peer.wall);
+        std::printf("  ours with edits: wall %.2f s, CPU %.2f s, peak %.1f MiB (%s)\n", edited.wall, edited.cpu,
+            mib(edited.peakKiB), bench::loadAverage().c_str());
+        printRatios("ours with edits", edited, editedInTurn, editedAtOnce, startUp, 1.0);
     }
     return 0;
 }

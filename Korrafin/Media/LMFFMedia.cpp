@@ -92,6 +92,8 @@ bool LMFFMedia::open()
         auto stream = std::make_shared<LMFFMediaStream>(self, context->streams[i]);
         if (palette && stream->isSubtitle())
             stream->fillPalette(palette->data());
+        if (m_decodesOnOneThread)
+            stream->keepOneDecoderThread();
         if (contains(m_selectStreams, i))
             stream->open();
         stream->setEnable(stream->isOpen());

@@ -50,6 +50,8 @@ public:
     bool isCurrentSynced() const { return m_isCurrentSynced; }
     // A media that stops being current gives its video decoder's threads back.
     void setIsCurrentSynced(bool v);
+    // Before it opens: its video decodes on one thread (a small picture among many).
+    void setDecodesOnOneThread(bool v) { m_decodesOnOneThread = v; }
     LMIndexSet selectStreams() const { return m_selectStreams; }
     void setSelectStreams(LMIndexSet s) { m_selectStreams = std::move(s); }
     LMIndexSet selectAudios() const { return m_selectAudios; }
@@ -148,6 +150,7 @@ private:
     fftime m_lastPts = 0;
     std::vector<std::shared_ptr<LMFFMediaStream>> m_streams;
     bool m_isCurrentSynced = false;
+    bool m_decodesOnOneThread = false;
     LMIndexSet m_selectStreams;
     LMIndexSet m_selectAudios;
     LMIndexSet m_selectSubtitles;

@@ -272,7 +272,7 @@ bool LMFFMediaStream::openDecoder(bool threaded)
 
 void LMFFMediaStream::takeDecoderThreads()
 {
-    if (!m_waitsForThreads || !isOpen())
+    if (!m_waitsForThreads || !isOpen() || m_oneDecoderThread)
         return;
     m_waitsForThreads = false;
     // Nothing was sent to the one-thread decoder since it opened or was flushed: swapping it

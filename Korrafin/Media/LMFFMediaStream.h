@@ -80,6 +80,8 @@ public:
     // gives them back (the decoder is reopened on one thread and must be sought before use).
     void releaseDecoderThreads();
     bool holdsDecoderThreads() const { return isOpen() && isVideo() && !m_waitsForThreads; }
+    // The video decoder stays on one thread.
+    void keepOneDecoderThread() { m_oneDecoderThread = true; }
     void fillPalette(const uint32_t* palette);
 
     // Positions the stream for a target in its time base.
@@ -144,6 +146,7 @@ private:
     bool m_outputPending = false;
     bool m_draining = false;
     bool m_waitsForThreads = false;
+    bool m_oneDecoderThread = false;
     lmff::FramePtr m_frame;
     lmff::FramePtr m_previousFrame;
     lmff::FramePtr m_aheadFrame;

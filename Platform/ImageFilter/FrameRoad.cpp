@@ -291,6 +291,31 @@ void stagesOnYuv(AVFrame* f, const IRect& pic, const std::vector<ColorStage>& st
     }
 }
 
+// Lays a plane of w x h turned a quarter into one of h x w: row r takes the source's column r
+// (or w - 1 - r), column c the source's row c (or h - 1 - c). In tiles, so that both sides stay
+// in the cache.
+void turnPlane(const uint8_t* src, int srcStride, int w, int h, uint8_t* dst, int dstStride, bool reverseRows,
+               bool reverseColumns)
+{
+    constexpr int kTile = 32;
+    for (int r0 = 0; r0 < w; r0 += kTile) {
+        const int r1 = std::min(w, r0 + kTile);
+        for (int c0 = 0; c0 < h; c0 += kTile) {
+            const int c1 = std::min(h, c0 + kTile);
+            for (int r = r0; r < r1; ++r) {
+                const uint8_t* column = src + (reverseRows ? w - 1 - r : r);
+                uint8_t* row = dst + qsizetype(r) * dstStride;
+                if (reverseColumns)
+                    for (int c = c0; c < c1; ++c)
+                        row[c] = column[qsizetype(h - 1 - c) * srcStride];
+                else
+                    for (int c = c0; c < c1; ++c)
+                        row[c] = column[qsizetype(c) * srcStride];
+            }
+        }
+    }
+}
+
 // A reusable YUV 4:2:0 frame of the calling thread.
 class ScratchFrame {
 public:
@@ -375,12 +400,25 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
     }
     const Node* picture = n;
     bool hflip = false, vflip = false;
+    // A quarter turn: the picture is scaled upright, then each plane turned into place, its
+    // rows (the source's columns) and columns (the source's rows) walked either way.
+    bool turned = false, reverseRows = false, reverseColumns = false;
     if (auto* transform = dynamic_cast<const TransformNode*>(n)) {
         const QTransform& t = transform->transform();
-        if (std::fabs(t.m12()) > 1e-9 || std::fabs(t.m21()) > 1e-9 || t.type() > QTransform::TxScale)
+        const auto zero = [](double v) { return std::fabs(v) <= 1e-9; };
+        if (!t.isAffine())
             return false;
-        hflip = t.m11() < 0;
-        vflip = t.m22() < 0;
+        if (zero(t.m11()) && zero(t.m22()) && !zero(t.m12()) && !zero(t.m21())) {
+            turned = true;
+            // Frame rows run down, the picture's y up.
+            reverseRows = t.m12() > 0;
+            reverseColumns = t.m21() > 0;
+        } else if (zero(t.m12()) && zero(t.m21())) {
+            hflip = t.m11() < 0;
+            vflip = t.m22() < 0;
+        } else {
+            return false;
+        }
         n = transform->child().get();
     }
     const Node* cropped = n;
@@ -402,7 +440,9 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
     const bool odd = (out.x | out.y | out.w | out.h) & 1;
     if (((srcX | srcRow) & 1) || (odd && hflip))
         return false;
-    SwsContext* sws = scaler::context(src.w, src.h, AVPixelFormat(in->format), out.w, out.h, AV_PIX_FMT_YUV420P);
+    // A turned picture is scaled to its upright size first.
+    const int scaledW = turned ? out.h : out.w, scaledH = turned ? out.w : out.h;
+    SwsContext* sws = scaler::context(src.w, src.h, AVPixelFormat(in->format), scaledW, scaledH, AV_PIX_FMT_YUV420P);
     if (!sws)
         return false;
     // A picture at odd places (a letterbox of odd height, say) is made in a frame of its own
@@ -442,7 +482,23 @@ bool renderFrameDirect(const Node& node, AVFrame* frame, const IRect& region)
         const int s = p == 0 ? 0 : 1;
         targets[p] = work->data[p] + qsizetype(area.y >> s) * work->linesize[p] + (area.x >> s);
     }
-    sws_scale(sws, planes, strides, 0, src.h, targets, work->linesize);
+    if (turned) {
+        thread_local ScratchFrame upright;
+        if (!upright.get() || upright.get()->width != scaledW || upright.get()->height != scaledH) {
+            upright.reset(scaledW, scaledH);
+            if (!upright.get())
+                return false;
+        }
+        AVFrame* u = upright.get();
+        sws_scale(sws, planes, strides, 0, src.h, u->data, u->linesize);
+        for (int p = 0; p < 3; ++p) {
+            const int s = p == 0 ? 0 : 1;
+            turnPlane(u->data[p], u->linesize[p], (scaledW + s) >> s, (scaledH + s) >> s, targets[p],
+                      work->linesize[p], reverseRows, reverseColumns);
+        }
+    } else {
+        sws_scale(sws, planes, strides, 0, src.h, targets, work->linesize);
+    }
     // The bars go in after the scale, which writes past the picture's right edge.
     if (out.w != frame->width || out.h != frame->height)
         fillAround(frame, out, bgYuv);

@@ -151,7 +151,33 @@ TEST(MovieImageFrameRoad, MatchesTheGeneralRoadWithin40dB)
              i.setFillBlackBackground(false);
          },
          true},
-        // A turn is not a scale, and a light depends on the place: the general road draws these.
+        // Quarter turns are scaled upright and turned on the planes.
+        {"quarter turn", {320, 240}, [](LMMovieImage& i) { i.setRotate(90); }, true},
+        {"three-quarter turn, mirrored, colour controls", {720, 480},
+         [](LMMovieImage& i) {
+             i.setRotate(270);
+             i.setHflip(true);
+             i.setSaturation(0.65f);
+             i.setBrightness(0.525f);
+             i.setContrast(0.3f);
+         },
+         true},
+        {"cropped, stretched, upside-down quarter turn", {352, 240},
+         [](LMMovieImage& i) {
+             i.setCropRect(QRectF(40, 20, 200, 180));
+             i.setZoomType(1);
+             i.setVflip(true);
+             i.setRotate(-90);
+         },
+         true},
+        {"quarter turn at an odd place between clear bars, monochrome", {301, 240},
+         [](LMMovieImage& i) {
+             i.setRotate(90);
+             i.setEffectName(QStringLiteral("Monochrome"));
+             i.setFillBlackBackground(false);
+         },
+         true},
+        // Any other turn is not a scale, and a light depends on the place: the general road draws these.
         {"rotation", {320, 240}, [](LMMovieImage& i) { i.setRotate(30); }, false},
         {"spot light", {640, 480}, [](LMMovieImage& i) { i.setEffectName(QStringLiteral("SpotLight")); }, false},
     };

@@ -11,6 +11,8 @@
 #include "DVDProduction/SegmentsMovie.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
+#include "Korrafin/Media/LMFFMedia.h"
+#include "Korrafin/Media/LMFFMediaStream.h"
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 
@@ -492,8 +494,19 @@ TEST_F(MenuPageItem, LiveTitlesDecodeThroughTheirOwnEngineMoviesWithTheTitlesEdi
     EXPECT_TRUE(item->drawsOnlyOwnMovies());
     item->imageAtTime(0);
     ASSERT_TRUE(item->item_segment_movie());
-    for (const auto& movie : item->item_segment_movie()->tqmovies())
+    for (const auto& movie : item->item_segment_movie()->tqmovies()) {
         EXPECT_NE(movie->engineMovie(), engine);
+        // A page shows every title at once: each small picture decodes on one thread, so a
+        // threaded decoder's frames do not pile up with the number of titles.
+        int videos = 0;
+        for (const auto& copy : movie->engineMovie()->medias())
+            for (const auto& stream : copy->streams())
+                if (stream->isVideo() && stream->isOpen()) {
+                    ++videos;
+                    EXPECT_FALSE(stream->holdsDecoderThreads());
+                }
+        EXPECT_EQ(videos, 1);
+    }
 }
 
 TEST_F(MenuPage, ShadowsKeptFromFrameToFrameDrawTheSamePage)

@@ -77,13 +77,17 @@ void drawCentredPart(const pf::image::Image& content, const QRectF& rect)
 }
 
 // A second engine movie over copies of the engine's medias, with its streams, subtitle and
-// edit settings: it seeks and decodes apart from the original.
+// edit settings: it seeks and decodes apart from the original. A page shows every title's
+// small picture at once: a decoder of one thread each keeps the page's memory from growing
+// with the number of titles by a threaded decoder's frames.
 std::shared_ptr<LMFFMovie> engineCopy(const LMFFMovie& engine)
 {
     LMFFMovie::MediaList medias;
     for (const auto& media : engine.medias())
-        if (auto copy = media ? media->copy() : nullptr)
+        if (auto copy = media ? media->copy() : nullptr) {
+            copy->setDecodesOnOneThread(true);
             medias.push_back(std::move(copy));
+        }
     auto copy = std::make_shared<LMFFMovie>();
     copy->openMedias(medias);
     copy->setSelectAudioStreams(engine.selectAudioStreams());
