@@ -236,9 +236,14 @@ int main(int argc, char** argv)
 
     std::mt19937 random(options.seed);
     long long runs = 0;
+    long long reported = clock.elapsed();
     for (; runs < options.runs; ++runs) {
         if (options.maxTotalTime > 0 && clock.elapsed() / 1000 >= options.maxTotalTime)
             break;
+        if (clock.elapsed() - reported >= 60000) {
+            reported = clock.elapsed();
+            std::fprintf(stderr, "replay: %lld mutated inputs in %lld s\n", runs, reported / 1000);
+        }
         const QByteArray input = corpus.empty()
             ? QByteArray()
             : mutated(corpus[random() % corpus.size()], corpus, random, options.maxLen);
