@@ -238,10 +238,13 @@ void AppDelegate::applicationDidFinishLaunching()
         return pool ? qsizetype(pool->aryItems().size()) : 0;
     };
     auto photoPool = KZResourcePool::resourcePoolOfSource(0, 2);
-    qCInfo(lcApp).noquote() << QStringLiteral("launched: photo pool %1, %2 slideshow styles, %3 transitions")
-                                   .arg(photoPool ? photoPool->strDir() : QString())
-                                   .arg(count(KZQuartzPool::kTypeSlideshow))
-                                   .arg(count(KZQuartzPool::kTypeTransition));
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("launched: photo pool %1, %2 slideshow styles, %3 transitions, %4 menu templates from %5")
+               .arg(photoPool ? photoPool->strDir() : QString())
+               .arg(count(KZQuartzPool::kTypeSlideshow))
+               .arg(count(KZQuartzPool::kTypeTransition))
+               .arg(dvdLibSource()->menus().size())
+               .arg(resources);
     {
         std::lock_guard lock(m_lock);
         m_launched = true;

@@ -272,6 +272,8 @@ void AppDelegate::showLoadedProject(
     setExistedProjectPath(folder);
     changeMainWindowName(projectName(folder));
     reloadProject();
+    qCInfo(lcProject).noquote()
+        << QStringLiteral("opened %1: %2 menu pages").arg(folder).arg(disc ? disc->pageArray().size() : 0);
 }
 
 bool AppDelegate::loadDocumentAtPath(const QString& path)
@@ -388,8 +390,8 @@ bool AppDelegate::saveAndLoadDocumentAtPath(const QString& path)
         if (!self)
             return;
         if (!problems.isEmpty())
-            self->alert(QStringLiteral("The project was saved without some of its media."),
-                problems.join(QLatin1Char('\n')));
+            self->alert(
+                QStringLiteral("The project was saved without some of its media."), problems.join(QLatin1Char('\n')));
         self->doSomethingAfterSave();
     });
     return true;

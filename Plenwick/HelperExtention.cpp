@@ -1,6 +1,7 @@
 #include "HelperExtention.h"
 
 #include "AppDelegate.h"
+#include "KZ/UI/NoCenterWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,6 +25,10 @@ void centreOnScreen(QWidget* window)
 {
     if (!window)
         return;
+    if (auto* keeper = qobject_cast<NoCenterWindow*>(window)) {
+        keeper->center();
+        return;
+    }
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

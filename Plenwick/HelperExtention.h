@@ -13,7 +13,8 @@ namespace HelperExtention {
 std::shared_ptr<AppDelegate> current();
 // Titles the window with the application's name.
 void windowSetupForMain(QWidget* window);
-// Centres the window in the available area of its screen (the primary one when it has none).
+// Centres the window in the available area of its screen (the primary one when it has none); a
+// NoCenterWindow is asked instead, and stays where it is.
 void centreOnScreen(QWidget* window);
 
 } // namespace HelperExtention

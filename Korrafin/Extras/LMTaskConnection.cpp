@@ -14,6 +14,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <sys/socket.h>
 
 namespace {
 
@@ -30,6 +31,8 @@ struct TaskHelperClient::Channel {
     std::weak_ptr<LMTaskConnection> connection;
     QPointer<QLocalSocket> socket;
     QByteArray received;
+    // The connecting process, 0 when the system did not say.
+    qint64 peerProcessId = 0;
 
     std::mutex lock;
     bool open = true;
@@ -99,6 +102,15 @@ QString LMTaskConnection::socketPathForServiceName(const QString& name)
         + QString::fromLatin1(QUrl::toPercentEncoding(name, {}, "."));
 }
 
+qint64 LMTaskConnection::peerProcessId(const QLocalSocket& socket)
+{
+    struct ucred credentials { };
+    socklen_t size = sizeof(credentials);
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
+}
+
 std::shared_ptr<LMTaskConnection> LMTaskConnection::serviceConnectionWithName(
     const QString& name, ClientHandler handler)
 {
@@ -129,6 +141,7 @@ std::shared_ptr<LMTaskConnection> LMTaskConnection::serviceConnectionWithName(
                 auto channel = std::make_shared<TaskHelperClient::Channel>();
                 channel->connection = weak;
                 channel->socket = socket;
+                channel->peerProcessId = LMTaskConnection::peerProcessId(*socket);
                 d->channels.push_back(channel);
                 QObject::connect(socket, &QLocalSocket::disconnected, d->context, [d, channel, socket] {
                     channel->close();
@@ -144,8 +157,10 @@ std::shared_ptr<LMTaskConnection> LMTaskConnection::serviceConnectionWithName(
                         if (kind == message.end())
                             continue;
                         if (kind->second.toString() == QLatin1String("connectClient")) {
-                            if (d->handler)
-                                d->handler(std::make_shared<TaskHelperClient>(channel));
+                            if (!d->handler || !d->handler(std::make_shared<TaskHelperClient>(channel))) {
+                                socket->abort();
+                                return;
+                            }
                         } else if (kind->second.toString() == QLatin1String("reply")) {
                             const auto id = message.find(kId);
                             const auto value = message.find(kValue);
@@ -203,6 +218,11 @@ bool TaskHelperClient::isValid() const
 {
     std::lock_guard guard(m_channel->lock);
     return m_channel->open;
+}
+
+qint64 TaskHelperClient::processIdentifier() const
+{
+    return m_channel->peerProcessId;
 }
 
 std::optional<pf::Value> TaskHelperClient::request(pf::ValueDictionary message)

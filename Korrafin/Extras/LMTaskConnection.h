@@ -1,7 +1,8 @@
 // A named service connection to helper processes, served on a thread of its own: a local
 // socket in the user's private runtime folder that helpers connect to, speaking the framing
 // of LMTaskChannel. A helper that says "connectClient" is handed to the owner as a
-// TaskHelperClient, the proxy through which requests go to that helper.
+// TaskHelperClient, the proxy through which requests go to that helper; the owner may refuse
+// it (by the process on the socket's other end), which closes its connection.
 #pragma once
 
 #include "Core/Object.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QLocalSocket;
 class QObject;
 class TaskHelperClient;
 
@@ -20,13 +22,17 @@ class LMTaskConnection : public pf::Object {
     PF_OBJECT_NO_KEYS(LMTaskConnection, pf::Object)
 
 public:
-    using ClientHandler = std::function<void(const std::shared_ptr<TaskHelperClient>& client)>;
+    // Answers whether the client is taken.
+    using ClientHandler = std::function<bool(const std::shared_ptr<TaskHelperClient>& client)>;
 
     // Listens under the name and serves on a new thread; the handler runs there. Nil (logged)
     // when the name cannot be served.
     static std::shared_ptr<LMTaskConnection> serviceConnectionWithName(const QString& name, ClientHandler handler);
     // The socket file of a service name: <runtime folder>/<name, percent-encoded>.
     static QString socketPathForServiceName(const QString& name);
+    // The process on the other end of a connected local socket, as the system tells (0 when
+    // it does not). Both ends check who they talk to with it.
+    static qint64 peerProcessId(const QLocalSocket& socket);
 
     LMTaskConnection();
     // Closes the service and every helper's connection; calls waiting on a helper answer nil.
@@ -63,6 +69,8 @@ public:
     void loadFrameworkPath(const QString& path);
     // The helper is still connected.
     bool isValid() const;
+    // The process on the other end of the connection, as the system tells (not as it says).
+    qint64 processIdentifier() const;
 
 private:
     std::optional<pf::Value> request(pf::ValueDictionary message);

@@ -91,7 +91,14 @@ void TaskHelperCtrl::installServerPort()
     const QString name = serviceNameFromTemplate(machName, QCoreApplication::applicationPid());
     auto conn = LMTaskConnection::serviceConnectionWithName(name, [slot = m_clientSlot](const auto& client) {
         std::lock_guard guard(slot->lock);
+        const qint64 peer = client->processIdentifier();
+        if (slot->helperProcessId == 0 || peer != slot->helperProcessId) {
+            qCWarning(lcTaskHelper).noquote()
+                << QStringLiteral("process %1 is not the helper that was started; turned away").arg(peer);
+            return false;
+        }
         slot->client = client;
+        return true;
     });
     std::lock_guard guard(m_lock);
     m_machName = machName;
@@ -133,10 +140,14 @@ void TaskHelperCtrl::runHelperName(const QString& name, bool app, bool backgroun
     QProcess* task = nullptr;
     connection->perform([&] {
         QString error;
-        if (auto process = LMHelperProgram::startProgram(path, arguments, &error))
+        if (auto process = LMHelperProgram::startProgram(path, arguments, &error)) {
             task = process.release();
-        else
+            // Known before the service thread reads anything the new helper sends.
+            std::lock_guard guard(m_clientSlot->lock);
+            m_clientSlot->helperProcessId = task->processId();
+        } else {
             qCWarning(lcTaskHelper).noquote() << "exception" << path << error;
+        }
     });
     if (!task)
         return;
@@ -183,7 +194,11 @@ qint64 TaskHelperCtrl::taskProcessId() const
 
 void TaskHelperCtrl::terminate()
 {
-    connectClient(nullptr);
+    {
+        std::lock_guard guard(m_clientSlot->lock);
+        m_clientSlot->client = nullptr;
+        m_clientSlot->helperProcessId = 0;
+    }
     std::lock_guard taskGuard(m_taskLock);
     if (QProcess* task = m_task) {
         conn()->perform([task] {

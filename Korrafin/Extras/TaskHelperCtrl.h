@@ -2,7 +2,9 @@
 // (LMTaskConnection) and starts the helper program with the service-name template as its
 // first argument; the helper derives the name (":pid" is our process id, ":name" is
 // "_OpenStep"), connects and says "connectClient", after which requests go to it through its
-// client: named tasks, class methods of named classes, and libraries to load.
+// client: named tasks, class methods of named classes, and libraries to load. Only the
+// process the controller started is taken as its client: any other one that connects (another
+// program of the user that found the name) is turned away.
 //
 // Created (service installed) -> started (task) -> connected (client) -> terminated (both
 // cleared; the service stays, and runHelper starts a new helper under the same name).
@@ -76,10 +78,12 @@ public:
 
 private:
     // The client as the service thread hands it in; shared with the connection's handler, so
-    // that a helper calling in never holds the controller itself.
+    // that a helper calling in never holds the controller itself. Only the process started
+    // last is taken as the client.
     struct ClientSlot {
         std::mutex lock;
         std::shared_ptr<TaskHelperClient> client;
+        qint64 helperProcessId = 0;
     };
 
     mutable std::mutex m_lock;

@@ -389,6 +389,9 @@ bool LMFFMedia::streamYields(const std::shared_ptr<LMFFMediaStream>& s)
             break;
         yields = s->hasFrame() || i == 99;
     }
+    const AVFrame* first = s->frame();
+    if (s->isVideo() && s->hasFrame() && first->data[0] && first->pts != AV_NOPTS_VALUE)
+        m_source->setFirstPictureTime(av_rescale_q(first->pts, s->timebase(), kFFTimeBase));
     seek(0);
     return yields;
 }
@@ -423,22 +426,10 @@ void LMFFMedia::readForwardTo(fftime target)
 
 bool LMFFMedia::hasKeyPacketsBefore(fftime target) const
 {
-    for (const auto& s : m_streams) {
-        if (!s->isOpen() || !s->isVideo() || !isEnableForwardPacket(s))
-            continue;
-        const int64_t limit = toStreamTime(target, s->timebase());
-        const auto queued = s->rawPackets();
-        const bool found = std::any_of(queued.begin(), queued.end(), [&](const std::shared_ptr<LMFFImage>& image) {
-            const AVPacket* packet = image->getPacket();
-            if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
-                return false;
-            const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            return shown != AV_NOPTS_VALUE && shown <= limit;
-        });
-        if (!found)
-            return false;
-    }
-    return true;
+    return std::all_of(m_streams.begin(), m_streams.end(), [&](const std::shared_ptr<LMFFMediaStream>& s) {
+        return !s->isOpen() || !s->isVideo() || !isEnableForwardPacket(s)
+            || s->keyPacketShownBy(toStreamTime(target, s->timebase())) >= 0;
+    });
 }
 
 bool LMFFMedia::reopenAtStart()
@@ -476,6 +467,7 @@ bool LMFFMedia::cacheNextFramePacket()
         packet->dts = m_nextMadeUpTimes[index];
         m_nextMadeUpTimes[index] += packet->duration;
         m_madeUpTimes = true;
+        stream->setCountsFrameTimes();
     }
     image->setTime_base(stream->timebase());
     stream->cache_raw_packet_image(image);
@@ -503,6 +495,8 @@ bool LMFFMedia::forwardStream(const std::shared_ptr<LMFFMediaStream>& s)
     }
     limit = limit == kLMNoTime ? kLMNoTime : limit + kForwardReadAhead;
     s->setHasFrame(false);
+    if (!copying && s->takeAheadFrame())
+        return true;
     bool answer = true;
     // Callers loop while forwarding answers YES: a stop before anything was read or decoded
     // answers NO, or they would spin.
@@ -572,6 +566,11 @@ std::shared_ptr<LMFFImage> LMFFMedia::videoFrameImageAtTime(fftime t)
             if (covers(vs->frame()))
                 break;
             if (!forwardStream(vs))
+                break;
+            // A picture that starts after the time: the one before it is still on screen
+            // (a gap, or pictures lost where a file was cut).
+            const AVFrame* next = vs->frame();
+            if (next->pts != AV_NOPTS_VALUE && next->pts > target && vs->stepBack())
                 break;
         }
         return LMFFImage::imageWithFrame(vs->frame());

@@ -23,7 +23,8 @@ constexpr size_t kQueueTrim = 100;
 } // namespace
 
 LMFFMediaStream::LMFFMediaStream(const std::shared_ptr<LMFFMedia>& media, AVStream* stream)
-    : m_media(media), m_stream(stream), m_frame(lmff::makeFrame())
+    : m_media(media), m_stream(stream), m_frame(lmff::makeFrame()), m_previousFrame(lmff::makeFrame()),
+      m_aheadFrame(lmff::makeFrame())
 {
 }
 
@@ -310,6 +311,8 @@ void LMFFMediaStream::close()
     m_subtitle = {};
     m_assFrame.reset();
     m_cachedFrames.clear();
+    av_frame_unref(m_previousFrame.get());
+    av_frame_unref(m_aheadFrame.get());
     if (m_codecContext) {
         std::lock_guard guard(lm_codec_lock());
         m_codecContext.reset();
@@ -354,6 +357,10 @@ void LMFFMediaStream::seek(int64_t time)
     m_outputPending = false;
     m_draining = false;
     resetCurrentFrame(time);
+    av_frame_unref(m_previousFrame.get());
+    av_frame_unref(m_aheadFrame.get());
+    m_countStart = AV_NOPTS_VALUE;
+    m_countedFrames = 0;
     m_subtitle = {};
     m_rawPackets.clear();
     m_cachedFrames.clear();
@@ -404,19 +411,35 @@ void LMFFMediaStream::auto_skip_cached_packet()
     }
     if (!isVideo())
         return;
-    const int64_t current = m_frame->pts;
+    const qsizetype key = keyPacketShownBy(m_frame->pts);
+    if (key > 0)
+        m_rawPackets.erase(m_rawPackets.begin(), m_rawPackets.begin() + key);
+}
+
+qsizetype LMFFMediaStream::keyPacketShownBy(int64_t time) const
+{
+    // By display time: with open GOPs a keyframe decoded before the time but shown after it
+    // loses the pictures between (they need the GOP before).
+    int64_t nextKeyDecoded = AV_NOPTS_VALUE;
     for (size_t i = m_rawPackets.size(); i-- > 0;) {
         const AVPacket* packet = m_rawPackets[i]->getPacket();
         if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
             continue;
-        // By display time: with open GOPs a keyframe decoded before the target but shown after
-        // it loses the frames between (they need the GOP before).
-        const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (t == AV_NOPTS_VALUE || t > current)
-            continue;
-        m_rawPackets.erase(m_rawPackets.begin(), m_rawPackets.begin() + qsizetype(i));
-        return;
+        const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        int64_t shown = packet->pts;
+        // Times the media counts up are decode times, and pictures are timed from the key
+        // packet on. Otherwise a key packet without its own display time (raw MPEG-2, where
+        // only B-frames are timed) is shown after its leading pictures, yet before the next
+        // key packet is decoded.
+        if (m_countsFrameTimes)
+            shown = decoded;
+        else if (shown == AV_NOPTS_VALUE)
+            shown = nextKeyDecoded;
+        if (shown != AV_NOPTS_VALUE && shown <= time)
+            return qsizetype(i);
+        nextKeyDecoded = decoded;
     }
+    return -1;
 }
 
 int64_t LMFFMediaStream::frameDuration(const AVFrame* frame) const
@@ -454,6 +477,10 @@ bool LMFFMediaStream::decodePacket(const AVPacket* packet)
     }
     if (rc < 0 && rc != AVERROR(EAGAIN))
         return false;
+    if (m_countsFrameTimes && m_countStart == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
+        m_countStart = packet->dts;
+        m_countStep = packet->duration;
+    }
     const int64_t packetTime = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     // A video packet yields one picture at a time: what else the decoder holds is taken by
     // the next forwarding, so that no picture is overwritten unseen.
@@ -508,6 +535,9 @@ bool LMFFMediaStream::receiveFrames(ReceiveMode mode, int64_t packetTime)
             handleAudioFrame(frame.get(), packetTime, sampleOffset);
             produced = true;
         } else if (isVideo()) {
+            // Decoding starts at a key packet, shown before every picture decoded after it.
+            if (m_countsFrameTimes && m_countStart != AV_NOPTS_VALUE)
+                frame->pts = m_countStart + m_countedFrames++ * m_countStep;
             cache_video_frame_to_list(frame.get());
             m_hasFrame = true;
             produced = true;
@@ -627,9 +657,34 @@ void LMFFMediaStream::cache_video_frame_to_list(AVFrame* frame)
             list.erase(list.begin());
         m_cachedFrames = std::move(list);
     }
+    // The picture before stays until the next one comes, for a time between the two.
+    av_frame_unref(m_previousFrame.get());
+    if (m_frame->data[0])
+        av_frame_move_ref(m_previousFrame.get(), m_frame.get());
     av_frame_unref(m_frame.get());
     if (frame)
         av_frame_move_ref(m_frame.get(), frame);
+}
+
+bool LMFFMediaStream::stepBack()
+{
+    if (!m_previousFrame->data[0])
+        return false;
+    av_frame_unref(m_aheadFrame.get());
+    av_frame_move_ref(m_aheadFrame.get(), m_frame.get());
+    av_frame_move_ref(m_frame.get(), m_previousFrame.get());
+    return true;
+}
+
+bool LMFFMediaStream::takeAheadFrame()
+{
+    if (!m_aheadFrame->data[0])
+        return false;
+    av_frame_unref(m_previousFrame.get());
+    av_frame_move_ref(m_previousFrame.get(), m_frame.get());
+    av_frame_move_ref(m_frame.get(), m_aheadFrame.get());
+    m_hasFrame = true;
+    return true;
 }
 
 void LMFFMediaStream::copyFrameAttrsToCurrentFrame(const AVFrame* frame)

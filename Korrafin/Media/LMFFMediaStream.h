@@ -94,6 +94,9 @@ public:
     std::vector<std::shared_ptr<LMFFImage>> rawPackets() const { return {m_rawPackets.begin(), m_rawPackets.end()}; }
     void removeAllCachePackets();
     void auto_skip_cached_packet();
+    // The place in the queue of the newest key packet shown at or before the time (stream
+    // time base), -1 when none is known to be.
+    qsizetype keyPacketShownBy(int64_t time) const;
 
     // Sends the whole packet and takes what it yields; answers whether a frame came out.
     bool decodePacket(const AVPacket* packet);
@@ -107,6 +110,15 @@ public:
 
     void cache_video_frame_to_list(AVFrame* frame);
     void copyFrameAttrsToCurrentFrame(const AVFrame* frame);
+    // The picture decoded before the current one becomes current again, and the current one
+    // waits for the next forwarding (a time between two pictures shows the earlier one).
+    // Answers NO, changing nothing, when there is no earlier picture since the last seek.
+    bool stepBack();
+    // Makes the picture kept by stepBack current; answers whether there was one.
+    bool takeAheadFrame();
+    // The packets carry times the media made up in decode order: pictures are timed by
+    // counting them from the key packet where decoding started.
+    void setCountsFrameTimes() { m_countsFrameTimes = true; }
 
     // Takes n output sample frames from the resampler into the buffer.
     int readSample(void* buffer, int n);
@@ -133,6 +145,14 @@ private:
     bool m_draining = false;
     bool m_waitsForThreads = false;
     lmff::FramePtr m_frame;
+    lmff::FramePtr m_previousFrame;
+    lmff::FramePtr m_aheadFrame;
+    bool m_countsFrameTimes = false;
+    // The made-up time of the first packet decoded since the last seek, its duration, and the
+    // pictures counted since.
+    int64_t m_countStart = AV_NOPTS_VALUE;
+    int64_t m_countStep = 0;
+    int64_t m_countedFrames = 0;
     std::deque<std::shared_ptr<LMFFImage>> m_rawPackets;
     std::vector<std::shared_ptr<LMFFImage>> m_cachedFrames;
     std::shared_ptr<LMFFAudioResample> m_resample;

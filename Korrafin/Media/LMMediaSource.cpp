@@ -52,7 +52,9 @@ std::shared_ptr<LMMediaSource> LMMediaSource::mediaWithPath(const QString& path)
 
 std::shared_ptr<LMMediaSource> LMMediaSource::copy() const
 {
-    return std::make_shared<LMMediaSource>(fullpath());
+    auto other = std::make_shared<LMMediaSource>(fullpath());
+    other->m_firstPictureTime = m_firstPictureTime;
+    return other;
 }
 
 QString LMMediaSource::fullpath() const
@@ -165,9 +167,19 @@ bool LMMediaSource::reopen(unsigned streams)
 
 fftime LMMediaSource::start_time() const
 {
-    if (!m_formatContext || m_formatContext->start_time == AV_NOPTS_VALUE)
+    if (!m_formatContext)
         return 0;
-    return m_formatContext->start_time;
+    if (m_formatContext->start_time != AV_NOPTS_VALUE)
+        return m_formatContext->start_time;
+    // None (raw elementary video): the times guessed for its pictures start where the
+    // decoder first gives one out, a frame or two after 0 when it reorders.
+    return m_firstPictureTime != kLMNoTime ? m_firstPictureTime : 0;
+}
+
+void LMMediaSource::setFirstPictureTime(fftime t)
+{
+    if (m_firstPictureTime == kLMNoTime)
+        m_firstPictureTime = t;
 }
 
 fftime LMMediaSource::duration() const

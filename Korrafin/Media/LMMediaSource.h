@@ -54,7 +54,12 @@ public:
     bool reopen(unsigned streams);
     AVFormatContext* formatContext() const { return m_formatContext; }
 
+    // Where the medias' time 0 lies: the container's start, or for a stream that carries no
+    // start of its own (raw elementary video), the time of its first picture once known.
     fftime start_time() const;
+    // Learnt by decoding from the start (the first call counts); used only when the container
+    // gives no start.
+    void setFirstPictureTime(fftime t);
     fftime duration() const;
     QString formatName() const;
     QStringList codecs() const;
@@ -107,4 +112,5 @@ private:
     QString m_lastError; // under m_pathLock
     void setLastError(const QString& reason);
     bool m_durationsEstimated = false;
+    fftime m_firstPictureTime = kLMNoTime;
 };

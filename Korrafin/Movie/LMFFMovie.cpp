@@ -285,8 +285,9 @@ void LMFFMovie::updateCurrentMedias(bool force)
     for (const auto& m : list) {
         const fftime p = m->movie_position();
         const fftime e = p + m->duration();
-        // The only video media stays current after its end, so its last frame stays shown.
-        const bool current = (p <= t && t < e) || (t > e && nv == 1 && m->hasVideo());
+        // The only video media stays current from its end on, so its last frame stays shown
+        // (at the end itself too: else a seek there shows whatever frame came before).
+        const bool current = (p <= t && t < e) || (t >= e && nv == 1 && m->hasVideo());
         if (current && (force || !m->isCurrentSynced()))
             m->seek(t - p);
         m->setIsCurrentSynced(current);

@@ -90,17 +90,18 @@ QString resourcesPath()
     const QByteArray env = qgetenv("PLENWICK_RESOURCES");
     if (!env.isEmpty())
         return QFile::decodeName(env);
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    for (const QString& candidate : {appDir + QStringLiteral("/../Resources"), appDir + QStringLiteral("/Resources"),
-                                     appDir + QStringLiteral("/../share/plenwick")}) {
-        if (!appDir.isEmpty() && QFileInfo(candidate).isDir())
+    // Found from the executable, never from where the build happened to be: <build>/Resources
+    // beside a build folder's programs, share/plenwick of an install (the executable lives in
+    // bin or lib/plenwick).
+    const QString appDir = executableFolder();
+    if (appDir.isEmpty())
+        return {};
+    for (const char* relative : { "../Resources", "Resources", "../share/plenwick", "../../share/plenwick" }) {
+        const QString candidate = appDir + QLatin1Char('/') + QLatin1String(relative);
+        if (QFileInfo(candidate).isDir())
             return QDir(candidate).canonicalPath();
     }
-#ifdef PLENWICK_RESOURCES_DIR
-    return QStringLiteral(PLENWICK_RESOURCES_DIR);
-#else
     return {};
-#endif
 }
 
 void setResourcesPath(const QString& path)

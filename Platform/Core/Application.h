@@ -31,8 +31,8 @@ QString executableFolder();
 // The user's private runtime folder; the temporary folder when there is none.
 QString runtimeFolderPath();
 
-// Where the application's resources are: <build>/Resources, or share/plenwick when installed.
-// PLENWICK_RESOURCES overrides it.
+// Where the application's resources are, found from the executable's folder: <build>/Resources,
+// or share/plenwick when installed; empty when there are none. PLENWICK_RESOURCES overrides it.
 QString resourcesPath();
 void setResourcesPath(const QString& path);
 

@@ -285,23 +285,7 @@ SetResult unboxObjectList(const Value& v, std::vector<std::shared_ptr<T>>& out, 
 }
 
 template <class T>
-struct ValueTraits<std::vector<std::shared_ptr<T>>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
-    static Value box(const std::vector<std::shared_ptr<T>>& v)
-    {
-        ValueArray a;
-        a.reserve(v.size());
-        for (const auto& e : v)
-            a.push_back(Value(e));
-        return Value(std::move(a));
-    }
-    static SetResult unbox(const Value& v, std::vector<std::shared_ptr<T>>& out)
-    {
-        return unboxObjectList(v, out, ListHoles::Refuse);
-    }
-};
-
-template <class T>
-struct ValueTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Value> && !IsObjectPointer<T>::value>> {
+struct ValueTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Value>>> {
     static Value box(const std::vector<T>& v)
     {
         ValueArray a;
@@ -312,22 +296,27 @@ struct ValueTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Value> &&
     }
     static SetResult unbox(const Value& v, std::vector<T>& out)
     {
-        out.clear();
-        if (v.isNil())
-            return SetResult::Ok;
-        bool ok = false;
-        const ValueArray& a = v.toArray(&ok);
-        if (!ok)
-            return SetResult::WrongType;
-        out.reserve(a.size());
-        for (const Value& e : a) {
-            T t{};
-            SetResult r = ValueTraits<T>::unbox(e, t);
-            if (r != SetResult::Ok)
+        // Lists of objects refuse empty entries unless their key says otherwise.
+        if constexpr (IsObjectPointer<T>::value) {
+            return unboxObjectList(v, out, ListHoles::Refuse);
+        } else {
+            out.clear();
+            if (v.isNil())
+                return SetResult::Ok;
+            bool ok = false;
+            const ValueArray& a = v.toArray(&ok);
+            if (!ok)
                 return SetResult::WrongType;
-            out.push_back(std::move(t));
+            out.reserve(a.size());
+            for (const Value& e : a) {
+                T t{};
+                SetResult r = ValueTraits<T>::unbox(e, t);
+                if (r != SetResult::Ok)
+                    return SetResult::WrongType;
+                out.push_back(std::move(t));
+            }
+            return SetResult::Ok;
         }
-        return SetResult::Ok;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "AppExtention/Convert/MoviePlayer.h"
 #include "AppExtention/Convert/TQMovie.h"
+#include "AppExtention/Function/CustomScroller.h"
 #include "AudioEdit/AudioEditBgView.h"
 #include "AudioEdit/AudioEditItemView.h"
 #include "AudioEdit/AudioEditView.h"
@@ -105,6 +106,7 @@ void AudioLineCtrl::buildView()
     m_scrollView->setObjectName(QStringLiteral("audioScrollView"));
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(false);
+    CustomScroller::useIn(m_scrollView);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));

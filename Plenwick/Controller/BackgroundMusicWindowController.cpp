@@ -7,6 +7,7 @@
 #include "AppExtention/Convert/MusicData.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/DrakPopUpCell.h"
 #include "AppExtention/Function/SlicedImage.h"
 #include "Controller/MainWindowController.h"
 #include "Controller/MainWindowDisc.h"
@@ -159,8 +160,10 @@ void BackgroundMusicWindowController::loadWindow()
     playRow->addWidget(m_playTimeLabel);
     playRow->addStretch(1);
     m_fadeInButton = new QComboBox(ground);
+    SlicedImage::useCell<DrakPopUpCell>(m_fadeInButton);
     m_fadeInButton->setObjectName(QStringLiteral("fadeInButton"));
     m_fadeOutButton = new QComboBox(ground);
+    SlicedImage::useCell<DrakPopUpCell>(m_fadeOutButton);
     m_fadeOutButton->setObjectName(QStringLiteral("fadeOutButton"));
     playRow->addWidget(caption(QDialog::tr("Fade in"), ground));
     playRow->addWidget(m_fadeInButton);

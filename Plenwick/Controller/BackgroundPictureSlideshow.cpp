@@ -6,13 +6,16 @@
 #include "AppExtention/Convert/BackgroundRenderData.h"
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Function/ArrayViewExtention.h"
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/CustomScroller.h"
 #include "ControllerFunction.h"
 #include "KZ/Model/Transition/TransitionManager.h"
 #include "View/BackgroundSheet/BackPicTableView.h"
 #include "View/BackgroundSheet/MultiBackPicturePreviewView.h"
 #include "View/BackgroundSheet/MultiListImageItemView.h"
 #include "View/BackgroundSheet/ResizeWatcher.h"
+#include "View/MenuEditView/SlideshowMenuTopView.h"
 
 #include "Core/MainThread.h"
 
@@ -40,7 +43,7 @@ const QString kCustom = QStringLiteral("Custom");
 
 QString durationTitle(double seconds)
 {
-    return QString::asprintf("%.1f", seconds);
+    return BoundValue::text("Float2StringTransformer", seconds);
 }
 
 } // namespace
@@ -51,7 +54,11 @@ QWidget* BackgroundPictureWindowController::makeSlideshowTab()
     tab->setObjectName("slideshowTab");
     auto* column = new QVBoxLayout(tab);
 
-    auto* top = new QHBoxLayout;
+    // The preview and its settings on the tab's top panel, ruled off from the photo grid.
+    auto* topPanel = new SlideshowMenuTopView(tab);
+    topPanel->setObjectName("slideshowMenuTopView");
+    auto* top = new QHBoxLayout(topPanel);
+    top->setContentsMargins(8, 8, 10, 10);
     m_previewView = new MultiBackPicturePreviewView(tab);
     m_previewView->setObjectName("previewView");
     m_previewView->setFixedSize(320, 180);
@@ -105,12 +112,13 @@ QWidget* BackgroundPictureWindowController::makeSlideshowTab()
     settings->addLayout(playRow);
     settings->addStretch(1);
     top->addLayout(settings, 1);
-    column->addLayout(top);
+    column->addWidget(topPanel);
 
     auto* scroll = new QScrollArea(tab);
     scroll->setObjectName("listScrollView");
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
+    CustomScroller::useIn(scroll);
     scroll->setFixedWidth(6 * BackPicTableView::kCellWidth + 50);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_listTableView = new BackPicTableView;

@@ -6,6 +6,7 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/MenuBackVideoData.h"
 #include "AppExtention/Convert/MoviePlayer.h"
+#include "AppExtention/Function/CustomScroller.h"
 #include "Controller/MainWindowController.h"
 #include "Controller/MainWindowWidgetController.h"
 #include "Controller/MenuEditViewController.h"
@@ -265,6 +266,7 @@ QWidget* BackgroundPictureWindowController::makeStillPictureTab()
     m_pictureScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pictureScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pictureScrollView->setWidgetResizable(false);
+    CustomScroller::useIn(m_pictureScrollView);
     m_pictureTableView = new BgPictureTableView;
     m_pictureTableView->setObjectName("pictureTableView");
     m_pictureScrollView->setWidget(m_pictureTableView);
@@ -535,6 +537,8 @@ void BackgroundPictureWindowController::didChooseLocalPicture(const QString& pat
         return;
     m_localPath = path;
     m_localPicResource = DVDMenuBackgroundResource::resourceWithPath(path);
+    // The chosen file is what the canvas shows, so it is what Apply writes.
+    setUseLocal(true);
     if (m_pictureTableView)
         m_pictureTableView->update();
     flushCanvasImageWhenChanged(m_localPicResource ? m_localPicResource->backgroundImage() : QImage());

@@ -30,12 +30,7 @@
 
 ButtonEditWindowController::ButtonEditWindowController() = default;
 
-ButtonEditWindowController::~ButtonEditWindowController()
-{
-    // The zoom controls are out of every window while the text look is shown.
-    if (m_zoomControlView && !m_zoomControlView->parentWidget())
-        delete m_zoomControlView.data();
-}
+ButtonEditWindowController::~ButtonEditWindowController() = default;
 
 QDialog* ButtonEditWindowController::buildWindow()
 {
@@ -279,16 +274,13 @@ void ButtonEditWindowController::useImageOrTextAction()
 
 void ButtonEditWindowController::flushZoomControlViewSuperview()
 {
-    if (!m_zoomControlView)
+    if (!m_zoomControlView || !m_tempZoomContainerView)
         return;
-    if (m_zoomControlView->parentWidget()) {
-        m_zoomControlView->hide();
-        m_zoomControlView->setParent(nullptr);
-    }
-    if (buttonUseType() == 0) {
+    // The text look shows no zoom. The controls stay in their place, hidden, so they always
+    // belong to the window and go with it.
+    if (m_zoomControlView->parentWidget() != m_tempZoomContainerView)
         m_tempZoomContainerView->layout()->addWidget(m_zoomControlView);
-        m_zoomControlView->show();
-    }
+    m_zoomControlView->setVisible(buttonUseType() == 0);
 }
 
 float ButtonEditWindowController::getMaxZoomFunction() const

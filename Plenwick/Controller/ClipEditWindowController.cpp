@@ -721,6 +721,7 @@ void ClipEditWindowController::setSelectedMarkerTime(fftime time)
     didChangeValueForKey(key);
     if (m_playerProgressView)
         m_playerProgressView->update();
+    flushAddMarkButtonEnable();
 }
 
 void ClipEditWindowController::controlTextDidEndEditing()
@@ -757,6 +758,10 @@ void ClipEditWindowController::moveRight()
 
 void ClipEditWindowController::addMarkButtonAction()
 {
+    // Never a marker on or within a second of another: the chapter between them would be
+    // empty or too short, whatever state the button was left in.
+    if (!addMarkButtonEnable())
+        return;
     const fftime time = m_playerProgressView ? m_playerProgressView->currentTime() : 0;
     auto marker = std::make_shared<ClipMarker>(time);
     size_t index = 0;
@@ -765,6 +770,7 @@ void ClipEditWindowController::addMarkButtonAction()
     m_markerArray.insert(m_markerArray.begin() + long(index), marker);
     setSelectedMarker(marker);
     flushSelectionKeys();
+    flushAddMarkButtonEnable();
     if (m_playerProgressView)
         m_playerProgressView->update();
 }
@@ -777,6 +783,7 @@ void ClipEditWindowController::removeSelectedMarker()
         m_playerProgressView->update();
     setSelectedMarker(nullptr);
     flushSelectionKeys();
+    flushAddMarkButtonEnable();
 }
 
 void ClipEditWindowController::deleteAction()

@@ -9,6 +9,9 @@
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Function/ArrayViewExtention.h"
 #include "AppExtention/Function/CommonFunction.h"
+#include "AppExtention/Function/CustomScroller.h"
+#include "AppExtention/Function/CustomTransparentButtonCell.h"
+#include "AppExtention/Function/SlicedImage.h"
 #include "Controller/MainWindowController.h"
 #include "ControllerFunction.h"
 #include "Core/MainThread.h"
@@ -64,6 +67,7 @@ QPushButton* makeBarButton(const QString& name, const QString& text, QWidget* pa
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
+    SlicedImage::useCell<CustomTransparentButtonCell>(button);
     return button;
 }
 
@@ -109,6 +113,7 @@ QWidget* ListEditViewController::view()
     m_listScrollView->setFrameShape(QFrame::NoFrame);
     m_listScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listScrollView->setWidgetResizable(false);
+    CustomScroller::useIn(m_listScrollView);
     // The list lies on the pane's dark ground.
     QPalette dark = m_listScrollView->palette();
     dark.setColor(QPalette::Window, QColor::fromRgbF(0.1f, 0.1f, 0.1f));

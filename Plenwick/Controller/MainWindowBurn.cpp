@@ -4,7 +4,10 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDPageItem.h"
 #include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/Function/BoundValue.h"
+#include "AppExtention/Function/CustomDigitFomatter.h"
 #include "AppExtention/Function/FileManagerExtention.h"
+#include "AppExtention/Function/ValueNumbers.h"
 #include "Controller/MainWindowQuality.h"
 #include "ControllerFunction.h"
 #include "DVDProduction/BurnDVDCtrl.h"
@@ -145,6 +148,8 @@ void MainWindowBurn::makeBurnSettingWindow(QWidget* mainWindow)
     discGrid->addWidget(m_devicePopButton, 0, 1);
     discGrid->addWidget(new QLabel(tr("Copies:"), m_dvdOptionView), 1, 0);
     m_burnToDiscTextLbl = new QLineEdit(m_dvdOptionView);
+    // Digits only, at most four of them.
+    new CustomDigitFomatter(m_burnToDiscTextLbl);
     discGrid->addWidget(m_burnToDiscTextLbl, 1, 1);
     optionLayout->addWidget(m_dvdOptionView);
 
@@ -364,8 +369,9 @@ void MainWindowBurn::devicesDidChanged()
 
 void MainWindowBurn::burnToDiscTextLblAction()
 {
-    const int copies = std::max(m_burnToDiscTextLbl->text().trimmed().toInt(), 1);
-    m_burnToDiscTextLbl->setText(QString::number(copies));
+    const int copies = std::max(
+        ValueNumbers::truncatedInt(BoundValue::number("IntToStringTransformer", m_burnToDiscTextLbl->text())), 1);
+    m_burnToDiscTextLbl->setText(BoundValue::text("IntToStringTransformer", copies));
 }
 
 void MainWindowBurn::tvStandardChangedAction()

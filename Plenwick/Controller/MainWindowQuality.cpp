@@ -10,6 +10,8 @@
 #include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/MovieTrimItem.h"
 #include "AppExtention/Convert/TQMovie.h"
+#include "AppExtention/Function/BoundValue.h"
+#include "AppExtention/Function/CustomDigitFomatter.h"
 #include "ControllerFunction.h"
 #include "DVDProduction/MakeDVDVideo.h"
 #include "View/CustomCapacityView.h"
@@ -211,6 +213,7 @@ void MainWindowQuality::makeCustomQualityWindow(QWidget* window)
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(new QLabel(tr("DVD Size:"), dialog));
     m_customQualityField = new QLineEdit(dialog);
+    m_customQualityFormatter = new CustomDigitFomatter(m_customQualityField);
     sizeRow->addWidget(m_customQualityField);
     sizeRow->addWidget(new QLabel(tr("MB"), dialog));
     layout->addLayout(sizeRow);
@@ -251,13 +254,16 @@ void MainWindowQuality::showQualityValue()
         m_customQualitySlider->setValue(int(m_qualityValue));
     }
     if (m_customQualityField)
-        m_customQualityField->setText(QString::number(m_qualityValue));
+        m_customQualityField->setText(BoundValue::text("IntToStringTransformer", m_qualityValue));
 }
 
 void MainWindowQuality::openCustomDvdQualityWnd()
 {
     m_minQualityValue = int64_t(p_dvdBitrateToSize(kMinBitrate));
     m_maxQualityValue = int64_t(p_dvdBitrateToSize(kMaxBitrate));
+    // The size field takes digits only, as many as the largest size has.
+    if (m_customQualityFormatter)
+        m_customQualityFormatter->setMaxLength(int(QString::number(m_maxQualityValue).size()));
     setQualityValue(int64_t(p_dvdBitrateToSize(projectBitrate())));
     p_updateCustomBitrateQualityString();
     if (!m_customQualityWindow)
@@ -279,7 +285,7 @@ void MainWindowQuality::changedQualityUseField()
 {
     if (!m_customQualityField)
         return;
-    double value = m_customQualityField->text().trimmed().toDouble();
+    double value = BoundValue::number("IntToStringTransformer", m_customQualityField->text());
     if (!(value >= double(m_minQualityValue)))
         value = double(m_minQualityValue);
     if (value > double(m_maxQualityValue))
@@ -308,7 +314,8 @@ void MainWindowQuality::doCustomQualityOk()
 void MainWindowQuality::customQualityOkAction()
 {
     // A size still being typed counts, as if its editing had ended.
-    if (m_customQualityField && m_customQualityField->text() != QString::number(m_qualityValue))
+    if (m_customQualityField
+        && m_customQualityField->text() != BoundValue::text("IntToStringTransformer", m_qualityValue))
         changedQualityUseField();
     doCustomQualityOk();
     if (m_customQualityWindow)

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CustomCapacityView;
+class CustomDigitFomatter;
 class MediaData;
 class QWidget;
 
@@ -116,6 +117,7 @@ private:
 
     QPointer<QDialog> m_customQualityWindow;
     QPointer<QLineEdit> m_customQualityField;
+    QPointer<CustomDigitFomatter> m_customQualityFormatter;
     QPointer<QSlider> m_customQualitySlider;
     QPointer<QLabel> m_customBitrateLabel;
     QPointer<QPushButton> m_customQualityOkButton;

@@ -2,6 +2,9 @@
 
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDResource.h"
+#include "AppExtention/Function/CustomTransparentButtonCell.h"
+#include "AppExtention/Function/CustomTransparentPopUpButtonCell.h"
+#include "AppExtention/Function/SlicedImage.h"
 #include "AppTheme/ThemeExtention.h"
 #include "AppTheme/WndTitleBackView.h"
 #include "Controller/ClipEditWindowController.h"
@@ -15,6 +18,7 @@
 #include "DVDProduction/DVDPlayCtrl.h"
 #include "HelperExtention.h"
 #include "KZ/Control/KZRenderEditWCtrl.h"
+#include "KZ/UI/NoCenterWindow.h"
 #include "View/BurnToDVDBackView.h"
 #include "View/CustomCapacityView.h"
 #include "View/ListEditView/ListTableView.h"
@@ -92,8 +96,9 @@ private:
 
 } // namespace
 
-// The window asks its controller before it closes and tells it once it has.
-class MainWindowWidgetController::Window : public QMainWindow {
+// The window asks its controller before it closes and tells it once it has. It keeps the place
+// its construction gives it: the launch's request to centre it does not move it.
+class MainWindowWidgetController::Window : public NoCenterWindow {
 public:
     explicit Window(std::weak_ptr<MainWindowWidgetController> controller)
         : m_controller(std::move(controller))
@@ -114,14 +119,14 @@ public:
 protected:
     void changeEvent(QEvent* event) override
     {
-        QMainWindow::changeEvent(event);
+        NoCenterWindow::changeEvent(event);
         if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange)
             refreshNativeTitle();
     }
 
     void showEvent(QShowEvent* event) override
     {
-        QMainWindow::showEvent(event);
+        NoCenterWindow::showEvent(event);
         refreshNativeTitle();
     }
 
@@ -292,6 +297,10 @@ void MainWindowWidgetController::buildWindow()
     m_window->setObjectName(QStringLiteral("MainWindowController"));
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_window->resize(1100, kWindowHeight);
+    // Across the screen the window starts in the middle of the free area; its height and its
+    // place up and down follow at construction.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_window->move(screen->availableGeometry().center().x() - m_window->width() / 2, m_window->y());
 
     auto* central = new QWidget(m_window);
     auto* column = new QVBoxLayout(central);
@@ -326,6 +335,7 @@ void MainWindowWidgetController::buildWindow()
     auto* bar = new QHBoxLayout(m_mainDownView);
     bar->setContentsMargins(12, 8, 12, 8);
     m_previewButton = new QPushButton(QPushButton::tr("Preview"), m_mainDownView);
+    SlicedImage::useCell<CustomTransparentButtonCell>(m_previewButton);
     bar->addWidget(m_previewButton);
     bar->addStretch(1);
     m_capacityContainerView = new QWidget(m_mainDownView);
@@ -335,13 +345,16 @@ void MainWindowWidgetController::buildWindow()
     m_capacityContainerView->layout()->addWidget(m_capacityView);
     bar->addWidget(m_capacityContainerView);
     m_dvdModelPopButton = new QComboBox(m_mainDownView);
+    SlicedImage::useCell<CustomTransparentPopUpButtonCell>(m_dvdModelPopButton);
     bar->addWidget(m_dvdModelPopButton);
     m_dvdQualityPopBtn = new QComboBox(m_mainDownView);
+    SlicedImage::useCell<CustomTransparentPopUpButtonCell>(m_dvdQualityPopBtn);
     bar->addWidget(m_dvdQualityPopBtn);
     auto* burnBack = new BurnToDVDBackView(m_mainDownView);
     auto* burnRow = new QHBoxLayout(burnBack);
     burnRow->setContentsMargins(0, 0, 0, 0);
     m_burnButton = new QPushButton(QPushButton::tr("Burn"), burnBack);
+    SlicedImage::useCell<CustomTransparentButtonCell>(m_burnButton);
     burnRow->addWidget(m_burnButton);
     bar->addWidget(burnBack);
     column->addWidget(m_mainDownView);

@@ -7,6 +7,10 @@
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/DVDTitleData.h"
 #include "AppExtention/Function/ArrayViewExtention.h"
+#include "AppExtention/Function/CustomTransparentButtonCell.h"
+#include "AppExtention/Function/CustomTransparentCheckboxCell.h"
+#include "AppExtention/Function/CustomTransparentPopUpButtonCell.h"
+#include "AppExtention/Function/SlicedImage.h"
 #include "Controller/BackgroundMusicWindowController.h"
 #include "Controller/BackgroundPictureWindowController.h"
 #include "Controller/ButtonEditWindowController.h"
@@ -18,8 +22,10 @@
 #include "Core/MainThread.h"
 #include "View/MenuEditView/ItemControlView.h"
 #include "View/MenuEditView/MenuCanvasBgView.h"
+#include "View/MenuEditView/MenuEditBackgroundView.h"
 #include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
+#include "View/MenuEditView/MenuUpBgView.h"
 #include "View/MenuEditView/VideoEditTextView/EffectTextImage.h"
 
 #include <QCheckBox>
@@ -65,6 +71,7 @@ QPushButton* barButton(const char* name, const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setFocusPolicy(Qt::NoFocus);
+    SlicedImage::useCell<CustomTransparentButtonCell>(button);
     return button;
 }
 
@@ -94,14 +101,15 @@ QWidget* MenuEditViewController::view()
 {
     if (m_view)
         return m_view;
-    m_view = new QWidget;
+    // The pane's dark ground and its top bar take the focus when clicked, ending a text edit.
+    m_view = new MenuEditBackgroundView;
     m_view->setObjectName(QStringLiteral("menuEditView"));
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     // The sheets of the page and the disc above the canvas.
-    auto* bar = new QWidget(m_view);
+    auto* bar = new MenuUpBgView(m_view);
     bar->setObjectName(QStringLiteral("menuUpBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(10, 5, 10, 6);
@@ -114,11 +122,13 @@ QWidget* MenuEditViewController::view()
     barLayout->addWidget(videoList);
     m_aspectPopUp = new QComboBox(bar);
     m_aspectPopUp->setObjectName(QStringLiteral("aspectPopUp"));
+    SlicedImage::useCell<CustomTransparentPopUpButtonCell>(m_aspectPopUp);
     m_aspectPopUp->addItems({ QStringLiteral("4:3"), QStringLiteral("16:9") });
     m_aspectPopUp->setToolTip(QWidget::tr("Aspect ratio of the disc"));
     m_aspectPopUp->setCurrentIndex(m_aspectIndex);
     m_noMenuCheckButton = new QCheckBox(QWidget::tr("No Menu"), bar);
     m_noMenuCheckButton->setObjectName(QStringLiteral("noMenuCheckButton"));
+    SlicedImage::useCell<CustomTransparentCheckboxCell>(m_noMenuCheckButton);
     m_noMenuCheckButton->setToolTip(QWidget::tr("Play the titles one after another without a menu"));
     barLayout->addSpacing(12);
     barLayout->addWidget(m_aspectPopUp);
@@ -558,6 +568,16 @@ void MenuEditViewController::flushCanvasViewWhenWindowFrameChanged()
 {
     if (m_canvas)
         m_canvas->updateViewBoundsWhenMenuPageChanged();
+}
+
+void MenuEditViewController::canvasFrameDidChange(const MenuEditCanvasView* canvas)
+{
+    if (!canvas || canvas != m_canvas)
+        return;
+    if (m_currentItem && m_itemControlView && m_itemControlView->parentWidget() == m_canvas)
+        updateItemControlViewFrame();
+    if (m_noMenuView && !m_noMenuView->isHidden() && m_noMenuView->parentWidget() == m_canvas->parentWidget())
+        m_noMenuView->setGeometry(m_canvas->geometry());
 }
 
 void MenuEditViewController::showPlayModeWindowAction()

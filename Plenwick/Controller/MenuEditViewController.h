@@ -109,6 +109,9 @@ public:
     void b_showAlertMenuEditCanNotDeleteOrDragIn();
     // Refits the page when the canvas changes size.
     void flushCanvasViewWhenWindowFrameChanged();
+    // The pane's canvas was resized: the selected item's control bar and the no-menu overlay
+    // follow it.
+    void canvasFrameDidChange(const MenuEditCanvasView* canvas);
     // The sheets of the current page and of the disc, each opened window-modally.
     virtual void showPlayModeWindowAction();
     void showMenuPictureWindowAction();

@@ -97,7 +97,10 @@ void MenuItemEditing::addLookRadios(QBoxLayout* row, QWidget* parent, const char
     looks->addButton(text, 1);
     m_pictureRadio = picture;
     m_textRadio = text;
+    // A click on the look already shown changes nothing: only a new look is applied.
     QObject::connect(looks, &QButtonGroup::idClicked, parent, [this](int id) {
+        if (id == m_lookIndex)
+            return;
         m_lookIndex = id;
         lookChosen();
     });

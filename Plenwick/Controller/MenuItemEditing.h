@@ -65,7 +65,8 @@ protected:
     // The picture look (0) or the text look (1), as the radios show it.
     int64_t lookIndex() const { return m_lookIndex; }
     void setLookIndex(int64_t index);
-    // The picture and text radios, into the row; a click sets the look and runs lookChosen().
+    // The picture and text radios, into the row; a click on the other look sets it and runs
+    // lookChosen().
     void addLookRadios(QBoxLayout* row, QWidget* parent, const char* pictureName, const char* textName);
     virtual void lookChosen() = 0;
 

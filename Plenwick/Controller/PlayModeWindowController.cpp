@@ -3,7 +3,11 @@
 #include "AppExtention/Convert/DVDPage.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/MusicData.h"
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/ColorHelper.h"
+#include "AppExtention/Function/CustomTransparentCheckboxCell.h"
+#include "AppExtention/Function/DrakPopUpCell.h"
+#include "AppExtention/Function/SlicedImage.h"
 #include "Controller/MainWindowController.h"
 #include "Controller/MainWindowDisc.h"
 #include "Controller/MenuEditViewController.h"
@@ -97,6 +101,7 @@ QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent)
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     MenuSheetLook::setTextColour(box, kTextColour);
+    SlicedImage::useCell<CustomTransparentCheckboxCell>(box);
     return box;
 }
 
@@ -141,6 +146,7 @@ void PlayModeWindowController::loadWindow()
     auto* loopRow = new QHBoxLayout;
     loopRow->addWidget(label(QDialog::tr("Menu loop length (seconds):"), top));
     m_loopSecPopButton = new QComboBox(top);
+    SlicedImage::useCell<DrakPopUpCell>(m_loopSecPopButton);
     m_loopSecPopButton->setObjectName(QStringLiteral("loopSecPopButton"));
     m_loopSecPopButton->setMinimumWidth(200);
     loopRow->addWidget(m_loopSecPopButton);
@@ -219,7 +225,7 @@ void PlayModeWindowController::loadWindow()
     });
     QObject::connect(m_borderWidthSlider, &QSlider::valueChanged, m_borderWidthSlider, [weak](int value) {
         if (auto controller = weak.lock()) {
-            controller->setBorderWidth(float(value));
+            controller->setBorderWidth(float(BoundValue::number("Float2IntegerTransformer", value)));
             controller->borderWidthSliderChangedAction();
         }
     });
@@ -279,7 +285,7 @@ void PlayModeWindowController::updateControl(const QString& key)
     else if (key == QLatin1String("borderColorAlpha"))
         setSlider(m_borderAlphaSlider, m_borderColorAlpha * 100);
     else if (key == QLatin1String("borderWidth"))
-        setSlider(m_borderWidthSlider, m_borderWidth);
+        setSlider(m_borderWidthSlider, BoundValue::position("Float2IntegerTransformer", m_borderWidth));
     else if (key == QLatin1String("fillColorAlpha"))
         setSlider(m_fillAlphaSlider, m_fillColorAlpha * 100);
     else if (key == QLatin1String("borderColor") && m_borderColorWell)

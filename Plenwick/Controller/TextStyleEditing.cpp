@@ -1,6 +1,7 @@
 #include "Controller/TextStyleEditing.h"
 
 #include "AppExtention/Convert/DVDPageItem.h"
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/CommonFunction.h"
 #include "Controller/MenuEditViewController.h"
 #include "ControllerFunction.h"
@@ -381,9 +382,9 @@ void TextStyleEditing::showShadowValues()
     panel->shadowCheckBox->setChecked(m_hasShadow);
     panel->angleSlider->setValue(int(m_shadowAngleValue));
     panel->blurSlider->setValue(sliderPosition(m_shadowBlursizeValue, ShadowControlView::kBlurSteps));
-    panel->blurField->setText(numberText(m_shadowBlursizeValue, 1));
+    panel->blurField->setText(BoundValue::text("Float2StringTransformer", m_shadowBlursizeValue));
     panel->offsetSlider->setValue(sliderPosition(m_shadowOffset, ShadowControlView::kOffsetSteps));
-    panel->offsetField->setText(numberText(m_shadowOffset, 1));
+    panel->offsetField->setText(BoundValue::text("Float2StringTransformer", m_shadowOffset));
     panel->opacitySlider->setValue(sliderPosition(m_shadowOpacityValue, ShadowControlView::kOpacitySteps));
     panel->opacityField->setText(numberText(m_shadowOpacityValue, 2));
     panel->shadowColorWell->setColor(m_shadowColor);
@@ -392,7 +393,7 @@ void TextStyleEditing::showShadowValues()
 void TextStyleEditing::showShadowAngle()
 {
     if (m_shadowControlView)
-        m_shadowControlView->shadowAngleField_->setText(QStringLiteral("%1°").arg(m_shadowAngleValue));
+        m_shadowControlView->shadowAngleField_->setText(BoundValue::text("Float2AngleTransformer", m_shadowAngleValue));
 }
 
 // Set-up.

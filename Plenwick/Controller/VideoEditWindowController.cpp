@@ -22,6 +22,7 @@
 #include "Korrafin/Movie/LMFFMovieEffector.h"
 #include "Korrafin/Movie/LMMovieImageInterface.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -274,7 +275,11 @@ void VideoEditWindowController::loadWindow()
     m_deleteCommand->setShortcuts({ QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) });
     m_deleteCommand->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(m_deleteCommand, &QAction::triggered, sheet, [weak] {
-        if (auto controller = weak.lock(); controller && controller->validateMenuItem(controller->m_deleteCommand))
+        auto controller = weak.lock();
+        if (!controller)
+            return;
+        controller->commitTrimTimeFields();
+        if (controller->validateMenuItem(controller->m_deleteCommand))
             controller->deleteAction();
     });
     sheet->addAction(m_deleteCommand);
@@ -294,6 +299,15 @@ void VideoEditWindowController::loadWindow()
     bindControls();
     m_tabview->setCurrentIndex(0);
     m_editSegment.front()->setChecked(true);
+
+    // The buttons take no focus, so a trim time being typed would outlive their press: it is
+    // written first, into the piece it was typed for.
+    for (QAbstractButton* control : sheet->findChildren<QAbstractButton*>()) {
+        QObject::connect(control, &QAbstractButton::pressed, control, [weak] {
+            if (auto controller = weak.lock())
+                controller->commitTrimTimeFields();
+        });
+    }
 }
 
 void VideoEditWindowController::bindKey(const QString& key, std::function<void()> refresh)
@@ -368,14 +382,16 @@ void VideoEditWindowController::bindControls()
         if (auto* preview = control<QPushButton>(QStringLiteral("playTrimAction")))
             preview->setEnabled(previewTrimEnable());
     });
+    // A field keeps what is being typed into it; once written (or never typed) it shows the
+    // selected piece again, also while it has the focus.
     bindKey(QStringLiteral("selectedStartTime"), [this] {
-        if (m_trimStartField && !m_trimStartField->hasFocus()) {
+        if (m_trimStartField && !m_trimStartField->isModified()) {
             m_trimStartField->setText(FFMovieTime2PlayTimeStringTransformer::timeText(selectedStartTime()));
             m_trimStartField->setEnabled(bool(selectedTrimItem()));
         }
     });
     bindKey(QStringLiteral("selectedEndTime"), [this] {
-        if (m_trimEndFiled && !m_trimEndFiled->hasFocus()) {
+        if (m_trimEndFiled && !m_trimEndFiled->isModified()) {
             m_trimEndFiled->setText(FFMovieTime2PlayTimeStringTransformer::timeText(selectedEndTime()));
             m_trimEndFiled->setEnabled(bool(selectedTrimItem()));
         }
@@ -761,27 +777,43 @@ float VideoEditWindowController::minLengthOfCropToVideo() const
 
 void VideoEditWindowController::cropWidthChanged(float width)
 {
-    if (!tqMovie())
-        return;
-    float w = width;
-    if (w < minLengthOfCropToVideo())
-        w = minLengthOfCropToVideo();
-    else if (w > maxCropRect().width() - cropRect().x())
-        w = float(maxCropRect().width() - cropRect().x());
-    setCropRectWidth(w);
-    initCropFileds();
+    typedCropSide(width, true);
 }
 
 void VideoEditWindowController::cropHeightChanged(float height)
 {
+    typedCropSide(height, false);
+}
+
+void VideoEditWindowController::typedCropSide(float side, bool isWidth)
+{
     if (!tqMovie())
         return;
-    float h = height;
-    if (h < minLengthOfCropToVideo())
-        h = minLengthOfCropToVideo();
-    else if (h > maxCropRect().height() - cropRect().y())
-        h = float(maxCropRect().height() - cropRect().y());
-    setCropRectHeight(h);
+    const QRectF crop = cropRect();
+    const QRectF frame = maxCropRect();
+    const double roomWidth = frame.width() - crop.x();
+    const double roomHeight = frame.height() - crop.y();
+    const auto limited = [this](float value, double room) {
+        if (value < minLengthOfCropToVideo())
+            return double(minLengthOfCropToVideo());
+        return value > room ? room : double(value);
+    };
+    QSizeF size = crop.size();
+    if (isWidth)
+        size.setWidth(limited(side, roomWidth));
+    else
+        size.setHeight(limited(side, roomHeight));
+    // Keep Aspect keeps the crop's proportion: the other side follows, and both shrink
+    // together where the other side has no room.
+    if (zoomType() == kKeepAspectZoomType && !crop.isEmpty()) {
+        const double ratio = crop.height() / crop.width();
+        if (isWidth)
+            size.setHeight(size.width() * ratio);
+        else
+            size.setWidth(size.height() / ratio);
+        size *= std::min({ 1.0, roomWidth / size.width(), roomHeight / size.height() });
+    }
+    setCropRect(QRectF(crop.topLeft(), size));
     initCropFileds();
 }
 

@@ -63,6 +63,8 @@ public:
     static constexpr int kNoTrimSelection = 10000;
     static constexpr int kMaxTrimCount = 9999;
     static constexpr int kAllTracksTag = 99;
+    // The zoom type offered as "Keep Aspect".
+    static constexpr int kKeepAspectZoomType = 2;
     // The first entry of the subtitle file list: choosing it opens the file panel.
     static constexpr const char* kLoadSubtitleAction = "load-action/Load Subtitle";
     // How a file is chosen (a picture or a subtitle); tests replace it. An empty answer is
@@ -113,6 +115,8 @@ public:
     float minLengthOfCropToVideo() const;
     void cropWidthChanged(float width);
     void cropHeightChanged(float height);
+    // A typed side limited to the frame; with Keep Aspect the other side follows.
+    void typedCropSide(float side, bool isWidth);
 
     // Audio.
     void updateAudioTrackVolumePopBtn();
@@ -292,6 +296,10 @@ public:
     bool validateMenuItem(const QAction* item) const;
     // A time field's editing ended (0 start, 1 end); its typed value was already written.
     void controlTextDidEndEditing(QLineEdit* field);
+    // A typed time not yet written goes into the piece it was typed for (true when there was
+    // such a piece); both fields are committed before any press or command of the sheet.
+    bool commitTrimTimeField(QLineEdit* field);
+    void commitTrimTimeFields();
     void flushSelectedTrimStartStop();
 
     // Views, for the views themselves and for tests.
@@ -328,6 +336,10 @@ private:
     fftime timelineCurrentTime() const;
     fftime timelineDuration() const;
     void endTrimPreview();
+    void setStartTimeOfTrim(const std::shared_ptr<MovieTrimItem>& trim, fftime time);
+    void setEndTimeOfTrim(const std::shared_ptr<MovieTrimItem>& trim, fftime time);
+    // The piece a field's typing is meant for, from its first typed key until it is written.
+    std::optional<std::weak_ptr<MovieTrimItem>>& trimFieldTarget(const QLineEdit* field);
     QString chooseFile(const QString& title, const QStringList& patterns);
 
     std::shared_ptr<MediaData> m_media;
@@ -337,6 +349,8 @@ private:
     bool m_isPlayTrim = false;
     bool m_doSeek = false;
     QPointer<QLineEdit> m_lastTimeField;
+    std::optional<std::weak_ptr<MovieTrimItem>> m_trimStartFieldTarget;
+    std::optional<std::weak_ptr<MovieTrimItem>> m_trimEndFieldTarget;
     std::vector<QVariantMap> m_subtitlePaths;
     std::shared_ptr<WaterMarkTextViewController> m_watermarkTextController;
 

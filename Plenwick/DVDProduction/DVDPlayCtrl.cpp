@@ -1,6 +1,8 @@
 #include "DVDProduction/DVDPlayCtrl.h"
 
 #include "AppExtention/Function/SlicedImage.h"
+#include "AppTheme/ThemeExtention.h"
+#include "AppTheme/WndTitleBackView.h"
 #include "DVDProduction/DVDPlayer.h"
 #include "DVDProduction/PreviewDVDBottomView.h"
 #include "DVDProduction/PreviewDVDProgressView.h"
@@ -24,12 +26,6 @@ namespace {
 constexpr int kProgressHeight = 24;
 constexpr int kBottomHeight = 44;
 constexpr int kPictureHeight = 480;
-
-std::function<void(QWidget*)>& themeHook()
-{
-    static std::function<void(QWidget*)> hook;
-    return hook;
-}
 
 } // namespace
 
@@ -68,11 +64,6 @@ std::shared_ptr<DVDPlayCtrl> DVDPlayCtrl::controllerOf(const QWidget* view)
     return window ? window->windowController() : nullptr;
 }
 
-void DVDPlayCtrl::setThemeHook(std::function<void(QWidget*)> hook)
-{
-    themeHook() = std::move(hook);
-}
-
 DVDPlayWindow* DVDPlayCtrl::window()
 {
     if (!m_window)
@@ -85,7 +76,8 @@ void DVDPlayCtrl::loadWindow()
     auto* window = new DVDPlayWindow(std::static_pointer_cast<DVDPlayCtrl>(shared_from_this()));
     window->setObjectName(QStringLiteral("DVDPlayCtrl"));
     window->setWindowTitle(QObject::tr("DVD Preview"));
-    window->resize(640, kPictureHeight + kProgressHeight + kBottomHeight);
+    // The themed title strip lies over the top of the window, above the picture.
+    window->resize(640, ThemeExtention::kTitleBarHeight + kPictureHeight + kProgressHeight + kBottomHeight);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(35, 35, 35));
     palette.setColor(QPalette::WindowText, QColor(210, 210, 210));
@@ -158,8 +150,7 @@ void DVDPlayCtrl::windowDidLoad()
     m_player = std::make_shared<DVDPlayer>();
     m_player->setDelegate(std::static_pointer_cast<DVDPlayCtrl>(shared_from_this()));
     m_player->setIsPreview(true);
-    if (const auto& hook = themeHook())
-        hook(m_window);
+    ThemeExtention::changeTitleBarTheme(m_window, new WndTitleBackView(QRect(0, 0, 20, 20)));
     m_playerView->setPlayer(m_player);
 }
 

@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class DVDLibrary;
@@ -51,8 +50,6 @@ public:
 
     // The controller of the preview window a view lies in; nil elsewhere.
     static std::shared_ptr<DVDPlayCtrl> controllerOf(const QWidget* view);
-    // Applies the application's title-bar theme to the window; does nothing until set.
-    static void setThemeHook(std::function<void(QWidget*)> hook);
 
     // The window, made and loaded on first use.
     DVDPlayWindow* window();

@@ -13,9 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -156,7 +158,39 @@ TEST(SamplePointTask, TenHoursAreAcceptedAndCancelStopsForGood)
     EXPECT_FALSE(task.samplePointsFromPath(clicks()).has_value());
 }
 
-// The outside program, played by a stand-in built with the tests.
+// A tone of 441 Hz at 44100 Hz stereo, lossless: 0.8 loud for 1 s, then 0.2 for 1 s.
+QString toneFalling()
+{
+    return testsupport::ffmpegFixture(QStringLiteral("points_tone_falling.flac"),
+        { "-f", "lavfi", "-i", "aevalsrc=exprs=if(lt(t\\,1)\\,0.8\\,0.2)*sin(2*PI*441*t):s=44100:d=2:c=stereo", "-c:a",
+            "flac" });
+}
+
+// Independent of the engine: the file decoded by the ffmpeg program, the peak of every 441
+// frames (the first point takes frame 441 too, as the sampler's boundaries do).
+std::vector<float> referencePeaks(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-i", path, "-f", "f32le", "-ac", "2", "-ar", "44100", "-" });
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    const std::vector<float> samples = floatsOf(ffmpeg.readAllStandardOutput());
+    std::vector<float> peaks;
+    float peak = 0;
+    int64_t next = 441;
+    for (size_t frame = 0; frame * 2 + 1 < samples.size(); ++frame) {
+        peak = std::max({ peak, std::fabs(samples[frame * 2]), std::fabs(samples[frame * 2 + 1]) });
+        if (int64_t(frame) == next) {
+            peaks.push_back(peak);
+            peak = 0;
+            next += 441;
+        }
+    }
+    return peaks;
+}
+
+// The outside program: the one built beside the application, or a stand-in that fails on purpose.
 class ExtractWave : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,7 +210,8 @@ protected:
                                      .entryList({ QStringLiteral("MovieAudioExtract-SamplePointsTask-*") });
         EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
     }
-    void installProgram()
+    void useBuiltProgram() { LMHelperProgram::setExecutableFolder(QStringLiteral(PLENWICK_PROGRAM_DIR)); }
+    void installStandIn()
     {
         ASSERT_TRUE(QFile::link(QStringLiteral(PLENWICK_STANDIN_DIR "/sample_points_standin"),
             m_programs.filePath(QString::fromLatin1(MovieAudioTaskExtractWave::kProgramName))));
@@ -186,9 +221,31 @@ protected:
     QTemporaryDir m_boards;
 };
 
+TEST_F(ExtractWave, ProgramDrawsTheWaveformOfAGeneratedTone)
+{
+    useBuiltProgram();
+    MovieAudioTaskExtractWave wave;
+    const auto points = floatsOf(wave.samplePointsFromPath(toneFalling()).toData());
+    const auto reference = referencePeaks(toneFalling());
+    // Two seconds read 87 blocks (89088 frames): the two points past the end are silent.
+    ASSERT_EQ(points.size(), 202u);
+    EXPECT_EQ(points[200], 0.0f);
+    EXPECT_EQ(points[201], 0.0f);
+    ASSERT_EQ(reference.size(), 199u);
+    // The peaks the ffmpeg program's decoding gives, and the tone's own loudness.
+    for (size_t i = 0; i < 199; ++i)
+        ASSERT_NEAR(points[i], reference[i], 1e-6) << "point " << i;
+    for (size_t i : { size_t(0), size_t(50), size_t(98) })
+        EXPECT_NEAR(points[i], 0.8f, 1e-3) << "point " << i;
+    for (size_t i : { size_t(101), size_t(150), size_t(199) })
+        EXPECT_NEAR(points[i], 0.2f, 1e-3) << "point " << i;
+    EXPECT_EQ(wave.progress(), 1.0);
+    EXPECT_TRUE(wave.isFinished());
+}
+
 TEST_F(ExtractWave, ProgramComputesTheSamePointsAndReportsProgress)
 {
-    installProgram();
+    useBuiltProgram();
     MovieAudioTaskExtractWave wave;
     EXPECT_TRUE(wave.isFinished());
     for (const std::vector<int64_t>& streams : { std::vector<int64_t> {}, std::vector<int64_t> { 1 } }) {
@@ -219,7 +276,7 @@ TEST_F(ExtractWave, MissingOrDyingProgramGivesNil)
     EXPECT_TRUE(wave.samplePointsFromPath(twoLevels()).isNil());
     EXPECT_TRUE(wave.isFinished());
 
-    installProgram();
+    installStandIn();
     qputenv("PLENWICK_STANDIN_MODE", "die");
     EXPECT_TRUE(wave.samplePointsFromPath(twoLevels()).isNil());
     EXPECT_EQ(wave.progress(), 0.25);
@@ -228,7 +285,7 @@ TEST_F(ExtractWave, MissingOrDyingProgramGivesNil)
 
 TEST_F(ExtractWave, CancelEndsTheProgram)
 {
-    installProgram();
+    installStandIn();
     qputenv("PLENWICK_STANDIN_MODE", "hang");
     MovieAudioTaskExtractWave wave;
     pf::Value result = QStringLiteral("not yet");
@@ -242,7 +299,7 @@ TEST_F(ExtractWave, CancelEndsTheProgram)
 
 TEST_F(ExtractWave, NewRequestEndsTheOneBefore)
 {
-    installProgram();
+    installStandIn();
     qputenv("PLENWICK_STANDIN_MODE", "hang");
     MovieAudioTaskExtractWave wave;
     pf::Value first = QStringLiteral("not yet");

@@ -1,4 +1,5 @@
 #include "Korrafin/Extras/TaskHelperCtrl.h"
+#include "Korrafin/Base/FFmpeg.h"
 #include "Korrafin/Extras/LMHelperProgram.h"
 #include "Korrafin/Extras/LMTaskClassWrapper.h"
 #include "Korrafin/Extras/LMTaskConnection.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ QStringList strings(const pf::Value& value)
 }
 
 const QString kStandIn = QStringLiteral(PLENWICK_STANDIN_DIR "/task_helper_standin");
+const QString kBuiltHelper = QStringLiteral(PLENWICK_PROGRAM_DIR "/task_helper");
 
 } // namespace
 
@@ -94,13 +97,15 @@ protected:
         LMHelperProgram::setExecutableFolder(m_programs.path());
     }
     void TearDown() override { LMHelperProgram::setExecutableFolder({}); }
-    void installProgram() { ASSERT_TRUE(QFile::link(kStandIn, m_programs.filePath(QStringLiteral("task_helper")))); }
+    void useBuiltHelper() { LMHelperProgram::setExecutableFolder(QStringLiteral(PLENWICK_PROGRAM_DIR)); }
+    // A helper that dies or hangs during a call on purpose.
+    void installStandIn() { ASSERT_TRUE(QFile::link(kStandIn, m_programs.filePath(QStringLiteral("task_helper")))); }
     QTemporaryDir m_programs;
 };
 
 TEST_F(HelperProgram, HelperConnectsAndAnswers)
 {
-    installProgram();
+    useBuiltHelper();
     auto ctrl = TaskHelperCtrl::helper();
     EXPECT_FALSE(ctrl->isStarted());
     ctrl->updateHelperApp(true, true);
@@ -110,18 +115,34 @@ TEST_F(HelperProgram, HelperConnectsAndAnswers)
     EXPECT_FALSE(ctrl->isDisConnected());
     EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("arguments"))),
         QStringList({ ctrl->mach_name(), QStringLiteral("helper.app.run"), QStringLiteral("helper.app.background") }));
-    EXPECT_EQ(ctrl->helperTaskNameSelector(QStringLiteral("StandInMath"), QStringLiteral("answer")).toInt64(), 42);
+    // The tasks of its table, by name and as class methods of "TaskHelper".
+    EXPECT_EQ(ctrl->helperTaskName(QStringLiteral("processIdentifier")).toInt64(), ctrl->taskProcessId());
+    EXPECT_EQ(
+        ctrl->helperTaskNameSelector(QStringLiteral("TaskHelper"), QStringLiteral("processIdentifier")).toInt64(),
+        ctrl->taskProcessId());
+    const pf::Value versions = ctrl->helperTaskName(QStringLiteral("mediaLibraries"));
+    const auto avformat = versions.toDictionary().find(QStringLiteral("avformat"));
+    ASSERT_NE(avformat, versions.toDictionary().end());
+    EXPECT_EQ(avformat->second.toString(), QStringLiteral("%1.%2.%3")
+                                               .arg(LIBAVFORMAT_VERSION_MAJOR)
+                                               .arg(LIBAVFORMAT_VERSION_MINOR)
+                                               .arg(LIBAVFORMAT_VERSION_MICRO));
+    // The lowered priority the background mode asks for.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(ctrl->taskProcessId()));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray fields = stat.readAll();
+    EXPECT_EQ(fields.mid(fields.lastIndexOf(')') + 2).split(' ').value(16), QByteArray("10"));
     EXPECT_TRUE(ctrl->helperTaskNameSelector(QStringLiteral("NoSuchClassAnywhere"), QStringLiteral("answer")).isNil());
+    EXPECT_TRUE(ctrl->helperTaskNameSelector(QStringLiteral("TaskHelper"), QStringLiteral("answer")).isNil());
     EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("unknown task")).isNil());
 
-    // The library that holds a class here is loaded there.
+    // The library that holds a class here is loaded there; one that is not there loads nothing.
     const QString library = TaskHelperCtrl::frameworkPathForClass(QStringLiteral("VideoJoinerItem"));
     EXPECT_TRUE(QFileInfo(library).fileName().startsWith(QStringLiteral("libKorrafin"))) << library.toStdString();
     ctrl->loadFrameworkForClass(QStringLiteral("VideoJoinerItem"));
     ctrl->loadFrameworkForClass(QStringLiteral("NoSuchClassAnywhere"));
     ctrl->loadFrameworkPath(QStringLiteral("/opt/x/libwork.so"));
-    EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("frameworks"))),
-        QStringList({ library, QStringLiteral("/opt/x/libwork.so") }));
+    EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("frameworks"))), QStringList({ library }));
 
     // A second start does nothing while one runs; after terminate the same service takes a new one.
     const qint64 pid = ctrl->taskProcessId();
@@ -132,11 +153,34 @@ TEST_F(HelperProgram, HelperConnectsAndAnswers)
     EXPECT_FALSE(ctrl->isStarted());
     EXPECT_FALSE(ctrl->isConnected());
     EXPECT_TRUE(ctrl->helperTaskName(QStringLiteral("arguments")).isNil());
-    ctrl->runHelperName(kStandIn, false, false); // a name with "/" is a path
+    ctrl->runHelperName(kBuiltHelper, false, false); // a name with "/" is a path
     ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
     EXPECT_NE(ctrl->taskProcessId(), pid);
     EXPECT_EQ(ctrl->serviceName(), service);
     EXPECT_EQ(strings(ctrl->helperTaskName(QStringLiteral("arguments"))), QStringList({ ctrl->mach_name() }));
+}
+
+TEST_F(HelperProgram, OnlyTheStartedHelperIsTakenAsTheClient)
+{
+    useBuiltHelper();
+    auto ctrl = TaskHelperCtrl::helper();
+    // Another program of ours that finds the service: the same helper, started by this process
+    // but not by the controller. It is turned away, and it ends when its connection closes.
+    auto intruder = [&] {
+        QProcess other;
+        other.start(kBuiltHelper, { ctrl->mach_name() });
+        EXPECT_TRUE(other.waitForStarted(30000));
+        EXPECT_TRUE(other.waitForFinished(60000));
+        EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
+    };
+    intruder();
+    EXPECT_FALSE(ctrl->isConnected());
+
+    ctrl->runHelper();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
+    intruder();
+    EXPECT_EQ(ctrl->helperTaskName(QStringLiteral("processIdentifier")).toInt64(), ctrl->taskProcessId());
+    EXPECT_EQ(ctrl->client()->processIdentifier(), ctrl->taskProcessId());
 }
 
 TEST_F(HelperProgram, MissingHelperStartsNothing)
@@ -154,7 +198,7 @@ TEST_F(HelperProgram, MissingHelperStartsNothing)
 
 TEST_F(HelperProgram, HelperDyingDuringACallAnswersNil)
 {
-    installProgram();
+    installStandIn();
     auto ctrl = TaskHelperCtrl::helper();
     ctrl->runHelper();
     ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));
@@ -172,7 +216,7 @@ TEST_F(HelperProgram, HelperDyingDuringACallAnswersNil)
 
 TEST_F(HelperProgram, TerminateReleasesAWaitingCall)
 {
-    installProgram();
+    installStandIn();
     auto ctrl = TaskHelperCtrl::helper();
     ctrl->runHelper();
     ASSERT_TRUE(testsupport::waitUntil([&] { return ctrl->isConnected(); }));

@@ -28,6 +28,69 @@ QStringList handOverFiles()
     return QDir(pf::Application::workFolderPath() + QStringLiteral("/Video--Joiner--Temp")).entryList(QDir::Files);
 }
 
+// A piece to join: 1 s of one colour, 160 x 120 at 20 fps (one key frame, no reordered
+// frames), with 1 s of PCM sound.
+QString colourPiece(const QString& colour)
+{
+    return testsupport::ffmpegFixture(QStringLiteral("joiner_piece_%1_1s.mkv").arg(colour),
+        { "-f", "lavfi", "-i", QStringLiteral("color=c=%1:size=160x120:rate=20:duration=1").arg(colour), "-f", "lavfi",
+            "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-c:v", "libx264", "-g", "20", "-bf", "0",
+            "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest" });
+}
+
+// A movie as the ffmpeg program reads it, in one run.
+struct Played {
+    // One letter a picture: R mostly red, B mostly blue, ? anything else; runs of a letter
+    // are counted ("R20 B20").
+    QString colourRuns;
+    double soundSeconds = 0;
+    // The video packets as they are stored, one hash each.
+    QStringList packetHashes;
+};
+
+Played play(const QString& path)
+{
+    QTemporaryDir dir;
+    const QString pictures = dir.filePath(QStringLiteral("pictures.rgb"));
+    const QString sound = dir.filePath(QStringLiteral("sound.raw"));
+    const QString packets = dir.filePath(QStringLiteral("packets.md5"));
+    Played played;
+    if (testsupport::runTool(QStringLiteral("ffmpeg"),
+            { "-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf", "scale=1:1,format=rgb24",
+                "-f", "rawvideo", pictures, "-map", "0:a:0", "-f", "s16le", "-ac", "1", "-ar", "44100", sound, "-map",
+                "0:v:0", "-c", "copy", "-f", "framemd5", packets })
+        != 0)
+        return played;
+    auto bytesOf = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+
+    const QByteArray rgb = bytesOf(pictures);
+    QStringList runs;
+    QChar last;
+    int count = 0;
+    for (qsizetype i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = uchar(rgb[i]), b = uchar(rgb[i + 2]);
+        const QChar letter = r > 150 && b < 100 ? QLatin1Char('R') : b > 150 && r < 100 ? QLatin1Char('B') : QLatin1Char('?');
+        if (letter != last && count > 0) {
+            runs << QStringLiteral("%1%2").arg(last).arg(count);
+            count = 0;
+        }
+        last = letter;
+        ++count;
+    }
+    if (count > 0)
+        runs << QStringLiteral("%1%2").arg(last).arg(count);
+    played.colourRuns = runs.join(QLatin1Char(' '));
+    played.soundSeconds = double(bytesOf(sound).size()) / (2.0 * 44100.0);
+    for (const QByteArray& line : bytesOf(packets).split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            played.packetHashes << QString::fromLatin1(line.split(',').last().trimmed());
+    }
+    return played;
+}
+
 } // namespace
 
 TEST(VideoJoiner, ArchiveKeepsTheTracksInOrder)
@@ -99,7 +162,9 @@ protected:
         // However the run ended, the hand-over file is gone.
         EXPECT_TRUE(handOverFiles().isEmpty()) << handOverFiles().join(QLatin1Char(' ')).toStdString();
     }
-    void installProgram()
+    void useBuiltProgram() { LMHelperProgram::setExecutableFolder(QStringLiteral(PLENWICK_PROGRAM_DIR)); }
+    // A program that dies or hangs on purpose.
+    void installStandIn()
     {
         ASSERT_TRUE(QFile::link(QStringLiteral(PLENWICK_STANDIN_DIR "/movie_helper_standin"),
             m_programs.filePath(QString::fromLatin1(VideoJoiner::kProgramName))));
@@ -112,15 +177,62 @@ protected:
 
 TEST_F(JoinerProgram, ProgramReadsTheJoinerAndWritesThePath)
 {
-    installProgram();
-    // Even a joiner without pieces is handed over.
+    useBuiltProgram();
+    // Even a joiner without pieces is handed over; it makes no movie.
     EXPECT_TRUE(m_joiner->exportMovie());
-    EXPECT_EQ(readAll(m_joiner->path()), QByteArray("tracks 0\n"));
+    EXPECT_FALSE(QFile::exists(m_joiner->path()));
 
-    m_joiner->join(QStringLiteral("/in/one; rm -rf x.mov"), 0, 1);
-    m_joiner->join(QStringLiteral("/in/two.mov"), 12.5, 0.5);
+    // Names reach the program as they stand, never through a shell.
+    const QString odd = m_out.filePath(QStringLiteral("one; rm -rf x.mkv"));
+    ASSERT_TRUE(QFile::copy(colourPiece(QStringLiteral("red")), odd));
+    m_joiner->join(odd, 0, 1);
+    m_joiner->join(colourPiece(QStringLiteral("blue")), 1, 1);
     EXPECT_TRUE(m_joiner->exportMovie());
-    EXPECT_EQ(readAll(m_joiner->path()), QByteArray("tracks 2\n/in/one; rm -rf x.mov 0 1\n/in/two.mov 12.5 0.5\n"));
+    EXPECT_EQ(play(m_joiner->path()).colourRuns, QStringLiteral("R20 B20"));
+    EXPECT_TRUE(QFile::exists(odd));
+    // Nothing is left beside the movie.
+    EXPECT_EQ(m_out.path(), QFileInfo(m_joiner->path()).path());
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(JoinerProgram, PiecesPlayAtTheirPositionsAndRates)
+{
+    useBuiltProgram();
+    struct Piece {
+        const char* colour;
+        double position;
+        double rate;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        const char* runs;
+        double seconds;
+        // Played at rate 1 end to end, the pieces' packets are copied as they are.
+        bool copied;
+    };
+    const Case cases[] = {
+        { "end to end", { { "red", 0, 1 }, { "blue", 1, 1 } }, "R20 B20", 2.0, true },
+        { "placed out of order", { { "blue", 1, 1 }, { "red", 0, 1 } }, "R20 B20", 2.0, true },
+        { "the first twice as fast", { { "red", 0, 2 }, { "blue", 0.5, 1 } }, "R10 B20", 1.5, false },
+        { "the second over the first's end", { { "red", 0, 1 }, { "blue", 0.5, 1 } }, "R10 B20", 1.5, false },
+        { "the second at half speed", { { "red", 0, 1 }, { "blue", 1, 0.5 } }, "R20 B40", 3.0, false },
+    };
+    const QStringList copiedHashes = play(colourPiece(QStringLiteral("red"))).packetHashes
+        + play(colourPiece(QStringLiteral("blue"))).packetHashes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto joiner = std::make_shared<VideoJoiner>();
+        joiner->setPath(m_out.filePath(QStringLiteral("%1.mkv").arg(QString::fromLatin1(c.name))));
+        for (const Piece& piece : c.pieces)
+            joiner->join(colourPiece(QString::fromLatin1(piece.colour)), piece.position, piece.rate);
+        ASSERT_TRUE(joiner->exportMovie());
+        ASSERT_TRUE(QFile::exists(joiner->path()));
+        const Played played = play(joiner->path());
+        EXPECT_EQ(played.colourRuns, QString::fromLatin1(c.runs));
+        EXPECT_NEAR(played.soundSeconds, c.seconds, 0.05);
+        EXPECT_EQ(played.packetHashes == copiedHashes, c.copied);
+    }
 }
 
 TEST_F(JoinerProgram, MissingOrDyingProgramIsSilent)
@@ -129,14 +241,14 @@ TEST_F(JoinerProgram, MissingOrDyingProgramIsSilent)
     EXPECT_FALSE(m_joiner->exportMovie());
     EXPECT_FALSE(QFile::exists(m_joiner->path()));
 
-    installProgram();
+    installStandIn();
     qputenv("PLENWICK_STANDIN_MODE", "die");
     EXPECT_FALSE(m_joiner->exportMovie());
 }
 
 TEST_F(JoinerProgram, CancelStopsTheProgramAndDropsTheHalfMadeMovie)
 {
-    installProgram();
+    installStandIn();
     qputenv("PLENWICK_STANDIN_MODE", "hang");
     m_joiner->join(QStringLiteral("/in/one.mov"), 0, 1);
     bool ran = true;

@@ -95,8 +95,8 @@ TEST_F(ArchivedBounds, SizesAndLengthsFromAnArchiveStayWithinWhatTheDesignAllows
             } },
         { "a long text in a huge font",
             [&] {
-                const auto text = readBack<EffectTextImage>(
-                    { { QStringLiteral("textString"), QString(5000, QLatin1Char('W')) },
+                const auto text
+                    = readBack<EffectTextImage>({ { QStringLiteral("textString"), QString(5000, QLatin1Char('W')) },
                         { QStringLiteral("textFont"), huge } });
                 ASSERT_TRUE(text);
                 const QSizeF size = text->size();

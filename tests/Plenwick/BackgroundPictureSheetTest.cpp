@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -210,7 +211,7 @@ TEST_F(BackgroundSheet, ALocalPictureComesFromTheOpenPanelAndShowsWhenChosen)
     QMetaObject::invokeMethod(panel, "accept");
     EXPECT_EQ(sheet->localPath(), path);
     ASSERT_TRUE(sheet->localPicResource());
-    EXPECT_FALSE(sheet->useLocal()) << "choosing a file leaves the switch alone";
+    EXPECT_TRUE(sheet->useLocal()) << "choosing a file selects the local side";
     EXPECT_EQ(sheet->imageCanvasRect(), QRectF(0, 75, 800, 450));
 
     auto* local = sheet->window()->findChild<QAbstractButton*>("localPictureButton");
@@ -234,6 +235,49 @@ TEST_F(BackgroundSheet, ALocalPictureComesFromTheOpenPanelAndShowsWhenChosen)
     open();
     EXPECT_TRUE(sheet->useLocal());
     EXPECT_EQ(sheet->localPath(), path);
+}
+
+TEST_F(BackgroundSheet, APictureChosenWithChooseIsWhatApplyWrites)
+{
+    const QString path = m_dir.filePath("chosen.png");
+    ASSERT_TRUE(halves({ 800, 600 }, Qt::blue, Qt::blue).save(path));
+    struct Case {
+        const char* name;
+        bool libraryBackground;
+    };
+    // First on a page without background, while no library background was ever chosen.
+    for (const Case& c : { Case { "no background yet", false }, Case { "a library background", true } }) {
+        SCOPED_TRACE(c.name);
+        pages[0]->setBackgourndPictureResource(c.libraryBackground ? library[2] : nullptr);
+        open();
+        QDialog* window = sheet->window();
+        // "Template backgrounds" is the side shown when Choose... is pressed.
+        auto* templates = window->findChild<QAbstractButton*>("libraryPictureButton");
+        auto* local = window->findChild<QAbstractButton*>("localPictureButton");
+        ASSERT_TRUE(templates && local);
+        QTest::mouseClick(templates, Qt::LeftButton);
+        ASSERT_FALSE(sheet->useLocal());
+        QTest::mouseClick(window->findChild<QPushButton*>("choosePictureButton"), Qt::LeftButton);
+        QFileDialog* panel = nullptr;
+        for (QFileDialog* one : window->findChildren<QFileDialog*>("choosePicturePanel"))
+            panel = one->isVisible() ? one : panel;
+        ASSERT_TRUE(panel);
+        panel->selectFile(path);
+        QMetaObject::invokeMethod(panel, "accept");
+
+        // The switch shows the side the preview shows.
+        EXPECT_TRUE(local->isChecked());
+        EXPECT_TRUE(sheet->useLocal());
+        const QColor shown = sheet->canvasView()->grab().toImage().pixelColor(340, 190);
+        EXPECT_GT(shown.blue(), 200);
+        EXPECT_LT(shown.red(), 40);
+
+        QTest::mouseClick(window->findChild<QPushButton*>("applyButton"), Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_TRUE(pages[0]->backgourndPictureResource());
+        EXPECT_EQ(pages[0]->backgourndPictureResource()->fullPath(), path);
+        EXPECT_EQ(pages[0]->imageCanvasRect(), QRectF(0, 75, 800, 450));
+    }
 }
 
 TEST_F(BackgroundSheet, PagesWithoutALibraryBackgroundOpenOnTheLocalSide)

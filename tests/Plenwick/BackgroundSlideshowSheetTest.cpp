@@ -11,9 +11,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDrag>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrl>
@@ -238,7 +241,10 @@ TEST_F(SlideshowTab, DraggingReordersInsideTheScrollViewAndDeletesOutsideIt)
     // The first photo onto the slot before the fourth lands at index 2.
     grid->doOwnDragEndedAt(grid->mapToGlobal(QPoint(int(g + 310), int(g + 40))), { 0 });
     EXPECT_EQ(paths(), std::vector<QString>({ "b", "c", "a", "d", "e" }));
-    EXPECT_EQ(sheet->b_findImageDataViewWithData(photos[0])->geometry().topLeft(), QPoint(int(g + 200), int(g)));
+    // The cell slides into its new slot.
+    EXPECT_TRUE(testsupport::processEventsUntil([&] {
+        return sheet->b_findImageDataViewWithData(photos[0])->geometry().topLeft() == QPoint(int(g + 200), int(g));
+    }));
 
     // Out of the scroll view it is deleted; the selection moves on to the next photo.
     sheet->b_selectBackImageItem(photos[0]);
@@ -249,6 +255,142 @@ TEST_F(SlideshowTab, DraggingReordersInsideTheScrollViewAndDeletesOutsideIt)
     EXPECT_EQ(sheet->selectedImageItem(), photos[3]);
     EXPECT_FALSE(sheet->b_findImageDataViewWithData(photos[0]));
     EXPECT_EQ(sheet->multiSourceViewArray().size(), 4u);
+}
+
+TEST_F(SlideshowTab, ADraggedPhotoEndsWhereItsDragWasLetGo)
+{
+    // Stands in for the platform's drag loop: the drag passes over the global points, each event
+    // going to the widget under the point that takes drops, and ends at the last one, dropped
+    // when a widget took it. Afterwards the platform reports the pointer somewhere else.
+    struct Drag {
+        std::vector<QPoint> path;
+        QPoint pointerAfter;
+        QPixmap ignoredCursor;
+    };
+    Drag run;
+    QWidget* window = nullptr;
+    BackPicTableView::setDragRunner([&](QDrag* drag) {
+        run.ignoredCursor = drag->dragCursor(Qt::IgnoreAction);
+        auto targetAt = [&](const QPoint& global) -> QWidget* {
+            const QPoint local = window->mapFromGlobal(global);
+            if (!window->rect().contains(local))
+                return nullptr;
+            QWidget* under = window->childAt(local);
+            for (; under && !under->acceptDrops(); under = under->parentWidget())
+                if (under == window)
+                    return nullptr;
+            return under;
+        };
+        const Qt::DropActions actions = drag->supportedActions();
+        QMimeData* mime = drag->mimeData();
+        QPointer<QWidget> target;
+        for (const QPoint& global : run.path) {
+            QWidget* under = targetAt(global);
+            if (under != target) {
+                if (target) {
+                    QDragLeaveEvent leave;
+                    QApplication::sendEvent(target, &leave);
+                }
+                target = nullptr;
+                if (under) {
+                    QDragEnterEvent enter(under->mapFromGlobal(global), actions, mime, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(under, &enter);
+                    if (enter.isAccepted())
+                        target = under;
+                }
+            }
+            if (target) {
+                QDragMoveEvent move(target->mapFromGlobal(global), actions, mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &move);
+            }
+        }
+        Qt::DropAction done = Qt::IgnoreAction;
+        if (target) {
+            QDropEvent drop(QPointF(target->mapFromGlobal(run.path.back())), actions, mime, Qt::LeftButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            done = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        }
+        QCursor::setPos(run.pointerAfter);
+        return done;
+    });
+    struct RunnerReset {
+        ~RunnerReset() { BackPicTableView::setDragRunner(nullptr); }
+    } runnerReset;
+
+    std::vector<std::shared_ptr<BackPictureItem>> photos;
+    for (const char* name : { "a", "b", "c", "d", "e" })
+        photos.push_back(photoNamed(name));
+    BackPicTableView* grid = sheet->listTableView();
+    QScrollArea* scroll = grid->enclosingScrollView();
+    ASSERT_TRUE(scroll);
+    enum Place { BeforeFourth, ScrollBar, BesideTheScrollView, OutsideTheSheet };
+    auto globalOf = [&](Place place) {
+        const double g = grid->back_Pic_Gap();
+        switch (place) {
+        case BeforeFourth:
+            return grid->mapToGlobal(QPoint(int(g + 310), int(g + 40)));
+        case ScrollBar:
+            return scroll->verticalScrollBar()->mapToGlobal(scroll->verticalScrollBar()->rect().center());
+        case BesideTheScrollView:
+            return scroll->mapToGlobal(QPoint(-20, 40));
+        case OutsideTheSheet:
+            return scroll->window()->mapToGlobal(QPoint(-300, -300));
+        }
+        return QPoint();
+    };
+    struct Case {
+        const char* name;
+        Place end;
+        Place pointerAfter;
+        std::vector<QString> order;
+    };
+    const Case cases[] = {
+        { "dropped before the fourth", BeforeFourth, BesideTheScrollView, { "b", "c", "a", "d", "e" } },
+        { "dropped on the scroll bar", ScrollBar, OutsideTheSheet, { "b", "c", "d", "e", "a" } },
+        { "let go beside the scroll view", BesideTheScrollView, BeforeFourth, { "b", "c", "d", "e" } },
+        { "let go outside the sheet", OutsideTheSheet, BeforeFourth, { "b", "c", "d", "e" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (sheet->window()->isVisible())
+            sheet->cancelAction();
+        openWith(photos);
+        window = sheet->window();
+        const double g = grid->back_Pic_Gap();
+        QPointer<MultiListImageItemView> cell = sheet->b_findImageDataViewWithData(photos[0]);
+        ASSERT_TRUE(cell);
+        const QRect before = cell->geometry();
+        // The pointer leaves the first cell over the grid, then goes where the drag ends.
+        const QPoint start = grid->mapToGlobal(QPoint(int(g + 50), int(g + 45)));
+        run = { { start, grid->mapToGlobal(QPoint(int(g + 150), int(g + 45))), globalOf(c.end) },
+            globalOf(c.pointerAfter), {} };
+
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 45), QPointF(start), Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(cell, &press);
+        EXPECT_EQ(sheet->selectedImageItem(), photos[0]);
+        const QPointF moved(g + 80, g + 45);
+        QMouseEvent move(QEvent::MouseMove, moved, QPointF(grid->mapToGlobal(moved)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(grid, &move);
+
+        // Over no place that takes it the pointer shows the photo will go.
+        EXPECT_FALSE(run.ignoredCursor.isNull());
+        EXPECT_EQ(run.ignoredCursor.toImage(), BackPicTableView::disappearingItemCursor().toImage());
+        EXPECT_EQ(paths(), c.order);
+        EXPECT_EQ(grid->insertIndex(), -1);
+        if (c.order.size() == photos.size()) {
+            // The cell leaves its old place and slides into its new slot.
+            const int index = int(std::find(c.order.begin(), c.order.end(), "a") - c.order.begin());
+            const QRect slot(int(std::lround(g + index % 6 * 100)), int(std::lround(g)), 100, 90);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->geometry(), before);
+            EXPECT_TRUE(testsupport::processEventsUntil([&] { return cell && cell->geometry() == slot; }));
+        } else {
+            EXPECT_FALSE(sheet->b_findImageDataViewWithData(photos[0]));
+        }
+    }
 }
 
 TEST_F(SlideshowTab, DeletingTheSelectedPhotoSelectsTheNextOrThePrevious)

@@ -4,6 +4,8 @@
 
 #include "DVDProduction/BurnDVDCtrl.h"
 
+#include "Korrafin/DVD/LMDVD.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -261,7 +263,10 @@ TEST_F(BurnDVDCtrlTest, FolderAndImageRunsRevealTheirProduct)
     ASSERT_TRUE(QFileInfo(iso).isFile());
     QFile file(iso);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly) && file.seek(16 * 2048 + 40));
-    EXPECT_EQ(QString::fromLatin1(file.read(32)).trimmed(), QStringLiteral("My DVD"));
+    EXPECT_EQ(QString::fromLatin1(file.read(32)).trimmed(), QStringLiteral("MY_DVD"));
+    const auto disc = LMDVD::open(iso);
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->volume(), QStringLiteral("My DVD"));
     EXPECT_EQ(m_ui->revealed, (std::vector<QString> { folder, iso }));
     EXPECT_FALSE(QFileInfo::exists(tempDVDFolder()));
     EXPECT_TRUE(m_ui->alerts.empty());

@@ -129,7 +129,8 @@ TEST_F(BurnWorkflowTest, MakeMediaFollowsTheWeightsAndSwapsTheFolderIn)
 }
 
 // A real mkisofs run over an authored folder; the volume is the given name, "My DVD" when
-// empty, and the image replaces an older file at the target.
+// empty (in ISO 9660 in that standard's characters), and the image replaces an older file at
+// the target.
 TEST_F(BurnWorkflowTest, MakeIsoNamesTheVolumeAndReplacesTheOldImage)
 {
     const QString media = makers::oneTitleDisc();
@@ -137,7 +138,9 @@ TEST_F(BurnWorkflowTest, MakeIsoNamesTheVolumeAndReplacesTheOldImage)
     const struct {
         QString name;
         QString volume;
-    } cases[] = { { QString(), QStringLiteral("My DVD") }, { QStringLiteral("HOLIDAY"), QStringLiteral("HOLIDAY") } };
+        QString isoVolume;
+    } cases[] = { { QString(), QStringLiteral("My DVD"), QStringLiteral("MY_DVD") },
+        { QStringLiteral("HOLIDAY"), QStringLiteral("HOLIDAY"), QStringLiteral("HOLIDAY") } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.volume.toStdString());
         const QString iso = path(QStringLiteral("images/disc.iso"));
@@ -146,9 +149,10 @@ TEST_F(BurnWorkflowTest, MakeIsoNamesTheVolumeAndReplacesTheOldImage)
         bool made = false;
         ASSERT_TRUE(burnflow::runOffMain([&] { made = flow->makeIso(media, iso, c.name); }));
         ASSERT_TRUE(made) << flow->failureText().toStdString();
-        EXPECT_EQ(volumeOf(iso), c.volume);
+        EXPECT_EQ(volumeOf(iso), c.isoVolume);
         auto dvd = LMDVD::open(iso);
         ASSERT_TRUE(dvd);
+        EXPECT_EQ(dvd->volume(), c.volume);
         EXPECT_EQ(dvd->titleSources().size(), 1u);
         EXPECT_EQ(
             QDir(path(QStringLiteral("images"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

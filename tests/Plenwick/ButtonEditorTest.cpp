@@ -14,7 +14,9 @@
 
 #include "MenuItemEditorFixtures.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -211,8 +213,10 @@ TEST_F(ButtonEditor, PictureToTextAndBackRestoresTheZoomedFrame)
     m_editor->useImageOrTextAction();
     EXPECT_EQ(item->buttonUseType(), 1);
     EXPECT_EQ(m_editor->tabView()->currentIndex(), 1);
-    // No zoom for the text look, and the zoom reference (the frame at loading) stays.
-    EXPECT_EQ(m_editor->zoomControlView()->parentWidget(), nullptr);
+    // No zoom for the text look (hidden in its place, still the window's), and the zoom
+    // reference (the frame at loading) stays.
+    EXPECT_TRUE(m_editor->zoomControlView()->isHidden());
+    EXPECT_EQ(m_editor->zoomControlView()->parentWidget(), m_editor->tempZoomContainerView());
     EXPECT_EQ(m_editor->oldFrame(), QRectF(200, 200, 80, 40));
     EXPECT_NEAR(item->frame().center().x(), zoomed.center().x(), 1e-6);
     EXPECT_NEAR(item->frame().width(), item->textSource()->size().width(), 1e-6);
@@ -223,9 +227,71 @@ TEST_F(ButtonEditor, PictureToTextAndBackRestoresTheZoomedFrame)
     m_editor->useImageOrTextAction();
     EXPECT_EQ(item->buttonUseType(), 0);
     EXPECT_EQ(m_editor->zoomControlView()->parentWidget(), m_editor->tempZoomContainerView());
+    EXPECT_FALSE(m_editor->zoomControlView()->isHidden());
     EXPECT_NEAR(item->frame().width(), zoomed.width(), 1e-6);
     EXPECT_NEAR(item->frame().center().x(), zoomed.center().x(), 1e-6);
     EXPECT_NEAR(item->frame().center().y(), zoomed.center().y(), 1e-6);
+}
+
+TEST_F(ButtonEditor, AClickOnTheLookAlreadyShownChangesNothing)
+{
+    struct Case {
+        const char* name;
+        int64_t look;
+        const char* radio;
+        const char* other;
+    };
+    const Case cases[] = {
+        // Never switched to text, the saved picture frame is still the zero rectangle.
+        { "picture", 0, "pictureLookRadio", "textLookRadio" },
+        { "text", 1, "textLookRadio", "pictureLookRadio" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = itemOf(DVDPageItem::PlayButton, { 200, 200, 80, 40 });
+        item->setButtonResource(libraryPicture(QStringLiteral("-play")));
+        item->setButtonUseType(c.look);
+        if (c.look == 1)
+            item->setTitleOldFrame({ 150, 150, 120, 60 });
+        show({ item }, item);
+        m_editor->updateButtonAttributes();
+        QDialog* window = m_editor->window();
+        auto* radio = shownControl<QAbstractButton>(window, c.radio);
+        ASSERT_TRUE(radio && radio->isChecked());
+        const QRectF frame = item->frame();
+        const QRectF saved = item->titleOldFrame();
+
+        QTest::mouseClick(radio, Qt::LeftButton);
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_EQ(item->frame(), frame);
+        EXPECT_EQ(item->titleOldFrame(), saved);
+        EXPECT_EQ(item->buttonUseType(), c.look);
+        EXPECT_EQ(m_editor->tabView()->currentIndex(), int(c.look));
+
+        // The other look is still a change.
+        QTest::mouseClick(window->findChild<QAbstractButton*>(QString::fromLatin1(c.other)), Qt::LeftButton);
+        EXPECT_EQ(item->buttonUseType(), 1 - c.look);
+        window->close();
+    }
+}
+
+TEST_F(ButtonEditor, TheZoomControlsStayTheWindowsWhileTheTextLookShows)
+{
+    load(DVDPageItem::PlayButton, libraryPicture(QStringLiteral("-play")));
+    QPointer<QDialog> window = m_editor->window();
+    auto* text = shownControl<QAbstractButton>(window, "textLookRadio");
+    QPointer<QWidget> zoom = m_editor->zoomControlView();
+    ASSERT_TRUE(text && zoom && zoom->isVisible());
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_EQ(m_editor->buttonUseType(), 1);
+    EXPECT_FALSE(zoom->isVisible());
+    EXPECT_TRUE(window->isAncestorOf(zoom));
+
+    // Closed while the text look shows, the window still holds them and takes them along.
+    window->close();
+    EXPECT_TRUE(window->isAncestorOf(zoom));
+    delete window.data();
+    EXPECT_TRUE(zoom.isNull());
 }
 
 TEST_F(ButtonEditor, TypedTextIsUndoableAndReCentresTheItem)

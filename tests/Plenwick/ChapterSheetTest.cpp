@@ -363,6 +363,47 @@ TEST_F(ChapterSheet, WalksDeletesAndTypesMarkersThroughTheSheetsControls)
     }
 }
 
+TEST_F(ChapterSheet, AddChapterFollowsEveryChangeOfTheMarkersWhilePaused)
+{
+    auto clip = addTitle(framesClip(60), QStringLiteral("plain.mkv"), false);
+    ASSERT_TRUE(clip);
+    open(clip);
+    auto* dialog = m_sheet->window();
+    auto* add = dialog->findChild<QPushButton*>(QStringLiteral("addMarkButtonAction"));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("selectedMarkerTime"));
+    ASSERT_TRUE(add && field);
+    seekAndWait(seconds(2));
+    ASSERT_TRUE(testsupport::processEventsUntil([add] { return add->isEnabled(); }));
+
+    // Paused, no new frame comes to refresh the button: the markers themselves do.
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(markerSeconds(), (std::vector<double> { 0, 2, 6 }));
+    EXPECT_TRUE(testsupport::processEventsUntil([add] { return !add->isEnabled(); }));
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(markerSeconds(), (std::vector<double> { 0, 2, 6 })) << "a second marker on the first";
+
+    // Deleted, the marker may go there again.
+    dialog->setFocus();
+    QTest::keyClick(dialog, Qt::Key_Delete);
+    EXPECT_EQ(markerSeconds(), (std::vector<double> { 0, 6 }));
+    EXPECT_TRUE(testsupport::processEventsUntil([add] { return add->isEnabled(); }));
+
+    // A marker typed away from the play head frees its place.
+    setMarkers({ 0, 4, 6 });
+    press(QPointF(m_timeline->markerButtonRect(m_timeline->timeToPoint(seconds(4))).center()));
+    ASSERT_TRUE(m_sheet->selectedMarker());
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return m_timeline->currentTime() == seconds(4); }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return field->isEnabled() && !add->isEnabled(); }));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("0:2.5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(markerSeconds(), (std::vector<double> { 0, 2.5, 6 }));
+    EXPECT_TRUE(testsupport::processEventsUntil([add] { return add->isEnabled(); }));
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(markerSeconds(), (std::vector<double> { 0, 2.5, 4, 6 }));
+}
+
 TEST_F(ChapterSheet, TimelineDrawsThePlayHeadAboveAndFlagsBelowTheStrip)
 {
     auto group = addTitle(chapterClip(), QStringLiteral("chaptered.mkv"), true);

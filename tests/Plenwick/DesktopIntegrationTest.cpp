@@ -51,7 +51,7 @@ TEST(DesktopIntegration, InstalledEntryIsValidAndNamesProjectFoldersByTheirExten
     QFile desktop(entry);
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     const QByteArray text = desktop.readAll();
-    EXPECT_TRUE(text.contains("\nExec=Plenwick %f\n"));
+    EXPECT_TRUE(text.contains("\nExec=plenwick %f\n"));
     EXPECT_TRUE(text.contains("\nMimeType=application/x-plenwick-project;\n"));
     for (const char* help : { "Trovasel Pro Help.pdf", "Plenwick Help.pdf" })
         EXPECT_TRUE(

@@ -5,6 +5,7 @@
 #include "AppExtention/Convert/DVDResource.h"
 #include "Controller/MainWindowWidgetController.h"
 #include "Controller/MenuEditViewController.h"
+#include "View/MenuEditView/MenuEditCanvasView.h"
 #include "View/MenuEditView/MenuEditShapeView.h"
 
 #include "ProjectModelFixtures.h"
@@ -38,6 +39,17 @@ protected:
         m_delegate->setMainController(nullptr);
         m_controller.reset();
         ProjectModelTest::TearDown();
+    }
+
+    // Makes the main window larger by the amount, as dragging its corner does, and waits
+    // until the menu canvas has its new size.
+    void growMainWindow(QSize grow)
+    {
+        MenuEditCanvasView* canvas = m_menu->canvasView();
+        const QSize before = canvas->size();
+        QWidget* window = m_controller->window();
+        window->resize(window->size() + grow);
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return canvas->size() != before; }));
     }
 
     std::shared_ptr<MainWindowWidgetController> m_controller;

@@ -142,6 +142,27 @@ TEST_F(MenuDiscSwitches, NoMenuCoversTheCanvasAndMarksTheProject)
     EXPECT_TRUE(overlay->isVisible());
 }
 
+TEST_F(MenuDiscSwitches, TheNoMenuOverlayFollowsTheCanvasWhenTheWindowIsResized)
+{
+    install({ pageOf({ titleAt({ 10, 10, 100, 80 }) }) });
+    auto* check = m_menu->view()->findChild<QCheckBox*>(QStringLiteral("noMenuCheckButton"));
+    ASSERT_TRUE(check);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QWidget* overlay = m_menu->noMenuView();
+    MenuEditCanvasView* canvas = m_menu->canvasView();
+    ASSERT_TRUE(overlay->isVisible());
+    for (const QSize grow : { QSize(240, 160), QSize(120, 300) }) {
+        SCOPED_TRACE(grow.width());
+        growMainWindow(grow);
+        EXPECT_EQ(overlay->geometry(), canvas->geometry());
+        // Every corner of the page lies under the overlay.
+        for (const QPoint corner : { canvas->geometry().topLeft(), canvas->geometry().bottomRight() }) {
+            QWidget* hit = overlay->parentWidget()->childAt(corner);
+            EXPECT_TRUE(hit == overlay || overlay->isAncestorOf(hit));
+        }
+    }
+}
+
 TEST_F(MenuDiscSwitches, UnplacedTitlesGetInitialFramesAndStackedOnesArePulledApart)
 {
     const auto frames = DVDResource::initialItemFrameArrayWithAspect(0);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -152,6 +153,35 @@ TEST_F(MenuItemBar, SitsBesideTheSelectedItemWithTheCaptionAndButtonsOfItsKind)
         }
         EXPECT_TRUE(m_bar->rect().contains(edit->geometry()));
         EXPECT_TRUE(!offersSubMenu || m_bar->rect().contains(down->geometry()));
+    }
+}
+
+TEST_F(MenuItemBar, StaysBesideItsItemWhenTheMainWindowIsResized)
+{
+    auto title = item(DVDPageItem::Title, { 300, 200, 80, 60 }, pageOf({}));
+    m_menu->updateMenuPage(pageOf({ title }));
+    // Selected by a click on it.
+    const QPointF at = m_overlay->viewPointFromPage(title->frame().center());
+    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QMouseEvent event(type, at, m_overlay->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_overlay, &event);
+    }
+    ASSERT_EQ(m_menu->currentItem(), title);
+    ASSERT_TRUE(m_bar->isVisible());
+    const QRectF beside = m_bar->pageFrame();
+
+    MenuEditCanvasView* canvas = m_menu->canvasView();
+    for (const QSize grow : { QSize(300, 200), QSize(0, 250) }) {
+        SCOPED_TRACE(grow.height());
+        growMainWindow(grow);
+        EXPECT_EQ(m_menu->currentItem(), title);
+        EXPECT_EQ(m_bar->parentWidget(), canvas);
+        EXPECT_TRUE(m_bar->isVisible());
+        EXPECT_EQ(m_bar->pageFrame(), beside);
+        EXPECT_EQ(m_bar->geometry(), canvas->pageToView().mapRect(beside).toRect());
+        QWidget* hit = canvas->childAt(m_bar->geometry().center());
+        EXPECT_TRUE(hit == m_bar || m_bar->isAncestorOf(hit));
     }
 }
 

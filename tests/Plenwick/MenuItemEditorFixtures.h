@@ -13,6 +13,7 @@
 #include "MenuCanvasFixtures.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <functional>
@@ -63,6 +64,15 @@ protected:
         if (selected)
             m_menu->setSelectedItems({ selected });
         return page;
+    }
+
+    // Shows the editor's window as the item control bar would, without its modal run, and
+    // answers its control of that name.
+    template <class T> T* shownControl(QDialog* window, const char* name)
+    {
+        window->show();
+        EXPECT_TRUE(testsupport::processEventsUntil([window] { return window->isVisible(); }));
+        return window->findChild<T*>(QString::fromLatin1(name));
     }
 
     // Runs the step while the window it opens runs modally, closing that window from inside the

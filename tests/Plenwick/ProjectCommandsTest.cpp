@@ -638,7 +638,8 @@ TEST_F(ProjectCommandsTest, LinksInAReceivedProjectAreNeverFollowed)
         = folder + QStringLiteral("/slideshow-audio/") + entriesOf(folder + QStringLiteral("/slideshow-audio"))[0];
     const QStringList photoFolders = entriesOf(folder + QStringLiteral("/slideshow-photo"));
     ASSERT_EQ(photoFolders.size(), 2);
-    const QString photoFile = folder + QStringLiteral("/slideshow-photo/") + photoFolders[0] + QStringLiteral("/Source");
+    const QString photoFile
+        = folder + QStringLiteral("/slideshow-photo/") + photoFolders[0] + QStringLiteral("/Source");
     const QString photoFolder = folder + QStringLiteral("/slideshow-photo/") + photoFolders[1];
     ASSERT_TRUE(replaceByLink(clipCopy, secret));
     ASSERT_TRUE(replaceByLink(songCopy, secret));
@@ -678,8 +679,8 @@ TEST_F(ProjectCommandsTest, LinksInAReceivedProjectAreNeverFollowed)
         EXPECT_TRUE(report.contains(link + QStringLiteral(" in the project is a symbolic link")))
             << link.toStdString() << "\n"
             << report.toStdString();
-    QDirIterator all(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
+    QDirIterator all(
+        folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (all.hasNext()) {
         const QString path = all.next();
         EXPECT_FALSE(all.fileInfo().isSymLink()) << path.toStdString();

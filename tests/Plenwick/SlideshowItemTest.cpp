@@ -594,7 +594,8 @@ TEST(SlideshowItemArchive, DamagedLengthsStayFinite)
         { "ten hours", { { KZSlideshowItem::kNSCodingTransition, 36000.0f } }, 4, 3, 36000, 19 },
         // A photo lost from the list ("$null") leaves the others.
         { "a lost photo",
-            { { KZSlideshowItem::kNSCodingItems, pf::ValueArray { pf::Value(photo("1")), pf::Value(), pf::Value(photo("3")) } } },
+            { { KZSlideshowItem::kNSCodingItems,
+                pf::ValueArray { pf::Value(photo("1")), pf::Value(), pf::Value(photo("3")) } } },
             4, 3, 2, 15 },
         { "no lengths",
             { { KZSlideshowItem::kNSCodingSlideshowDisplay, pf::Value() },

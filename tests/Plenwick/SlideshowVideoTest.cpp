@@ -241,9 +241,8 @@ TEST_F(SlideshowVideo, AnswersAsAMovieWithoutSoundOrSettingsOfItsOwn)
     // no number, below 0 or beyond the longest movie (10 hours) would not convert to engine time.
     const float huge = 1e30f;
     for (const Length& length : { Length { 12.5f, 12500000 }, Length { 0, 0 }, Length { 333.3f, 333300000 },
-             Length { -3, 0 }, Length { std::numeric_limits<float>::quiet_NaN(), 0 },
-             Length { 36000, 36000 * kSecond }, Length { huge, 36000 * kSecond },
-             Length { std::numeric_limits<float>::infinity(), 36000 * kSecond } }) {
+             Length { -3, 0 }, Length { std::numeric_limits<float>::quiet_NaN(), 0 }, Length { 36000, 36000 * kSecond },
+             Length { huge, 36000 * kSecond }, Length { std::numeric_limits<float>::infinity(), 36000 * kSecond } }) {
         SCOPED_TRACE(length.seconds);
         EXPECT_EQ(movieOf(std::make_shared<FixedLengthSection>(length.seconds))->duration(), length.duration);
     }

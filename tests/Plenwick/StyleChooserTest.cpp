@@ -14,15 +14,18 @@
 #include "KZ/Model/Render/KZSlideshowInfo.h"
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
 #include "KZ/UI/KZQuartzPreviewView.h"
+#include "KZ/UI/MouseFirstResponderView.h"
 
 #include "Core/Application.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -423,6 +426,38 @@ TEST_F(StyleChooser, TypedDurationsAreClampedToTheSlidersOrRefused)
         EXPECT_FLOAT_EQ(segment->dSlideshowDisplay(), 5.0f);
         // Durations do not mark the render edit.
         EXPECT_FALSE(segment->oRenderEdit()->bIsDirty());
+    });
+}
+
+// The settings lie on a panel that takes the focus when clicked: a click between them ends the
+// typing of a duration, which commits it as the end of editing does.
+TEST_F(StyleChooser, AClickBetweenTheSettingsCommitsADurationBeingTyped)
+{
+    const auto segment = segmentIn(m_styles->quartzNames()[0], 4);
+    whileEditting(segment, [&] {
+        QDialog* sheet = m_sheet->window();
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        auto* settings = sheet->findChild<MouseFirstResponderView*>();
+        ASSERT_TRUE(settings);
+        QLineEdit* display = m_sheet->edtDurationDisplay();
+        ASSERT_TRUE(settings->isAncestorOf(display));
+
+        display->setFocus();
+        display->selectAll();
+        QTest::keyClicks(display, QStringLiteral("7.26"));
+        ASSERT_TRUE(display->hasFocus());
+        // A bare spot of the panel, between its rows.
+        QPoint bare(-1, -1);
+        for (int y = 0; y < settings->height() && bare.y() < 0; ++y) {
+            if (!settings->childAt(QPoint(2, y)))
+                bare = QPoint(2, y);
+        }
+        ASSERT_GE(bare.y(), 0);
+        QTest::mouseClick(settings, Qt::LeftButton, {}, bare);
+        EXPECT_FALSE(display->hasFocus());
+        EXPECT_EQ(display->text(), QStringLiteral("7.3"));
+        EXPECT_NEAR(segment->dSlideshowDisplay(), 7.3f, 1e-5);
     });
 }
 

@@ -23,6 +23,7 @@
 #include "MenuItemEditorFixtures.h"
 #include "support/RectExpectations.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -215,6 +216,38 @@ TEST_F(TitleEditor, PictureToTextAndBackKeepsTheWidthAndDropsTheText)
     m_editor->setRadioSelectIndex(1);
     m_editor->useImageOrTextTitleRadioAction();
     EXPECT_EQ(item->textSource()->textString(), "New Title");
+}
+
+TEST_F(TitleEditor, AClickOnTheKindAlreadyShownChangesNothing)
+{
+    struct Case {
+        const char* name;
+        bool text;
+        const char* radio;
+    };
+    for (const Case& c : { Case { "picture", false, "pictureTitleRadio" }, Case { "text", true, "textTitleRadio" } }) {
+        SCOPED_TRACE(c.name);
+        auto item = c.text ? textItemOf(DVDPageItem::TextTitle, { 300, 200 }, QStringLiteral("Chapter One"))
+                           : itemOf(DVDPageItem::Title, { 100, 100, 300, 200 });
+        // The picture frame kept while the title shows its text.
+        item->setTitleOldFrame(c.text ? QRectF(50, 50, 300, 225) : QRectF());
+        load(item);
+        QDialog* window = m_editor->window();
+        auto* radio = shownControl<QAbstractButton>(window, c.radio);
+        ASSERT_TRUE(radio && radio->isChecked());
+        const QRectF frame = item->frame();
+        const QRectF saved = item->titleOldFrame();
+        const auto text = item->textSource();
+
+        QTest::mouseClick(radio, Qt::LeftButton);
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_EQ(item->frame(), frame);
+        EXPECT_EQ(item->titleOldFrame(), saved);
+        EXPECT_EQ(item->type(), c.text ? DVDPageItem::TextTitle : DVDPageItem::Title);
+        EXPECT_EQ(item->textSource(), text);
+        EXPECT_EQ(m_editor->radioSelectIndex(), c.text ? 1 : 0);
+        window->close();
+    }
 }
 
 TEST_F(TitleEditor, ATitleThatWasTextFromTheStartKeepsItsWidthAsAPicture)

@@ -49,7 +49,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <thread>
@@ -384,6 +387,157 @@ TEST_F(VideoSheet, ResetsAndCropKeysWriteTheEffector)
     EXPECT_FLOAT_EQ(m_sheet->cropRectHeight(), m_sheet->minLengthOfCropToVideo());
 }
 
+TEST_F(VideoSheet, EveryWayASliderMovesReachesTheModelOncePerStep)
+{
+    ASSERT_TRUE(open(twoToneClip()));
+    QDialog* window = m_sheet->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    struct Slider {
+        const char* key;
+        int segment;
+        double scale;
+        std::function<double()> model;
+    };
+    const Slider sliders[] = {
+        { "saturation", 1, 1000, [this] { return m_sheet->effector()->saturation(); } },
+        { "brightness", 1, 1000, [this] { return m_sheet->effector()->brightness(); } },
+        { "contrast", 1, 1000, [this] { return m_sheet->effector()->contrast(); } },
+        { "hue", 1, 1000, [this] { return m_sheet->effector()->hue(); } },
+        { "watermarkOpacity", 2, 100, [this] { return m_sheet->tqMovie()->watermarkOpacity(); } },
+        { "subtitlePosition", 3, 100, [this] { return m_sheet->effector()->subtitlePosition(); } },
+    };
+    enum class Road { Wheel, ArrowKey, PageKey, GrooveClick, HandleDrag };
+    const std::pair<Road, const char*> roads[] = { { Road::Wheel, "wheel" }, { Road::ArrowKey, "arrow key" },
+        { Road::PageKey, "page key" }, { Road::GrooveClick, "click on the groove" },
+        { Road::HandleDrag, "drag of the handle" } };
+    for (const Slider& slider : sliders) {
+        QTest::mouseClick(
+            m_sheet->control<QPushButton>(QStringLiteral("editSegment%1").arg(slider.segment)), Qt::LeftButton);
+        auto* control = m_sheet->control<QSlider>(QString::fromLatin1(slider.key));
+        ASSERT_TRUE(control && control->isVisible()) << slider.key;
+        for (const auto& [road, name] : roads) {
+            SCOPED_TRACE(testing::Message() << slider.key << ", " << name);
+            // Towards the far side, so that every road has room to move.
+            const bool up = control->value() < (control->minimum() + control->maximum()) / 2;
+            int steps = 0;
+            const auto counting = QObject::connect(control, &QSlider::valueChanged, [&steps] { ++steps; });
+            int writes = 0;
+            auto watch = m_sheet->observe(QString::fromLatin1(slider.key),
+                [&writes](pf::Object&, const QString&, pf::ChangePhase phase) {
+                    if (phase == pf::ChangePhase::WillChange)
+                        ++writes;
+                });
+            QStyleOptionSlider option;
+            option.initFrom(control);
+            option.orientation = control->orientation();
+            option.minimum = control->minimum();
+            option.maximum = control->maximum();
+            option.sliderPosition = control->sliderPosition();
+            option.sliderValue = control->value();
+            option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+            const QPoint handle
+                = control->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, control).center();
+            auto mouse = [control](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+                QMouseEvent event(type, at, control->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    held, Qt::NoModifier);
+                QApplication::sendEvent(control, &event);
+            };
+            switch (road) {
+            case Road::Wheel: {
+                // Turned over a slider that was never clicked, so without the focus.
+                control->clearFocus();
+                const QPointF at = QPointF(control->rect().center());
+                QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(control, &wheel);
+                break;
+            }
+            case Road::ArrowKey:
+            case Road::PageKey: {
+                // Tabbed to.
+                control->setFocus(Qt::TabFocusReason);
+                const bool page = road == Road::PageKey;
+                QTest::keyClick(
+                    control, up ? (page ? Qt::Key_PageUp : Qt::Key_Right) : (page ? Qt::Key_PageDown : Qt::Key_Left));
+                break;
+            }
+            case Road::GrooveClick: {
+                const QPoint at(up ? control->width() - 3 : 3, control->height() / 2);
+                mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+                mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+                break;
+            }
+            case Road::HandleDrag: {
+                const QPoint to = handle + QPoint(up ? 40 : -40, 0);
+                mouse(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+                mouse(QEvent::MouseMove, (handle + to) / 2, Qt::LeftButton);
+                mouse(QEvent::MouseMove, to, Qt::LeftButton);
+                mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+                break;
+            }
+            }
+            QObject::disconnect(counting);
+            EXPECT_GE(steps, 1);
+            EXPECT_EQ(writes, steps);
+            EXPECT_NEAR(slider.model(), control->value() / slider.scale, 1e-6);
+            // The model's announcements come back to the slider without moving it again.
+            pf::MainThread::processEvents();
+            EXPECT_NEAR(slider.model(), control->value() / slider.scale, 1e-6);
+        }
+    }
+}
+
+TEST_F(VideoSheet, WithKeepAspectATypedCropSideSetsTheOther)
+{
+    ASSERT_TRUE(open(twoToneClip()));
+    QDialog* window = m_sheet->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(m_sheet->control<QPushButton>(QStringLiteral("editSegment1")), Qt::LeftButton);
+    auto* zoom = m_sheet->control<QComboBox>(QStringLiteral("zoomType"));
+    auto* width = m_sheet->control<QLineEdit>(QStringLiteral("cropWidthField"));
+    auto* height = m_sheet->control<QLineEdit>(QStringLiteral("cropHeightField"));
+    ASSERT_TRUE(zoom && width && height);
+    struct Case {
+        const char* name;
+        const char* zoom;
+        QRectF crop;
+        bool widthField;
+        const char* typed;
+        QSizeF kept;
+    };
+    // The clip is 320 x 240.
+    const Case cases[] = {
+        { "a width", "Keep Aspect", { 0, 0, 320, 240 }, true, "160", { 160, 120 } },
+        { "a height", "Keep Aspect", { 0, 0, 320, 240 }, false, "60", { 80, 60 } },
+        { "a width past the frame's edge", "Keep Aspect", { 200, 0, 80, 60 }, true, "200", { 120, 90 } },
+        { "a height pushed off the top", "Keep Aspect", { 0, 180, 80, 40 }, true, "200", { 120, 60 } },
+        { "any proportion without it", "Full Screen", { 0, 0, 320, 240 }, true, "160", { 160, 240 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sheet->setCropRect(c.crop);
+        // Chosen as a user does, with the arrow keys on the closed pop-up.
+        const int wanted = zoom->findText(QString::fromLatin1(c.zoom));
+        ASSERT_GE(wanted, 0);
+        for (int step = 0; step < zoom->count() && zoom->currentIndex() != wanted; ++step)
+            QTest::keyClick(zoom, zoom->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(zoom->currentIndex(), wanted);
+        ASSERT_EQ(m_sheet->zoomType(), zoom->currentData().toInt());
+        QLineEdit* field = c.widthField ? width : height;
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return field->hasFocus(); }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(m_sheet->cropRect(), QRectF(c.crop.topLeft(), c.kept));
+        EXPECT_EQ(m_sheet->effector()->cropRect().size(), c.kept);
+        EXPECT_EQ(width->text(), QString::number(c.kept.width()));
+        EXPECT_EQ(height->text(), QString::number(c.kept.height()));
+    }
+}
+
 TEST_F(VideoSheet, WatermarkSizeFieldsStayWithinTheRoomLeft)
 {
     ASSERT_TRUE(open(twoToneClip()));
@@ -558,6 +712,100 @@ TEST_F(VideoSheet, TheTimeFieldsLimitTheSelectedPiece)
     EXPECT_EQ(m_bar->currentTime(), seconds(2.9));
 }
 
+TEST_F(VideoSheet, ATypedTrimTimeGoesIntoThePieceItWasTypedFor)
+{
+    auto clip = open(twoToneClip());
+    ASSERT_TRUE(clip);
+    const auto movie = clip->tqmovie();
+    QDialog* window = m_sheet->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QLineEdit* start = m_sheet->trimStartField();
+    QLineEdit* end = m_sheet->trimEndFiled();
+    auto click = [this](const char* name) {
+        auto* button = m_sheet->control<QPushButton>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    // The buttons and the timeline take no focus, so the field keeps it while they act.
+    enum class Then { Return, FocusOther, PressOtherPiece, Preview, Play, Done };
+    struct Case {
+        const char* name;
+        bool startField;
+        const char* typed;
+        Then then;
+        std::pair<double, double> first;
+    };
+    const Case cases[] = {
+        { "start, Return", true, "00:00:01", Then::Return, { 1.0, 2.5 } },
+        { "end, Return", false, "00:00:02", Then::Return, { 0.5, 2.0 } },
+        { "start, a click in the end field", true, "00:00:01", Then::FocusOther, { 1.0, 2.5 } },
+        { "start, a press on the other piece", true, "00:00:01", Then::PressOtherPiece, { 1.0, 2.5 } },
+        { "end, a press on the other piece", false, "00:00:02", Then::PressOtherPiece, { 0.5, 2.0 } },
+        { "start, Preview", true, "00:00:01", Then::Preview, { 1.0, 2.5 } },
+        { "end, play", false, "00:00:02", Then::Play, { 0.5, 2.0 } },
+        { "start, Done", true, "00:00:01", Then::Done, { 1.0, 2.5 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window->isVisible());
+        // A 0.5-2.5 s, B 3-4 s; A selected by a press on it.
+        setTrims({ { 0.5, 2.0 }, { 3.0, 1.0 } });
+        pressBar(QPointF(x(1.5), midY()));
+        ASSERT_EQ(m_bar->selectedTrimIndex(), 0);
+        QLineEdit* field = c.startField ? start : end;
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return field->isEnabled(); }));
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return field->hasFocus(); }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+
+        switch (c.then) {
+        case Then::Return:
+            QTest::keyClick(field, Qt::Key_Return);
+            break;
+        case Then::FocusOther:
+            QTest::mouseClick(c.startField ? end : start, Qt::LeftButton);
+            break;
+        case Then::PressOtherPiece:
+            pressBar(QPointF(x(3.5), midY()));
+            EXPECT_EQ(m_bar->selectedTrimIndex(), 1);
+            break;
+        case Then::Preview:
+            click("playTrimAction");
+            EXPECT_TRUE(m_sheet->isPlayTrim());
+            break;
+        case Then::Play:
+            click("playOrPausePlayer");
+            break;
+        case Then::Done:
+            click("doneVideoEdit");
+            break;
+        }
+        std::vector<std::pair<double, double>> spans;
+        for (const auto& item : movie->trimArray())
+            spans.emplace_back(item->start(), item->stop());
+        ASSERT_EQ(spans.size(), 2u);
+        EXPECT_NEAR(spans[0].first, c.first.first, 1e-6);
+        EXPECT_NEAR(spans[0].second, c.first.second, 1e-6);
+        EXPECT_NEAR(spans[1].first, 3.0, 1e-6) << "the other piece is left alone";
+        EXPECT_NEAR(spans[1].second, 4.0, 1e-6);
+
+        if (c.then == Then::PressOtherPiece) {
+            // Once written, the field shows the piece now selected, though it keeps the focus.
+            const QString shown = c.startField ? "00:00:03" : "00:00:04";
+            EXPECT_TRUE(testsupport::processEventsUntil([&] { return field->text() == shown; })) << field->text().toStdString();
+            EXPECT_TRUE(field->hasFocus());
+        }
+        if (c.then == Then::Preview)
+            click("playTrimAction");
+        if (c.then == Then::Play)
+            m_sheet->pause();
+    }
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(VideoSheet, DeletingOrResettingEndsTheTrimPreview)
 {
     ASSERT_TRUE(open(twoToneClip()));
@@ -672,8 +920,8 @@ namespace {
 QString greyClip()
 {
     return testsupport::ffmpegFixture(QStringLiteral("subtitle_grey.mkv"),
-        { "-f", "lavfi", "-i", "color=c=gray:s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4",
-            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+        { "-f", "lavfi", "-i", "color=c=gray:s=320x240:r=10:d=4", "-f", "lavfi", "-i", "sine=f=440:r=44100:d=4", "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac" });
 }
 
 // Picks an entry of a pop-up as a user does with the keyboard: opens it, walks to the entry and
@@ -829,8 +1077,12 @@ TEST_F(VideoSheet, SubtitlesInTheirEncodingSurviveSaveQuitAndReopen)
         const auto loaded = ProjectFolder::load(folder, *m_delegate);
         ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
         EXPECT_TRUE(loaded.problems.isEmpty()) << loaded.problems.join('\n').toStdString();
-        const auto reopened
-            = m_delegate->dateResource()->sectionDataResourceArray().at(0)->mediaSectionArray().at(0)->associatedMedia();
+        const auto reopened = m_delegate->dateResource()
+                                  ->sectionDataResourceArray()
+                                  .at(0)
+                                  ->mediaSectionArray()
+                                  .at(0)
+                                  ->associatedMedia();
         ASSERT_TRUE(reopened && reopened->tqmovie());
 
         // The sheet shows the chosen file and encoding, and every cue.

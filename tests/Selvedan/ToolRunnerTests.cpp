@@ -161,8 +161,8 @@ TEST(ToolRunner, EachToolGetsTheFileNamesArgumentsAndEnvironmentOfItsMaker)
     imageMake->volume(QStringLiteral("MY DISC"), w);
     ASSERT_TRUE(imageMake->start()) << imageMake->failureText().toStdString();
     EXPECT_EQ(lines(readText(w + QStringLiteral("/mkisofs-args.txt"))),
-              (QStringList{QStringLiteral("-dvd-video"), QStringLiteral("-V"), QStringLiteral("MY DISC"), QStringLiteral("-o"),
-                           QStringLiteral("dvd.iso"), w + QStringLiteral("/dvd.dvdmedia")}));
+              (QStringList{QStringLiteral("-dvd-video"), QStringLiteral("-input-charset"), QStringLiteral("utf-8"), QStringLiteral("-V"),
+                           QStringLiteral("MY DISC"), QStringLiteral("-o"), QStringLiteral("dvd.iso"), w + QStringLiteral("/dvd.dvdmedia")}));
     const QString env = readText(w + QStringLiteral("/mkisofs-env.txt"));
     EXPECT_TRUE(env.contains(QLatin1String("PLENWICK_MAKER_MARK=inherited")));
     EXPECT_FALSE(env.contains(QLatin1String("VIDEO_FORMAT=")));

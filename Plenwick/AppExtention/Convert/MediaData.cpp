@@ -16,8 +16,6 @@
 
 #include "Core/LockedProperty.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 PF_REGISTER_CLASS(MediaData)

@@ -74,8 +74,7 @@ constexpr double kMaxOutputSide = 8192;
 bool isUsableOutputSize(const pf::Value& text)
 {
     const QSizeF size = pf::sizeFromString(text.toString());
-    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxOutputSide
-        && size.height() <= kMaxOutputSide;
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxOutputSide && size.height() <= kMaxOutputSide;
 }
 
 // An archive's times are the movie's own: the trims inside its length, the fades inside the
@@ -116,7 +115,8 @@ void apply(TQMovie& movie, const pf::ValueDictionary& attributes, const KeyGroup
     pf::ValueDictionary effector = attributes;
     const auto size = effector.find(QStringLiteral("outputVideoSizeString"));
     if (size != effector.end() && !isUsableOutputSize(size->second)) {
-        qCWarning(lcMovieAttributes).noquote() << "the movie keeps its output size instead of" << size->second.toString();
+        qCWarning(lcMovieAttributes).noquote()
+            << "the movie keeps its output size instead of" << size->second.toString();
         effector.erase(size);
     }
     setPresent(engine->effectorObject().get(), effector, groups.effector);

@@ -199,7 +199,8 @@ PreparedProject prepare(const QString& folder)
     }
     const Roots& roots = read.roots;
     // What a folder of the project holds through a link is someone else's: it is not opened.
-    for (const QString& name : { QStringLiteral("dvd-file"), kPhotoFolderName, KZSectionRenderItem::kAudioFolderName }) {
+    for (const QString& name :
+        { QStringLiteral("dvd-file"), kPhotoFolderName, KZSectionRenderItem::kAudioFolderName }) {
         if (FileManagerExtention::isSymbolicLinkFileAtPath(QDir(folder).filePath(name)))
             result.problems.append(
                 QStringLiteral("The project's folder “%1” is a symbolic link; what it holds is not opened.").arg(name));
@@ -566,9 +567,10 @@ std::optional<Failure> writeFolder(const QString& folder, const Roots& roots, QS
             const MediaJob& job = jobs[photoJobs.value(hash)];
             const QString name = item->sourcePath().isEmpty() ? item->strResourceID() : item->sourcePath();
             for (const QString& link : job.skippedLinks)
-                problems.append(QStringLiteral("The slideshow photo %1: %2 in the project is a symbolic link; it is not "
-                                               "followed.")
-                                    .arg(name, link));
+                problems.append(
+                    QStringLiteral("The slideshow photo %1: %2 in the project is a symbolic link; it is not "
+                                   "followed.")
+                        .arg(name, link));
             // A photo folder that is itself a link is reported above, never copied.
             if (linked(item) || !job.skippedLinks.isEmpty())
                 continue;

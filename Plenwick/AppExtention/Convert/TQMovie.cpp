@@ -100,8 +100,8 @@ const pf::KeyTable& TQMovie::staticKeyTable()
             [](TQMovie& m, const pf::Value& v) {
                 // Each region stands alone: a lost one leaves the others.
                 MosaicList mosaics;
-                const pf::SetResult result
-                    = pf::unboxObjectList(v, mosaics, pf::ListHoles::Drop, m.className(), QStringLiteral("mosaicArray"));
+                const pf::SetResult result = pf::unboxObjectList(
+                    v, mosaics, pf::ListHoles::Drop, m.className(), QStringLiteral("mosaicArray"));
                 if (result == pf::SetResult::Ok)
                     m.setMosaicArray(std::move(mosaics));
                 return result;

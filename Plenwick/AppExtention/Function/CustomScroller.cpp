@@ -2,6 +2,7 @@
 
 #include "AppExtention/Function/SlicedImage.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
@@ -87,6 +88,15 @@ CustomScroller::CustomScroller(QWidget* parent)
     : QScrollBar(parent)
 {
     setUp(geometry());
+}
+
+void CustomScroller::useIn(QAbstractScrollArea* view)
+{
+    if (!view)
+        return;
+    // Each made in its direction's shape, which decides how it draws.
+    view->setVerticalScrollBar(new CustomScroller(QRect(0, 0, 15, 200)));
+    view->setHorizontalScrollBar(new CustomScroller(QRect(0, 0, 200, 15)));
 }
 
 void CustomScroller::setUp(const QRect& frame)

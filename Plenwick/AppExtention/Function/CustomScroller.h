@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QScrollBar>
 
+class QAbstractScrollArea;
+
 class CustomScroller : public QScrollBar {
     Q_OBJECT
 
@@ -13,6 +15,9 @@ public:
     explicit CustomScroller(const QRect& frame, QWidget* parent = nullptr);
     // For interface files, which give the geometry afterwards: decides from the default size.
     explicit CustomScroller(QWidget* parent = nullptr);
+
+    // Gives a scroll view a scroller of this kind each way.
+    static void useIn(QAbstractScrollArea* view);
 
     bool isVertical() const { return m_vertical; }
 

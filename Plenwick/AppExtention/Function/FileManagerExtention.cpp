@@ -216,6 +216,26 @@ bool isSymbolicLinkFileAtPath(const QString& path)
     return S_ISLNK(st.st_mode);
 }
 
+bool copyOpenFile(int from, int to)
+{
+    std::vector<char> buffer(size_t(1) << 20);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+    }
+}
+
 QString symbolicLinkBelow(const QString& folder, const QString& path)
 {
     const QString relative = QDir(folder).relativeFilePath(path);
@@ -225,7 +245,7 @@ QString symbolicLinkBelow(const QString& folder, const QString& path)
     QString step = QDir::cleanPath(folder);
     for (const QString& name : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         step = joined(step, name);
-        struct stat st {};
+        struct stat st { };
         if (lstat(QFile::encodeName(step).constData(), &st) != 0)
             return {};
         if (S_ISLNK(st.st_mode))
@@ -253,25 +273,18 @@ bool copyPlainFile(const QString& source, const QString& destination, QString* r
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
-        *reason = errno == ELOOP ? QStringLiteral("it is a symbolic link") : QString::fromLocal8Bit(std::strerror(errno));
+        *reason
+            = errno == ELOOP ? QStringLiteral("it is a symbolic link") : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat st {};
-    QFile out(destination);
-    bool copied = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    std::vector<char> buffer(size_t(1) << 20);
-    while (copied) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        copied = out.write(buffer.data(), got) == got;
-    }
+    struct stat st { };
+    const int out = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode)
+        ? ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)
+        : -1;
+    bool copied = out >= 0 && FileManagerExtention::copyOpenFile(in, out);
     ::close(in);
-    copied = copied && out.flush();
+    if (out >= 0 && ::close(out) != 0)
+        copied = false;
     if (!copied)
         *reason = QStringLiteral("it could not be copied");
     return copied;

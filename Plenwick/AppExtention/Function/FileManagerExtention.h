@@ -57,6 +57,8 @@ bool linkOrCopyFile(
 bool isDirectoryAtPath(const QString& path);
 // The item itself, not what it points to.
 bool isSymbolicLinkFileAtPath(const QString& path);
+// Copies what is left to read of one open file into another open file; false on any error.
+bool copyOpenFile(int from, int to);
 // The first item on the way from the folder down to the path, the path included, that is a
 // symbolic link; the path itself when it is not below the folder; null when there is none. The
 // folder is trusted: the user chose it.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 
@@ -27,4 +28,13 @@ public:
     // shorter than both.
     static void drawThreePart(QPainter& painter, const QRectF& frame, const QImage& start, const QImage& fill,
         const QImage& end, bool vertical);
+
+    // Gives a control the look of one of the sliced cells, made for it and kept by it.
+    template <class Cell> static Cell* useCell(QWidget* control)
+    {
+        auto* cell = new Cell;
+        cell->setParent(control);
+        control->setStyle(cell);
+        return cell;
+    }
 };

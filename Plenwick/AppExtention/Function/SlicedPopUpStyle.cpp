@@ -1,5 +1,6 @@
 #include "AppExtention/Function/SlicedPopUpStyle.h"
 
+#include <QComboBox>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -59,6 +60,22 @@ QSize SlicedPopUpStyle::imageSize(const QIcon& icon, const QSize& iconSize) cons
 void SlicedPopUpStyle::drawImage(QPainter* painter, const QIcon& icon, const QRect& rect, bool enabled) const
 {
     icon.paint(painter, rect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+}
+
+QSize SlicedPopUpStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& contentsSize, const QWidget* widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    if (type != CT_ComboBox || !combo)
+        return size;
+    const QFontMetrics metrics(titleFont(controlSize(widget)));
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    // The title shows between the caps.
+    size.setWidth(qMax(size.width(), kLeftInset + widest + kRightInset));
+    return size;
 }
 
 void SlicedPopUpStyle::drawComplexControl(

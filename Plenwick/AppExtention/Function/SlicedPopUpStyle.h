@@ -35,6 +35,9 @@ public:
     virtual QSize imageSize(const QIcon& icon, const QSize& iconSize) const;
     virtual void drawImage(QPainter* painter, const QIcon& icon, const QRect& rect, bool enabled) const;
 
+    // A pop-up wide enough for its longest title in the cell's own font, inside the caps.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

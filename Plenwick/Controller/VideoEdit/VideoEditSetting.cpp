@@ -692,16 +692,11 @@ void VideoEditWindowController::buildCropTab(QWidget* page)
     int index = 0;
     for (const auto& [name, title, setter] : colours) {
         auto* slider = unitSlider(page, name);
-        QObject::connect(slider, &QSlider::sliderMoved, slider, [weak, setter](int value) {
+        // Every road to a new value (drag, click, wheel, keys) ends here, once; the refresher
+        // below blocks this signal.
+        QObject::connect(slider, &QSlider::valueChanged, slider, [weak, setter](int value) {
             if (auto controller = weak.lock())
                 (controller.get()->*setter)(float(value) / 1000.0f);
-        });
-        QObject::connect(slider, &QSlider::actionTriggered, slider, [weak, slider, setter](int action) {
-            if (action == QAbstractSlider::SliderMove)
-                return;
-            auto controller = weak.lock();
-            if (controller)
-                (controller.get()->*setter)(float(slider->sliderPosition()) / 1000.0f);
         });
         grid->addWidget(new QLabel(title, page), 3 + index / 2, (index % 2) * 2);
         grid->addWidget(slider, 3 + index / 2, (index % 2) * 2 + 1);
@@ -735,9 +730,8 @@ void VideoEditWindowController::buildWatermarkTab(QWidget* page)
     auto* opacity = new QSlider(Qt::Horizontal, page);
     opacity->setObjectName(QStringLiteral("watermarkOpacity"));
     opacity->setRange(0, 100);
-    QObject::connect(opacity, &QSlider::valueChanged, opacity, [weak, opacity](int value) {
-        auto controller = weak.lock();
-        if (controller && (opacity->isSliderDown() || opacity->hasFocus()))
+    QObject::connect(opacity, &QSlider::valueChanged, opacity, [weak](int value) {
+        if (auto controller = weak.lock())
             controller->setWatermarkOpacity(float(value) / 100.0f);
     });
     grid->addWidget(new QLabel(QDialog::tr("Opacity:"), page), 0, 2);

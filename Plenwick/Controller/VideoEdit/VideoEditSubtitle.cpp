@@ -319,9 +319,8 @@ void VideoEditWindowController::buildSubtitleTab(QWidget* page)
     auto* position = new QSlider(Qt::Horizontal, page);
     position->setObjectName(QStringLiteral("subtitlePosition"));
     position->setRange(0, 100);
-    QObject::connect(position, &QSlider::valueChanged, position, [weak, position](int value) {
-        auto controller = weak.lock();
-        if (controller && (position->isSliderDown() || position->hasFocus()))
+    QObject::connect(position, &QSlider::valueChanged, position, [weak](int value) {
+        if (auto controller = weak.lock())
             controller->setSubtitlePosition(float(value) / 100.0f);
     });
     grid->addWidget(new QLabel(QDialog::tr("Position:"), page), 2, 2);

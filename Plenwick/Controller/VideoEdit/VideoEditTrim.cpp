@@ -60,19 +60,21 @@ void VideoEditWindowController::buildTrimTab(QWidget* page)
         edit->setFixedWidth(90);
         edit->setAlignment(Qt::AlignCenter);
         row->addWidget(edit);
+        // Typing belongs to the piece selected when it began, whatever is selected later.
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [weak, edit] {
+            auto controller = weak.lock();
+            if (!controller)
+                return;
+            auto& target = controller->trimFieldTarget(edit);
+            if (!target)
+                target = controller->selectedTrimItem();
+        });
+        // Return and focus leaving the field.
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [weak, edit] {
             auto controller = weak.lock();
             if (!controller)
                 return;
-            // Only a typed value is written: the shown text is rounded to whole seconds.
-            if (edit->isModified()) {
-                const fftime time = FFMovieTime2PlayTimeStringTransformer::timeOfText(edit->text());
-                if (edit == controller->m_trimStartField)
-                    controller->setSelectedStartTime(time);
-                else
-                    controller->setSelectedEndTime(time);
-                edit->setModified(false);
-            }
+            controller->commitTrimTimeField(edit);
             controller->controlTextDidEndEditing(edit);
         });
         return edit;
@@ -140,35 +142,81 @@ fftime VideoEditWindowController::selectedEndTime() const
 
 void VideoEditWindowController::setSelectedStartTime(fftime time)
 {
-    auto trim = selectedTrimItem();
-    if (!trim)
+    setStartTimeOfTrim(selectedTrimItem(), time);
+}
+
+void VideoEditWindowController::setSelectedEndTime(fftime time)
+{
+    setEndTimeOfTrim(selectedTrimItem(), time);
+}
+
+void VideoEditWindowController::setStartTimeOfTrim(const std::shared_ptr<MovieTrimItem>& trim, fftime time)
+{
+    auto record = tqMovie();
+    const auto trims = record ? record->trimArray() : TQMovie::TrimList {};
+    const auto at = std::find(trims.begin(), trims.end(), trim);
+    if (!trim || at == trims.end())
         return;
     const double seconds = secondsOf(time);
     m_doSeek = std::abs(seconds - trim->start()) > 0.001;
-    const auto trims = tqMovie()->trimArray();
-    const size_t index = size_t(m_playerProgressBarView->selectedTrimIndex());
-    const double lower = index == 0 ? 0 : trims[index - 1]->stop();
+    const double lower = at == trims.begin() ? 0 : (*(at - 1))->stop();
     const double stop = trim->stop();
     // The upper limit wins, so the piece keeps its second even after a neighbour moved.
     const double start = std::min(std::max(seconds, lower), stop - 1);
     trim->setStart(start);
     trim->setDuration(stop - start);
-    m_playerProgressBarView->update();
+    if (m_playerProgressBarView)
+        m_playerProgressBarView->update();
 }
 
-void VideoEditWindowController::setSelectedEndTime(fftime time)
+void VideoEditWindowController::setEndTimeOfTrim(const std::shared_ptr<MovieTrimItem>& trim, fftime time)
 {
-    auto trim = selectedTrimItem();
-    if (!trim)
+    auto record = tqMovie();
+    const auto trims = record ? record->trimArray() : TQMovie::TrimList {};
+    const auto at = std::find(trims.begin(), trims.end(), trim);
+    if (!trim || at == trims.end())
         return;
     const double seconds = secondsOf(time);
     m_doSeek = std::abs(seconds - trim->stop()) > 0.001;
-    const auto trims = tqMovie()->trimArray();
-    const size_t index = size_t(m_playerProgressBarView->selectedTrimIndex());
-    const double upper = index + 1 < trims.size() ? trims[index + 1]->start() : secondsOf(m_player->duration());
+    const double upper = at + 1 != trims.end() ? (*(at + 1))->start() : secondsOf(m_player->duration());
     const double stop = std::min(std::max(seconds, trim->start() + 1), upper);
     trim->setDuration(stop - trim->start());
-    m_playerProgressBarView->update();
+    if (m_playerProgressBarView)
+        m_playerProgressBarView->update();
+}
+
+std::optional<std::weak_ptr<MovieTrimItem>>& VideoEditWindowController::trimFieldTarget(const QLineEdit* field)
+{
+    return field == m_trimStartField ? m_trimStartFieldTarget : m_trimEndFieldTarget;
+}
+
+bool VideoEditWindowController::commitTrimTimeField(QLineEdit* field)
+{
+    // Only a typed value is written: the shown text is rounded to whole seconds.
+    if (!field || (field != m_trimStartField && field != m_trimEndFiled) || !field->isModified())
+        return false;
+    field->setModified(false);
+    // A piece deleted since gets nothing; a value set without typing goes to the selection.
+    auto& target = trimFieldTarget(field);
+    const auto trim = target ? target->lock() : selectedTrimItem();
+    target.reset();
+    const fftime time = FFMovieTime2PlayTimeStringTransformer::timeOfText(field->text());
+    if (field == m_trimStartField)
+        setStartTimeOfTrim(trim, time);
+    else
+        setEndTimeOfTrim(trim, time);
+    return bool(trim);
+}
+
+void VideoEditWindowController::commitTrimTimeFields()
+{
+    const bool start = commitTrimTimeField(m_trimStartField);
+    const bool end = commitTrimTimeField(m_trimEndFiled);
+    if (!start && !end)
+        return;
+    // What comes next (a press, a command) decides where the play head goes.
+    m_doSeek = false;
+    flushProgressTimeLabel();
 }
 
 void VideoEditWindowController::endTrimPreview()

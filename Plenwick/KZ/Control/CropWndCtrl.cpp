@@ -3,6 +3,7 @@
 #include "AppExtention/Function/ViewControllerHelper.h"
 #include "KZ/Model/Render/KZRenderEditCrop.h"
 #include "KZ/UI/CropTopBackView.h"
+#include "KZ/UI/KZUIBotBackView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -120,11 +121,8 @@ void CropWndCtrl::buildWindow()
     m_vCropFrameView = new CropFrameView(m_vCropBackgroundView);
     m_vCropFrameView->setObjectName(QStringLiteral("vCropFrameView"));
 
-    auto* bottom = new QWidget(dialog);
-    bottom->setAutoFillBackground(true);
-    QPalette palette = bottom->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.14, 0.14, 0.14));
-    bottom->setPalette(palette);
+    auto* bottom = new KZUIBotBackView(dialog);
+    bottom->setObjectName(QStringLiteral("cropBottomBar"));
     auto* buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(12, 8, 12, 8);
     m_resetButton = new QPushButton(tr("Reset"), bottom);

@@ -1,5 +1,6 @@
 #include "KZ/Control/KZQuartzPreviewVCtrl.h"
 
+#include "AppExtention/Function/CustomScroller.h"
 #include "KZ/Common/KZMachTime.h"
 #include "KZ/Model/Render/KZQuartzItem.h"
 #include "KZ/Model/Render/KZQuartzKeys.h"
@@ -59,6 +60,7 @@ void KZQuartzPreviewVCtrl::loadView()
     m_slvBackView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_slvBackView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_slvBackView->setWidgetResizable(false);
+    CustomScroller::useIn(m_slvBackView);
     QPalette dark = m_slvBackView->palette();
     dark.setColor(QPalette::Window, QColor(34, 34, 34));
     m_slvBackView->setPalette(dark);

@@ -1,5 +1,6 @@
 #include "KZ/Control/KZQuartzsPreviewWCtrl.h"
 
+#include "AppExtention/Function/BoundValue.h"
 #include "AppExtention/Function/ViewControllerHelper.h"
 #include "KZ/Control/KZQuartzPreviewVCtrl.h"
 #include "KZ/Model/Render/KZBackEditSlideshow.h"
@@ -9,6 +10,7 @@
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
 #include "KZ/UI/KZColorWell.h"
 #include "KZ/UI/KZFloatSlider.h"
+#include "KZ/UI/MouseFirstResponderView.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -112,7 +114,11 @@ KZSheetWindow* KZQuartzsPreviewWCtrl::loadWindow()
     m_vPreview->setMinimumHeight(260);
     column->addWidget(m_vPreview, 1);
 
-    auto* controls = new QGridLayout;
+    // A click between the settings ends a duration's editing, which commits it.
+    auto* settings = new MouseFirstResponderView(sheet);
+    settings->setObjectName(QStringLiteral("settingsView"));
+    auto* controls = new QGridLayout(settings);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setHorizontalSpacing(8);
     m_sldDurationDisplay = new KZFloatSlider(1.0f, 20.0f, 0.1f, sheet);
     m_sldDurationDisplay->setObjectName(QStringLiteral("sldDurationDisplay"));
@@ -153,7 +159,7 @@ KZSheetWindow* KZQuartzsPreviewWCtrl::loadWindow()
     controls->addWidget(m_clwlPhotoBack, 3, 1);
     controls->addWidget(m_sldPhotoBack, 3, 2, 1, 3);
     controls->setColumnStretch(2, 1);
-    column->addLayout(controls);
+    column->addWidget(settings);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -389,8 +395,8 @@ void KZQuartzsPreviewWCtrl::p_setupInterfaceDuration()
     m_edtDurationAnimate->setEnabled(canAnimate);
     m_sldDurationDisplay->setFloatValue(display);
     m_sldDurationAnimate->setFloatValue(animate);
-    m_edtDurationDisplay->setText(QString::asprintf("%.1f", double(display)));
-    m_edtDurationAnimate->setText(QString::asprintf("%.1f", double(animate)));
+    m_edtDurationDisplay->setText(BoundValue::text("Float2StringTransformer", display));
+    m_edtDurationAnimate->setText(BoundValue::text("Float2StringTransformer", animate));
 }
 
 void KZQuartzsPreviewWCtrl::p_setupInterfaceRender()

@@ -1,5 +1,6 @@
 #include "KZ/Control/KZSortWCtrl.h"
 
+#include "AppExtention/Function/CustomScroller.h"
 #include "AppExtention/Function/EventHelper.h"
 #include "KZ/Model/Timeline/KZSlideshowItem.h"
 #include "KZ/UI/KZSortBackView.h"
@@ -90,6 +91,7 @@ KZSheetWindow* KZSortWCtrl::loadWindow()
     m_slvBackView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_slvBackView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_slvBackView->setWidgetResizable(false);
+    CustomScroller::useIn(m_slvBackView);
     QPalette dark = m_slvBackView->palette();
     dark.setColor(QPalette::Window, QColor(28, 28, 28));
     m_slvBackView->setPalette(dark);

@@ -1,6 +1,6 @@
 #include "KZ/UI/NoCenterWindow.h"
 
 NoCenterWindow::NoCenterWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent)
 {
 }

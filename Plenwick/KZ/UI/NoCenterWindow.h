@@ -1,9 +1,9 @@
 // A window that stays where it is put: a request to centre it does nothing.
 #pragma once
 
-#include <QWidget>
+#include <QMainWindow>
 
-class NoCenterWindow : public QWidget {
+class NoCenterWindow : public QMainWindow {
     Q_OBJECT
 
 public:

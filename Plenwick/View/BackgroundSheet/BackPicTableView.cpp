@@ -13,12 +13,60 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
+
+namespace {
+
+BackPicTableView::DragRunner& dragRunnerHook()
+{
+    static BackPicTableView::DragRunner hook;
+    return hook;
+}
+
+} // namespace
+
+void BackPicTableView::setDragRunner(DragRunner runner)
+{
+    dragRunnerHook() = std::move(runner);
+}
+
+QPixmap BackPicTableView::disappearingItemCursor()
+{
+    // An arrow whose tip is the middle (where a drag cursor's hot spot is) over a small puff of
+    // smoke: what is let go here goes up in smoke.
+    static const QImage picture = [] {
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(60, 60, 60), 1));
+        painter.setBrush(QColor(235, 235, 235));
+        for (const auto& [x, y, r] : { std::tuple { 7.0, 24.0, 4.0 }, { 12.0, 21.0, 4.5 }, { 12.0, 27.0, 3.5 },
+                 { 4.0, 28.0, 3.0 } })
+            painter.drawEllipse(QPointF(x, y), r, r);
+        QPainterPath arrow;
+        arrow.moveTo(16, 16);
+        arrow.lineTo(16, 29);
+        arrow.lineTo(19, 26);
+        arrow.lineTo(21.5, 31);
+        arrow.lineTo(23.5, 30);
+        arrow.lineTo(21, 25);
+        arrow.lineTo(25, 25);
+        arrow.closeSubpath();
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        painter.drawPath(arrow);
+        return image;
+    }();
+    return QPixmap::fromImage(picture);
+}
 
 BackPicTableView::BackPicTableView(QWidget* parent)
     : QWidget(parent)
@@ -84,12 +132,33 @@ void BackPicTableView::reloadView()
             cell->show();
             if (picture == sheet->selectedImageItem())
                 cell->raise();
-            cell->setGeometry(int(std::lround(m_gap + double(column) * kCellWidth)),
-                int(std::lround(m_gap + double(row) * kCellHeight)), kCellWidth, kCellHeight);
+            placeCell(cell,
+                QRect(int(std::lround(m_gap + double(column) * kCellWidth)),
+                    int(std::lround(m_gap + double(row) * kCellHeight)), kCellWidth, kCellHeight));
         }
     }
     m_insertIndex = -1;
     update();
+}
+
+void BackPicTableView::placeCell(QWidget* cell, const QRect& slot)
+{
+    auto* slide = cell->findChild<QPropertyAnimation*>(QStringLiteral("slide"), Qt::FindDirectChildrenOnly);
+    if (slide)
+        slide->stop();
+    if (!isVisible() || cell->geometry() == slot) {
+        cell->setGeometry(slot);
+        return;
+    }
+    if (!slide) {
+        slide = new QPropertyAnimation(cell, "geometry", cell);
+        slide->setObjectName(QStringLiteral("slide"));
+        slide->setDuration(kSlideMilliseconds);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    slide->setStartValue(cell->geometry());
+    slide->setEndValue(slot);
+    slide->start();
 }
 
 int64_t BackPicTableView::getSupposedInsertIndex(const QPointF& point) const
@@ -277,8 +346,90 @@ void BackPicTableView::startDrag()
         drag->setPixmap(QPixmap::fromImage(picture->draggedImage()));
         drag->setHotSpot(QPoint(kCellWidth / 2, kCellHeight / 2));
     }
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
-    doOwnDragEndedAt(QCursor::pos(), unarchivedIndexes(mime->data(kIndexType)));
+    // Only the grid and its scroll view take the drag; anywhere else the pointer tells that
+    // letting go there deletes the photo.
+    drag->setDragCursor(disappearingItemCursor(), Qt::IgnoreAction);
+
+    QPointer<BackPicTableView> self(this);
+    QPointer<QScrollArea> scroll = enclosingScrollView();
+    const bool scrollTookDrops = scroll && scroll->acceptDrops();
+    if (scroll) {
+        scroll->setAcceptDrops(true);
+        scroll->installEventFilter(this);
+    }
+    m_ownDragRunning = true;
+    m_ownDropPoint.reset();
+    if (const auto& runner = dragRunnerHook()) {
+        runner(drag);
+        // As Qt does with a drag it ran.
+        drag->deleteLater();
+    } else {
+        drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    }
+    if (!self)
+        return;
+    m_ownDragRunning = false;
+    if (scroll) {
+        scroll->removeEventFilter(this);
+        scroll->setAcceptDrops(scrollTookDrops);
+    }
+    setInsertIndex(-1);
+    // Where the drag ended is what its own events told: dropped on the grid or its scroll view,
+    // a reorder at that point; let go anywhere else, a deletion. The pointer's position after
+    // the drag is not asked, since not every platform keeps it.
+    if (m_ownDropPoint)
+        doOwnDragEndedAt(*m_ownDropPoint, indexes);
+    else
+        deleteItemsWithIndexSet(indexes);
+}
+
+bool BackPicTableView::isOwnDrag(const QDropEvent* event) const
+{
+    return m_ownDragRunning && event->mimeData() && event->mimeData()->hasFormat(kIndexType);
+}
+
+void BackPicTableView::ownDragMovedTo(QDragMoveEvent* event, const QPointF& point)
+{
+    setInsertIndex(getSupposedInsertIndex(point));
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void BackPicTableView::ownDragDroppedAt(QDropEvent* event, const QPoint& globalPoint)
+{
+    m_ownDropPoint = globalPoint;
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+bool BackPicTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    QScrollArea* scroll = enclosingScrollView();
+    if (!m_ownDragRunning || !scroll || watched != scroll)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        if (!isOwnDrag(move))
+            break;
+        ownDragMovedTo(move, mapFrom(scroll, move->position()));
+        return true;
+    }
+    case QEvent::DragLeave:
+        setInsertIndex(-1);
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!isOwnDrag(drop))
+            break;
+        ownDragDroppedAt(drop, scroll->mapToGlobal(drop->position().toPoint()));
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool BackPicTableView::dropsRefused() const
@@ -290,14 +441,19 @@ bool BackPicTableView::dropsRefused() const
 
 void BackPicTableView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(kIndexType))
+    if (isOwnDrag(event))
+        ownDragMovedTo(event, event->position());
+    else if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
 void BackPicTableView::dragMoveEvent(QDragMoveEvent* event)
 {
-    const bool own = event->mimeData()->hasFormat(kIndexType);
-    if (!own && dropsRefused()) {
+    if (isOwnDrag(event)) {
+        ownDragMovedTo(event, event->position());
+        return;
+    }
+    if (!event->mimeData()->hasUrls() || dropsRefused()) {
         setInsertIndex(-1);
         event->ignore();
         return;
@@ -313,9 +469,9 @@ void BackPicTableView::dragLeaveEvent(QDragLeaveEvent*)
 
 void BackPicTableView::dropEvent(QDropEvent* event)
 {
-    // An own drag is finished by its source, from where it ended.
-    if (event->mimeData()->hasFormat(kIndexType)) {
-        event->acceptProposedAction();
+    // An own drag is finished by its source, from where it was dropped.
+    if (isOwnDrag(event)) {
+        ownDragDroppedAt(event, mapToGlobal(event->position().toPoint()));
         return;
     }
     QStringList paths;

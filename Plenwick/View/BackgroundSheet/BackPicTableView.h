@@ -10,9 +10,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 
 class BackgroundPictureWindowController;
+class QDrag;
 class QScrollArea;
 
 class BackPicTableView : public QWidget {
@@ -22,6 +25,16 @@ public:
     static constexpr const char* kIndexType = "private.BackPicMediaIndexType";
     static constexpr int kCellWidth = 100;
     static constexpr int kCellHeight = 90;
+    // How long a cell takes to slide into its slot.
+    static constexpr int kSlideMilliseconds = 200;
+
+    // Runs a drag in place of QDrag::exec (tests stand in for the platform's drag loop); none
+    // runs the real one.
+    using DragRunner = std::function<Qt::DropAction(QDrag* drag)>;
+    static void setDragRunner(DragRunner runner);
+    // What the pointer shows while a dragged photo is over no place that takes it: dropped
+    // there, the photo disappears.
+    static QPixmap disappearingItemCursor();
 
     explicit BackPicTableView(QWidget* parent = nullptr);
 
@@ -50,6 +63,9 @@ public:
     // The end of an internal drag at a global point: a reorder inside the scroll view, a
     // delete outside it.
     void doOwnDragEndedAt(const QPoint& globalPoint, const std::set<int64_t>& indexes);
+    // While an own drag runs, the scroll view around the grid (its scroll bar and frame) takes
+    // it as the grid does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     static QByteArray archivedIndexes(const std::set<int64_t>& indexes);
     static std::set<int64_t> unarchivedIndexes(const QByteArray& data);
@@ -67,6 +83,13 @@ protected:
 private:
     bool dropsRefused() const;
     void startDrag();
+    // Moves a cell to its slot, sliding while the grid is shown.
+    void placeCell(QWidget* cell, const QRect& slot);
+    // An own drag over the grid or its scroll view: the slot under the pointer, and where it
+    // was dropped (global).
+    bool isOwnDrag(const QDropEvent* event) const;
+    void ownDragMovedTo(QDragMoveEvent* event, const QPointF& point);
+    void ownDragDroppedAt(QDropEvent* event, const QPoint& globalPoint);
 
     int64_t m_columeCount = 6;
     int64_t m_rowCount = 1;
@@ -74,4 +97,6 @@ private:
     int64_t m_insertIndex = -1;
     bool m_pressInCell = false;
     QPoint m_pressPoint;
+    bool m_ownDragRunning = false;
+    std::optional<QPoint> m_ownDropPoint;
 };

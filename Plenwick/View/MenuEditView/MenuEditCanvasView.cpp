@@ -38,6 +38,11 @@ std::shared_ptr<DVDPage> MenuEditCanvasView::currentMenu() const
 void MenuEditCanvasView::updateViewBoundsWhenMenuPageChanged()
 {
     removeOtherSubViewsExceptShpaeViewAndControlView();
+    refit();
+}
+
+void MenuEditCanvasView::refit()
+{
     const QRectF page = menuCanvasRect();
     const QRectF frame(QPointF(0, 0), QSizeF(size()));
     const QRectF fitted = CommonFunction::scaleRectIn(page, frame.adjusted(8, 8, -8, -8));
@@ -72,7 +77,10 @@ void MenuEditCanvasView::removeOtherSubViewsExceptShpaeViewAndControlView()
 void MenuEditCanvasView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateViewBoundsWhenMenuPageChanged();
+    // Same page, new size: what lies on the canvas stays and the pane places it anew.
+    refit();
+    if (auto controller = ControllerFunction::menuEditController())
+        controller->canvasFrameDidChange(this);
 }
 
 void MenuEditCanvasView::paintEvent(QPaintEvent*)

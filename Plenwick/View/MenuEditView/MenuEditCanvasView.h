@@ -23,7 +23,8 @@ public:
     QRectF menuCanvasRect() const;
     std::shared_ptr<DVDPage> currentMenu() const;
 
-    // Refits the page to the view's size and redraws.
+    // Takes off the children but the overlay (a new page), refits the page to the view's size
+    // and redraws.
     void updateViewBoundsWhenMenuPageChanged();
     // Takes off every child but the overlay.
     void removeOtherSubViewsExceptShpaeViewAndControlView();
@@ -38,6 +39,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Fits the page to the view's size and redraws, leaving the children alone.
+    void refit();
+
     QPointer<MenuEditShapeView> m_shapeView;
     QRectF m_bounds;
     QTransform m_pageToView;

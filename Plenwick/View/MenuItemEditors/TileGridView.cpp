@@ -1,5 +1,7 @@
 #include "View/MenuItemEditors/TileGridView.h"
 
+#include "AppExtention/Function/CustomScroller.h"
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QPropertyAnimation>
@@ -21,6 +23,7 @@ TileGridView* TileGridView::makeInScrollArea(QWidget* parent, QScrollArea** scro
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidgetResizable(false);
+    CustomScroller::useIn(scroll);
     auto* grid = new TileGridView;
     scroll->setWidget(grid);
     scroll->viewport()->installEventFilter(grid);

@@ -279,6 +279,10 @@ void VEPlayerProgressBarView::mousePressEvent(QMouseEvent* event)
     m_tracking = false;
     if (event->button() != Qt::LeftButton)
         return;
+    // The bar takes no focus: a time still being typed goes into its piece before the press
+    // changes the selection.
+    if (auto owner = controller())
+        owner->commitTrimTimeFields();
     const QPointF point = event->position();
     m_pressKind = drayTypeAtPoint(point);
     if (m_pressKind == KindNone)

@@ -13,7 +13,6 @@
 #include <map>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -92,24 +91,7 @@ bool placeFile(int source, int destination, const char* name, bool copy)
     if (in < 0)
         return false;
     const int out = ::openat(destination, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    bool copied = out >= 0;
-    std::vector<char> buffer(size_t(1) << 20);
-    while (copied) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; copied && done < got;) {
-            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            copied = put > 0;
-            done += std::max<ssize_t>(put, 0);
-        }
-    }
+    bool copied = out >= 0 && FileManagerExtention::copyOpenFile(in, out);
     ::close(in);
     if (out >= 0 && ::close(out) != 0)
         copied = false;

@@ -185,7 +185,8 @@ QFont EffectTextImage::pixelFont(const QFont& font)
 QSizeF EffectTextImage::size() const
 {
     const Style s = style();
-    const QSizeF size = textSize(s.text, s.font) * pictureScale(textSize(s.text, s.font));
+    const QSizeF natural = textSize(s.text, s.font);
+    const QSizeF size = natural * pictureScale(natural);
     return QSizeF(std::max(size.width(), 1.0), std::max(size.height(), 1.0));
 }
 
