@@ -843,10 +843,14 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data)
         fail(QStringLiteral("the archive is empty"));
         return;
     }
-    plist_t root = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
-    d->root.reset(root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT) {
+    QString reason;
+    d->root = plistTreeFromData(data, &reason);
+    const auto root = static_cast<plist_t>(d->root.get());
+    if (!root) {
+        fail(reason);
+        return;
+    }
+    if (plist_get_node_type(root) != PLIST_DICT) {
         fail(QStringLiteral("the data is not a property list"));
         return;
     }

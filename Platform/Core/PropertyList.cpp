@@ -93,7 +93,83 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+uint64_t bigEndian(const char* bytes, int size)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | uint8_t(bytes[i]);
+    return value;
+}
+
+// Whether a UTF-16 string or key of a binary list holds a NUL character (libplist cuts ASCII
+// ones at it). The offset table is walked as far as it is sound; what is not sound libplist
+// refuses by itself.
+bool binaryHoldsNul(const QByteArray& data)
+{
+    const qsizetype size = data.size();
+    if (size < 8 + 32)
+        return false;
+    const char* trailer = data.constData() + size - 32;
+    const int offsetSize = uint8_t(trailer[6]);
+    const uint64_t count = bigEndian(trailer + 8, 8);
+    const uint64_t table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= uint64_t(size) || count > (uint64_t(size) - table) / uint64_t(offsetSize))
+        return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t at = bigEndian(data.constData() + table + i * uint64_t(offsetSize), offsetSize);
+        if (at >= uint64_t(size))
+            continue;
+        const uint8_t marker = uint8_t(data[qsizetype(at)]);
+        // Dictionary keys are strings too.
+        if ((marker >> 4) != 0x6)
+            continue;
+        uint64_t length = marker & 0xf;
+        uint64_t start = at + 1;
+        if (length == 0xf) {
+            if (start >= uint64_t(size) || (uint8_t(data[qsizetype(start)]) >> 4) != 0x1)
+                continue;
+            const int lengthSize = 1 << (uint8_t(data[qsizetype(start)]) & 0xf);
+            if (lengthSize > 8 || start + 1 + uint64_t(lengthSize) > uint64_t(size))
+                continue;
+            length = bigEndian(data.constData() + start + 1, lengthSize);
+            start += 1 + uint64_t(lengthSize);
+        }
+        if (start > uint64_t(size) || length > (uint64_t(size) - start) / 2)
+            continue;
+        for (uint64_t c = 0; c < length; ++c) {
+            const char* character = data.constData() + start + 2 * c;
+            if (character[0] == 0 && character[1] == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+PlistTree plistTreeFromData(const QByteArray& data, QString* error)
+{
+    if (data.isEmpty()) {
+        setError(error, QStringLiteral("no property list: the data is empty"));
+        return {};
+    }
+    if (data.size() > qsizetype(std::numeric_limits<uint32_t>::max())) {
+        setError(error, QStringLiteral("no property list: the data is too large"));
+        return {};
+    }
+    // libplist ends the process when it is asked for a string or key holding a NUL (XML allows
+    // none at all).
+    if (data.startsWith("bplist") ? binaryHoldsNul(data) : data.contains('\0')) {
+        setError(error, QStringLiteral("no property list: a string holds a NUL character"));
+        return {};
+    }
+    plist_t raw = nullptr;
+    plist_from_memory(data.constData(), uint32_t(data.size()), &raw);
+    PlistTree root(raw);
+    if (!root)
+        setError(error, QStringLiteral("no property list: neither XML nor binary"));
+    return root;
+}
 
 void PlistTreeFree::operator()(void* node) const
 {
@@ -108,22 +184,8 @@ Value valueFromPlistNode(void* node)
 
 Value propertyListFromData(const QByteArray& data, QString* error)
 {
-    if (data.isEmpty()) {
-        setError(error, QStringLiteral("no property list: the data is empty"));
-        return {};
-    }
-    if (data.size() > qsizetype(std::numeric_limits<uint32_t>::max())) {
-        setError(error, QStringLiteral("no property list: the data is too large"));
-        return {};
-    }
-    plist_t raw = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &raw);
-    const PlistTree root(raw);
-    if (!root) {
-        setError(error, QStringLiteral("no property list: neither XML nor binary"));
-        return {};
-    }
-    return valueFromPlistNode(root.get());
+    const PlistTree root = plistTreeFromData(data, error);
+    return root ? valueFromPlistNode(root.get()) : Value();
 }
 
 Value readPropertyList(const QString& path, QString* error)

@@ -18,6 +18,10 @@ struct PlistTreeFree {
 };
 using PlistTree = std::unique_ptr<void, PlistTreeFree>;
 
+// Parses a property list held in memory, XML or binary, into a libplist tree; null, with the
+// reason in error, when it is none. A list whose strings or keys hold a NUL character is
+// refused: libplist would stop the process on reading one.
+PlistTree plistTreeFromData(const QByteArray& data, QString* error = nullptr);
 // Parses a property list held in memory, XML or binary. Nil, with the reason in error, when
 // it is no property list.
 Value propertyListFromData(const QByteArray& data, QString* error = nullptr);

@@ -267,6 +267,8 @@ TEST(KeyedArchive, BadInputGivesNoObjectAndAReason)
              return d.replace("<key>CF$UID</key>\n\t\t\t\t<integer>2</integer>", "<key>CF$UID</key>\n\t\t\t\t<integer>99999</integer>");
          }},
         {"too deep", [] { return deepNesting(pf::KeyedUnarchiver::kMaxDepth + 50); }},
+        // libplist stops the process on reading a string or key holding a NUL.
+        {"NUL in a class name", [&] { QByteArray d = goodXml; return d.replace("<string>TestNode</string>", QByteArray("<string>Test\0Node</string>", 26)); }},
         {"array containing itself", [] {
              QByteArray d = deepNesting(1);
              return d.replace("<integer>0</integer></dict></array></dict>", "<integer>2</integer></dict></array></dict>");

@@ -100,6 +100,42 @@ TEST(PropertyList, FailuresSayWhyAndAnswerNothing)
     EXPECT_FALSE(ok);
 }
 
+// libplist stops the process when asked for a string or key holding a NUL: such a list is
+// refused before it is read.
+TEST(PropertyList, NulCharactersRefuseTheList)
+{
+    const QByteArray nul(1, '\0');
+    const QByteArray xml(kXml);
+    const auto swapped = [](QByteArray data, const QByteArray& from, const QByteArray& to) { return data.replace(from, to); };
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes;
+        for (const QChar c : text)
+            bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        return bytes;
+    };
+    // The binary form keeps text that is not ASCII as UTF-16; a swap keeps the length, so that
+    // the offsets stay sound.
+    const QByteArray binary = binaryForm(swapped(xml, "<key>bytes", "<key>b\xc3\xbftes"));
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        { "XML string", swapped(xml, "<string>{854, 480}", "<string>{854" + nul + " 480}") },
+        { "XML key", swapped(xml, "<key>menuSize", "<key>menu" + nul + "ize") },
+        { "binary string", swapped(binary, utf16(QStringLiteral("ünïcode")), utf16(QStringLiteral("ün") + QChar(0) + QStringLiteral("code"))) },
+        { "binary key", swapped(binary, utf16(QStringLiteral("bÿtes")), utf16(QStringLiteral("bÿ") + QChar(0) + QStringLiteral("es"))) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.data, c.name[0] == 'b' ? binary : xml);
+        QString error;
+        EXPECT_TRUE(pf::propertyListFromData(c.data, &error).isNil());
+        EXPECT_TRUE(error.contains(QLatin1String("NUL"))) << error.toStdString();
+    }
+    // The swaps touched nothing else: without them both forms read.
+    EXPECT_FALSE(pf::propertyListFromData(binary).isNil());
+}
+
 TEST(PropertyList, DeepNestingStopsInsteadOfRecursingForEver)
 {
     QByteArray xml("<plist>");
