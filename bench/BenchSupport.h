@@ -114,6 +114,25 @@ inline std::string cachedInput(
     return path.string();
 }
 
+// A 1280x720 H.264 title of the given length at 30 fps with AAC stereo, as the production benchmarks use.
+inline std::string titleClip720p(int seconds)
+{
+    const std::string d = std::to_string(seconds);
+    return cachedInput("title_720p_" + d + "s.mp4",
+        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=" + d, "-f", "lavfi", "-i", "sine=f=440:r=48000:d=" + d,
+            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
+            "128k", "-ac", "2", "-f", "mp4" });
+}
+
+// 15 s of 1280x720 H.264 for a menu's background video.
+inline std::string backgroundVideo720p()
+{
+    return cachedInput("production_background_720p_15s.mp4",
+        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=15", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=15", "-c:v",
+            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac",
+            "2", "-f", "mp4" });
+}
+
 // 60 s of 1280x720 H.264 at 30 fps with AAC stereo, shared by the decode and encode benchmarks.
 inline std::string h264Clip720p60s()
 {

@@ -6,6 +6,8 @@
 #include "AppDelegate.h"
 #include "AppExtention/Convert/DVDResource.h"
 #include "AppExtention/Convert/DataResource.h"
+#include "AppExtention/Convert/MediaData.h"
+#include "AppExtention/Convert/MediaSectionItem.h"
 #include "AppExtention/Convert/SectionDataResource.h"
 #include "AppExtention/Convert/TQMovie.h"
 #include "AppExtention/Convert/TQVideoConverter.h"
@@ -75,6 +77,18 @@ inline Usage measureAll(const std::vector<std::vector<std::string>>& commands)
 }
 
 namespace production {
+
+// A clip added to the project as the list pane adds it; null when it cannot be read.
+inline std::shared_ptr<MediaData> importEntry(const QString& path)
+{
+    auto resource = SectionDataResource::resourceWithPath(path);
+    auto item = resource ? resource->createMediaSectionItem() : nullptr;
+    if (!item)
+        return nullptr;
+    resource->appendMediaSectionItem(item);
+    AppDelegate::shared()->addSectionDataResourceToArray(resource);
+    return item->createMediaData();
+}
 
 // An ffmpeg command cut to its first 0.1 s: its start-up, set-up and a few frames.
 inline std::vector<std::string> withCut(std::vector<std::string> ffmpegArgs)

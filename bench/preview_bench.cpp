@@ -21,6 +21,7 @@
 
 #include "BenchSupport.h"
 #include "MenuDiscSupport.h"
+#include "ProductionTitleSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -36,34 +37,6 @@ namespace {
 
 constexpr int kTitles = 3;
 
-std::string clipOf(int seconds)
-{
-    const std::string d = std::to_string(seconds);
-    return bench::cachedInput("title_720p_" + d + "s.mp4",
-        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=" + d, "-f", "lavfi", "-i", "sine=f=440:r=48000:d=" + d,
-            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-            "128k", "-ac", "2", "-f", "mp4" });
-}
-
-std::string backgroundVideo()
-{
-    return bench::cachedInput("production_background_720p_15s.mp4",
-        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=15", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=15", "-c:v",
-            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac",
-            "2", "-f", "mp4" });
-}
-
-std::shared_ptr<MediaData> importEntry(const QString& path)
-{
-    auto resource = SectionDataResource::resourceWithPath(path);
-    auto item = resource ? resource->createMediaSectionItem() : nullptr;
-    if (!item)
-        return nullptr;
-    resource->appendMediaSectionItem(item);
-    AppDelegate::shared()->addSectionDataResourceToArray(resource);
-    return item->createMediaData();
-}
-
 bool buildProject(const QString& clip, bool menuVideo)
 {
     auto project = AppDelegate::shared()->dvd();
@@ -72,7 +45,7 @@ bool buildProject(const QString& clip, bool menuVideo)
     auto list = std::make_shared<DVDPageData>();
     std::vector<std::shared_ptr<DVDTitleData>> titles;
     for (int i = 0; i < kTitles; ++i) {
-        auto media = importEntry(clip);
+        auto media = bench::production::importEntry(clip);
         if (!media)
             return false;
         titles.push_back(menudisc::titleOn(list, { media }));
@@ -86,7 +59,7 @@ bool buildProject(const QString& clip, bool menuVideo)
     if (!page)
         return false;
     if (menuVideo) {
-        page->setVideoBackData(MenuBackVideoData::videoDataWithPath(QString::fromStdString(backgroundVideo())));
+        page->setVideoBackData(MenuBackVideoData::videoDataWithPath(QString::fromStdString(bench::backgroundVideo720p())));
         page->setUse_back_video(true);
     }
     return true;
@@ -189,7 +162,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     pf::Application::setIdentifier(QStringLiteral("org.plenwick.previewbench"));
-    const QString clip = QString::fromStdString(clipOf(seconds));
+    const QString clip = QString::fromStdString(bench::titleClip720p(seconds));
     if (window)
         return windowRoad(clip, photos);
 

@@ -57,35 +57,7 @@ const QRectF kCrop(64, 36, 1152, 648);
 
 namespace fs = std::filesystem;
 
-std::string clipOf(int seconds)
-{
-    const std::string d = std::to_string(seconds);
-    return bench::cachedInput("title_720p_" + d + "s.mp4",
-        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=" + d, "-f", "lavfi", "-i", "sine=f=440:r=48000:d=" + d,
-            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-            "128k", "-ac", "2", "-f", "mp4" });
-}
-
-std::string backgroundVideo()
-{
-    return bench::cachedInput("production_background_720p_15s.mp4",
-        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=15", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=15", "-c:v",
-            "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac",
-            "2", "-f", "mp4" });
-}
-
 // --- our road, in the child process
-
-std::shared_ptr<MediaData> importEntry(const QString& path)
-{
-    auto resource = SectionDataResource::resourceWithPath(path);
-    auto item = resource ? resource->createMediaSectionItem() : nullptr;
-    if (!item)
-        return nullptr;
-    resource->appendMediaSectionItem(item);
-    AppDelegate::shared()->addSectionDataResourceToArray(resource);
-    return item->createMediaData();
-}
 
 // The disc built as the main window builds it: one list page of four one-clip titles, so one
 // menu page of four title buttons over the background video.
@@ -98,7 +70,7 @@ std::shared_ptr<DVDLibrary> buildDisc(const QString& clip, const QString& backgr
     auto list = std::make_shared<DVDPageData>();
     std::vector<std::shared_ptr<DVDTitleData>> titleData;
     for (int i = 0; i < titleCount; ++i) {
-        auto media = importEntry(clip);
+        auto media = bench::production::importEntry(clip);
         if (!media)
             return nullptr;
         auto data = std::make_shared<DVDTitleData>();
@@ -406,9 +378,9 @@ int main(int argc, char** argv)
         else
             seconds = std::max(3, std::atoi(argv[i]));
     }
-    const std::string clip = clipOf(seconds);
-    const std::string longClip = twice ? clipOf(2 * seconds) : std::string();
-    const std::string background = backgroundVideo();
+    const std::string clip = bench::titleClip720p(seconds);
+    const std::string longClip = twice ? bench::titleClip720p(2 * seconds) : std::string();
+    const std::string background = bench::backgroundVideo720p();
     if (clip.empty() || background.empty() || (twice && longClip.empty()))
         return 1;
     const std::string self = fs::read_symlink("/proc/self/exe").string();

@@ -47,15 +47,6 @@ const Edit kEdits[] = {
         "pad=720:480:246:0" },
 };
 
-std::string clipOf(int seconds)
-{
-    const std::string d = std::to_string(seconds);
-    return bench::cachedInput("title_720p_" + d + "s.mp4",
-        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=" + d, "-f", "lavfi", "-i", "sine=f=440:r=48000:d=" + d,
-            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-            "128k", "-ac", "2", "-f", "mp4" });
-}
-
 // The engine side, in the child process: `count` titles of the clip with the edit at once.
 int engineRoad(int argc, char** argv, const std::string& clip, const std::string& out, const Edit& edit, int count)
 {
@@ -125,7 +116,7 @@ int main(int argc, char** argv)
         else
             seconds = std::max(1, std::atoi(argv[i]));
     }
-    const std::string clip = clipOf(seconds);
+    const std::string clip = bench::titleClip720p(seconds);
     if (clip.empty())
         return 1;
     const std::string engineOut = (bench::cacheFolder() / "title_engine").string();
