@@ -192,7 +192,23 @@ void PrintTo(const FileCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FrameAtTime : public ::testing::TestWithParam<FileCase> {};
+// The case's file with ffmpeg's frames of it, opened as the export road opens a movie.
+class FrameAtTime : public ::testing::TestWithParam<FileCase> {
+protected:
+    void SetUp() override
+    {
+        const QString path = GetParam().fixture();
+        ASSERT_FALSE(path.isEmpty());
+        reference = referenceFrames(path);
+        ASSERT_GE(reference.count(), 50);
+        movie = std::make_shared<LMFFMovie>();
+        movie->openMedias(mediasOf(path));
+        movie->setExportMovie(true);
+    }
+
+    Reference reference;
+    std::shared_ptr<LMFFMovie> movie;
+};
 
 // The index of the frame the movie answers at t: -1 for a picture ffmpeg never shows, -2 for
 // none at all.
@@ -213,16 +229,7 @@ int answeredFrame(LMFFMovie& movie, fftime t, const Reference& reference)
 // Seeking, as the preview does when the user moves the playhead.
 TEST_P(FrameAtTime, AfterASeek)
 {
-    const FileCase& c = GetParam();
-    const QString path = c.fixture();
-    ASSERT_FALSE(path.isEmpty());
-    const Reference reference = referenceFrames(path);
-    ASSERT_GE(reference.count(), 50);
-
-    auto movie = std::make_shared<LMFFMovie>();
-    movie->openMedias(mediasOf(path));
-    movie->setExportMovie(true);
-    for (double seconds : c.seeks) {
+    for (double seconds : GetParam().seeks) {
         SCOPED_TRACE(testing::Message() << "seek to " << seconds << " s");
         const auto t = fftime(std::llround(seconds * 1e6));
         movie->setCurrentTime(t);
@@ -233,15 +240,6 @@ TEST_P(FrameAtTime, AfterASeek)
 // Playing on from the start, frame after frame, without a seek.
 TEST_P(FrameAtTime, PlayingOn)
 {
-    const FileCase& c = GetParam();
-    const QString path = c.fixture();
-    ASSERT_FALSE(path.isEmpty());
-    const Reference reference = referenceFrames(path);
-    ASSERT_GE(reference.count(), 50);
-
-    auto movie = std::make_shared<LMFFMovie>();
-    movie->openMedias(mediasOf(path));
-    movie->setExportMovie(true);
     movie->setCurrentTime(0);
     for (int n = 0; n < reference.count(); ++n) {
         SCOPED_TRACE(testing::Message() << "frame " << n);
