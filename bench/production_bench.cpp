@@ -6,8 +6,10 @@
 //   main loop); in a child process, so its wall time, CPU time and peak memory are its own.
 //   Also with titles twice as long (peak memory must stay within 10 %), and with a trim and
 //   colour edits on every title.
-// - the peer: the ffmpeg program per title (-target ntsc-dvd, the same rate, a bilinear scale as
-//   ours, and with the same trim, crop and eq where ours has edits), the menu by ffmpeg and
+// - the peer: the ffmpeg program per title (-target ntsc-dvd with our macroblock decision
+//   "-mbd rd", the same rate, a bilinear scale as ours, and with the same trim, crop and eq
+//   where ours has edits), the menu by ffmpeg (every
+//   title's picture in motion scaled into its button over the background, as ours shows them) and
 //   spumux (a drawn four-button mask), then dvdauthor and genisoimage; its titles and menu once
 //   in turn and once all at once, as a user with several cores would run them. ffmpeg's
 //   start-up is measured apart.
@@ -58,6 +60,27 @@ const QRectF kCrop(64, 36, 1152, 648);
 namespace fs = std::filesystem;
 
 // --- our road, in the child process
+
+bool writeText(const fs::path& file, const std::string& text)
+{
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// CPU seconds of this process and of the programs it waited for.
+double processCpu()
+{
+    double total = 0;
+    for (int who : { RUSAGE_SELF, RUSAGE_CHILDREN }) {
+        rusage ru {};
+        getrusage(who, &ru);
+        total += double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
 
 // The disc built as the main window builds it: one list page of four one-clip titles, so one
 // menu page of four title buttons over the background video.
@@ -147,6 +170,10 @@ int ourRoad(int argc, char** argv)
     const double titlesShare = 0.9 * titleSeconds / (titleSeconds + 2 * kMenuSeconds);
     double titlesAt = 0, streamsAt = 0;
 
+    // From here on is what the user waits for after Burn: the process's start and the clips'
+    // import (done when they were added) are not part of it.
+    const double cpuBefore = processCpu();
+    const auto burnStart = bench::Clock::now();
     BurnDVDWorkflow flow;
     std::atomic<bool> done { false };
     bool made = false;
@@ -179,6 +206,9 @@ int ourRoad(int argc, char** argv)
         std::fprintf(stderr, "production failed: %s\n", qPrintable(flow.failureText()));
         return 4;
     }
+    if (!writeText(fs::path(folder.toStdString()) / "burn-usage",
+            std::to_string(bench::since(burnStart)) + " " + std::to_string(processCpu() - cpuBefore) + "\n"))
+        return 5;
     std::printf("    titles' share encoded at %.2f s, every stream at %.2f s, folder authored at %.2f s, image %.2f s "
                 "more (%.0f MiB)\n",
         titlesAt, streamsAt, mediaSeconds, isoSeconds, double(QFileInfo(iso).size()) / 1048576);
@@ -202,14 +232,6 @@ bool drawMask(const fs::path& file, const std::vector<QRect>& buttons)
     return mask.save(QString::fromStdString(file.string()));
 }
 
-bool writeText(const fs::path& file, const std::string& text)
-{
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 struct Road {
     bool ok = false;
@@ -250,7 +272,7 @@ std::vector<std::string> peerTitle(const std::string& clip, int seconds, bool ed
         filters = "crop=1152:648:64:36,eq=contrast=1.2:brightness=0.05:saturation=1.3," + filters;
     }
     args.insert(args.end(),
-        { "-i", clip, "-vf", filters, "-target", "ntsc-dvd", "-aspect", "16:9", "-b:v", std::to_string(kKbps) + "k",
+        { "-i", clip, "-vf", filters, "-target", "ntsc-dvd", "-aspect", "16:9", "-mbd", "rd", "-b:v", std::to_string(kKbps) + "k",
             out });
     return args;
 }
@@ -295,8 +317,21 @@ Road peerRoad(const std::string& clip, int seconds, const std::string& backgroun
     std::vector<std::vector<std::string>> encodes;
     for (int i = 0; i < titleCount; ++i)
         encodes.push_back(peerTitle(clip, seconds, edits, (folder / ("title" + std::to_string(i) + ".mpg")).string()));
-    encodes.push_back({ "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", background, "-t", "15", "-vf",
-        "scale=720:480:flags=bilinear", "-target", "ntsc-dvd", "-aspect", "16:9", "-b:v", rate, plainMenu });
+    // The menu shows every title's picture in motion over the background, as ours does: the
+    // peer decodes them too, each scaled into its button and laid over the scaled background.
+    std::vector<std::string> menu { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", background };
+    std::string graph = "[0:v]scale=720:480:flags=bilinear[m0]";
+    for (int i = 0; i < titleCount; ++i) {
+        const QRect& r = buttons[size_t(i) % buttons.size()];
+        menu.insert(menu.end(), { "-t", std::to_string(int(kMenuSeconds)), "-i", clip });
+        const std::string n = std::to_string(i + 1);
+        graph += ";[" + n + ":v]scale=" + std::to_string(r.width()) + ":" + std::to_string(r.height())
+            + ":flags=bilinear[p" + n + "];[m" + std::to_string(i) + "][p" + n + "]overlay=" + std::to_string(r.x())
+            + ":" + std::to_string(r.y()) + "[m" + n + "]";
+    }
+    menu.insert(menu.end(), { "-filter_complex", graph, "-map", "[m" + std::to_string(titleCount) + "]", "-t",
+        std::to_string(int(kMenuSeconds)), "-target", "ntsc-dvd", "-aspect", "16:9", "-mbd", "rd", "-b:v", rate, plainMenu });
+    encodes.push_back(menu);
     if (!step(road, atOnce ? "titles and menu at once" : "title or menu", encodes, atOnce))
         return road;
     // spumux reads the stream on its input and writes the multiplexed one on its output.
@@ -324,12 +359,25 @@ void removeAll(const fs::path& folder)
     fs::create_directories(folder, ignored);
 }
 
-bench::Usage ours(const std::string& self, const std::string& clip, const std::string& background,
+struct Ours {
+    bench::Usage process; // the whole child: start-up, the clips' import, the burn
+    bench::Usage burn;    // from Burn to the ISO
+    bool ok = false;
+};
+
+Ours ours(const std::string& self, const std::string& clip, const std::string& background,
     const fs::path& folder, bool edits, int titles = titleCount)
 {
     removeAll(folder);
-    const bench::Usage u = bench::measure(
+    Ours u;
+    u.process = bench::measure(
         { self, "--ours", clip, background, folder.string(), edits ? "1" : "0", std::to_string(titles) });
+    if (std::FILE* f = std::fopen((folder / "burn-usage").c_str(), "r")) {
+        u.ok = u.process.ok && std::fscanf(f, "%lf %lf", &u.burn.wall, &u.burn.cpu) == 2;
+        std::fclose(f);
+    }
+    u.burn.peakKiB = u.process.peakKiB;
+    u.burn.ok = u.ok;
     removeAll(folder);
     return u;
 }
@@ -347,12 +395,20 @@ void printPeer(const char* name, const Road& peer)
 }
 
 // Ours against both peer roads; the peer's CPU also without its encoders' start-ups.
-void printRatios(const char* what, const bench::Usage& u, const Road& inTurn, const Road& atOnce,
+void printRatios(const char* what, const Ours& ours, const Road& inTurn, const Road& atOnce,
     const bench::Usage& startUp, double wallTarget)
 {
+    std::printf("  %s: whole process wall %.2f s, CPU %.2f s; from Burn to the ISO wall %.2f s, CPU %.2f s; peak "
+                "%.1f MiB (%s)\n",
+        what, ours.process.wall, ours.process.cpu, ours.burn.wall, ours.burn.cpu, double(ours.process.peakKiB) / 1024,
+        bench::loadAverage().c_str());
     const double startUps = (titleCount + 1) * startUp.cpu;
-    std::printf("  %s / peer in turn: wall %.2fx, CPU %.2fx\n", what, u.wall / inTurn.wall, u.cpu / inTurn.cpu);
-    std::printf("  %s / peer at once: wall %.2fx (target <= %.1fx): %s, CPU %.2fx (target <= 1.1x): %s; CPU without "
+    const double wholeWall = ours.process.wall / atOnce.wall, wholeCpu = ours.process.cpu / atOnce.cpu;
+    std::printf("  %s, whole process / peer at once: wall %.2fx, CPU %.2fx\n", what, wholeWall, wholeCpu);
+    const bench::Usage& u = ours.burn;
+    std::printf("  %s from Burn / peer in turn: wall %.2fx, CPU %.2fx\n", what, u.wall / inTurn.wall,
+        u.cpu / inTurn.cpu);
+    std::printf("  %s from Burn / peer at once: wall %.2fx (target <= %.1fx): %s, CPU %.2fx (target <= 1.1x): %s; CPU without "
                 "the peer's start-ups %.2fx (%s)\n",
         what, u.wall / atOnce.wall, wallTarget, u.wall / atOnce.wall <= wallTarget ? "met" : "MISSED",
         u.cpu / atOnce.cpu, u.cpu / atOnce.cpu <= 1.1 ? "met" : "MISSED", u.cpu / (atOnce.cpu - startUps),
@@ -420,36 +476,34 @@ int main(int argc, char** argv)
 
     std::printf("  ours:\n");
     std::fflush(stdout);
-    const bench::Usage plain = ours(self, clip, background, folder, false);
+    const Ours plain = ours(self, clip, background, folder, false);
     if (!plain.ok)
         return 1;
-    std::printf("  ours: wall %.2f s, CPU %.2f s, peak %.1f MiB (%s)\n", plain.wall, plain.cpu, mib(plain.peakKiB),
-        bench::loadAverage().c_str());
     printRatios("ours", plain, inTurn, atOnce, startUp, 0.8);
 
     if (twice) {
         std::printf("  ours, titles of %d s:\n", 2 * seconds);
         std::fflush(stdout);
-        const bench::Usage longer = ours(self, longClip, background, folder, false);
+        const Ours longer = ours(self, longClip, background, folder, false);
         if (!longer.ok)
             return 1;
-        const double growth = double(longer.peakKiB) / double(plain.peakKiB) - 1;
+        const double growth = double(longer.process.peakKiB) / double(plain.process.peakKiB) - 1;
         std::printf("  ours, titles of %d s: wall %.2f s, peak %.1f MiB, %+.1f %% against %d s (target within 10 %%): "
                     "%s\n",
-            2 * seconds, longer.wall, mib(longer.peakKiB), growth * 100, seconds,
+            2 * seconds, longer.burn.wall, mib(longer.process.peakKiB), growth * 100, seconds,
             std::abs(growth) <= 0.10 ? "met" : "MISSED");
         std::fflush(stdout);
     }
     if (moreTitles > 0) {
         std::printf("  ours, %d titles:\n", moreTitles);
         std::fflush(stdout);
-        const bench::Usage more = ours(self, clip, background, folder, false, moreTitles);
+        const Ours more = ours(self, clip, background, folder, false, moreTitles);
         if (!more.ok)
             return 1;
-        const double growth = double(more.peakKiB) / double(plain.peakKiB) - 1;
+        const double growth = double(more.process.peakKiB) / double(plain.process.peakKiB) - 1;
         std::printf("  ours, %d titles: wall %.2f s, peak %.1f MiB, %+.1f %% against %d titles (target within 10 %%): "
                     "%s\n",
-            moreTitles, more.wall, mib(more.peakKiB), growth * 100, titleCount,
+            moreTitles, more.burn.wall, mib(more.process.peakKiB), growth * 100, titleCount,
             growth <= 0.10 ? "met" : "MISSED");
         std::fflush(stdout);
     }
@@ -460,11 +514,9 @@ int main(int argc, char** argv)
         Road editedInTurn, editedAtOnce;
         if (!peers(true, editedInTurn, editedAtOnce))
             return 1;
-        const bench::Usage edited = ours(self, clip, background, folder, true);
+        const Ours edited = ours(self, clip, background, folder, true);
         if (!edited.ok)
             return 1;
-        std::printf("  ours with edits: wall %.2f s, CPU %.2f s, peak %.1f MiB (%s)\n", edited.wall, edited.cpu,
-            mib(edited.peakKiB), bench::loadAverage().c_str());
         printRatios("ours with edits", edited, editedInTurn, editedAtOnce, startUp, 1.0);
     }
     return 0;

@@ -164,8 +164,22 @@ void LMBitmapImage::drawImage(const LMImageObject& image, const QRectF& rect)
         return;
     if (const auto* filtered = std::get_if<pf::image::Image>(&image)) {
         const QRectF extent = filtered->extent();
-        if (!filtered->isNull() && !extent.isEmpty() && !pf::image::isInfinite(extent))
+        if (filtered->isNull() || extent.isEmpty() || pf::image::isInfinite(extent))
+            return;
+        // A picture shown smaller is made at the size it shows: its sources are resampled
+        // first, instead of every pixel being made and then scaled down by the painter.
+        const pf::TopDownDrawing canvas(*painter);
+        const QTransform device = painter->deviceTransform();
+        const QRectF shown = device.mapRect(canvas.fromBottomLeft(rect));
+        const QSize size(qRound(shown.width()), qRound(shown.height()));
+        if (device.type() <= QTransform::TxScale && size.width() >= 1 && size.height() >= 1
+            && size.width() < extent.width() && size.height() < extent.height()) {
+            const QTransform toShown = QTransform::fromTranslate(-extent.x(), -extent.y())
+                * QTransform::fromScale(size.width() / extent.width(), size.height() / extent.height());
+            drawPicture(painter, filtered->resampled(toShown).render(QRectF(QPointF(0, 0), QSizeF(size))), rect);
+        } else {
             drawPicture(painter, filtered->render(extent), rect);
+        }
     } else if (const auto* picture = std::get_if<QImage>(&image)) {
         drawPicture(painter, *picture, rect);
     } else if (const auto* object = std::get_if<std::shared_ptr<pf::Object>>(&image)) {

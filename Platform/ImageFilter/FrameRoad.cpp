@@ -58,6 +58,16 @@ void offsetPlanes(const AVFrame* f, const AVPixFmtDescriptor* d, int x, int row,
     }
 }
 
+void mirrorRgbaRow(uchar* row, int w)
+{
+    for (int a = 0, b = w - 1; a < b; ++a, --b) {
+        uchar t[4];
+        std::memcpy(t, row + 4 * a, 4);
+        std::memcpy(row + 4 * a, row + 4 * b, 4);
+        std::memcpy(row + 4 * b, t, 4);
+    }
+}
+
 } // namespace
 
 void FrameNode::render(const Target& target) const
@@ -105,6 +115,41 @@ void FrameNode::render(const Target& target) const
                     p[c] = uchar((p[c] * p[3] + 127) / 255);
         }
     }
+}
+
+bool FrameNode::renderScaled(const Target& target, const IRect& dst, const IRect& visible, bool hflip,
+                             bool vflip) const
+{
+    const int w = m_frame->width, h = m_frame->height;
+    const auto format = AVPixelFormat(m_frame->format);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    if (!m_frame->data[0] || w <= 0 || h <= 0 || !isPlainPlanar(d) || (d->flags & AV_PIX_FMT_FLAG_ALPHA)
+        || dst.isEmpty())
+        return false;
+    SwsContext* sws = scaler::context(w, h, format, dst.w, dst.h, AV_PIX_FMT_RGBA);
+    if (!sws)
+        return false;
+    const uint8_t* planes[4] = {m_frame->data[0], m_frame->data[1], m_frame->data[2], m_frame->data[3]};
+    int strides[4] = {m_frame->linesize[0], m_frame->linesize[1], m_frame->linesize[2], m_frame->linesize[3]};
+    if (vflip)
+        for (int p = 0; p < 4 && planes[p]; ++p) {
+            const bool chroma = (p == 1 || p == 2) && d->nb_components >= 3;
+            const int rows = chroma ? AV_CEIL_RSHIFT(h, d->log2_chroma_h) : h;
+            planes[p] += qsizetype(rows - 1) * strides[p];
+            strides[p] = -strides[p];
+        }
+    // The scaler writes past a row's end: into a scratch of its own, then the visible part.
+    Scratch scaled(dst);
+    const Target& s = scaled.target();
+    uint8_t* out[4] = {s.bits, nullptr, nullptr, nullptr};
+    const int outStride[4] = {int(s.stride), 0, 0, 0};
+    if (sws_scale(sws, planes, strides, 0, h, out, outStride) != dst.h)
+        return false;
+    if (hflip)
+        for (int i = 0; i < dst.h; ++i)
+            mirrorRgbaRow(s.bits + qsizetype(i) * s.stride, dst.w);
+    kernels::copyRect(target.sub(visible), s.pixel(visible.x, visible.top() - 1), s.stride);
+    return true;
 }
 
 // ---- the direct road -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "ImageFilter/ImageNodes.h"
 #include "ImageFilter/Scaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -136,6 +137,34 @@ Image Image::cropped(const QRectF& rect) const
     if (auto* c = dynamic_cast<const CropNode*>(m_node.get()))
         return Image(std::make_shared<CropNode>(c->child(), c->crop().intersected(crop)));
     return Image(std::make_shared<CropNode>(m_node, crop));
+}
+
+Image Image::resampled(const QTransform& transform) const
+{
+    const bool axisAligned = transform.type() <= QTransform::TxScale && transform.isInvertible();
+    if (!m_node || !axisAligned)
+        return transformed(transform);
+    // A scale already on the way goes down with this one.
+    if (auto* t = dynamic_cast<const TransformNode*>(m_node.get()); t && t->transform().type() <= QTransform::TxScale)
+        return Image(t->child()).resampled(t->transform() * transform);
+    if (auto* crop = dynamic_cast<const CropNode*>(m_node.get())) {
+        const Image inner = Image(crop->child()).resampled(transform);
+        return Image(std::make_shared<CropNode>(inner.m_node, pixelRect(transform.mapRect(toRectF(crop->crop())))));
+    }
+    if (auto* composite = dynamic_cast<const CompositeNode*>(m_node.get())) {
+        if (composite->mode() == CompositeMode::SourceOver && dynamic_cast<const ColorNode*>(composite->background().get()))
+            return Image(composite->source()).resampled(transform).over(Image(composite->background()));
+    }
+    if (auto* program = dynamic_cast<const ColorProgramNode*>(m_node.get())) {
+        // Matrices and monochrome are the same at any size; lights and screens hang on the place.
+        const auto& stages = program->stages();
+        const bool perColour = std::all_of(stages.begin(), stages.end(), [](const ColorStage& stage) {
+            return stage.kind == ColorStage::Kind::Matrix || stage.kind == ColorStage::Kind::Monochrome;
+        });
+        if (perColour)
+            return Image(std::make_shared<ColorProgramNode>(Image(program->child()).resampled(transform).m_node, stages));
+    }
+    return transformed(transform);
 }
 
 Image Image::composited(CompositeMode mode, const Image& background) const

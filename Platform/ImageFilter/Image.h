@@ -69,6 +69,11 @@ public:
     Image scaled(double sx, double sy) const;
     Image rotated(double degrees) const;
     Image cropped(const QRectF& rect) const;
+    // The image under an axis-aligned scale and move, for a picture only shown at another size:
+    // the map goes under crops, composites over a colour and colour matrices down to the
+    // sources, so that their pixels are resampled once, at the size shown, before anything else
+    // touches them. Crops round to whole pixels of the result.
+    Image resampled(const QTransform& transform) const;
 
     // This image as the source of a composite over (or with) the background.
     Image composited(CompositeMode mode, const Image& background) const;

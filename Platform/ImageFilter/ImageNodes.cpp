@@ -283,9 +283,14 @@ void TransformNode::renderAxisAligned(const Target& target) const
     target.clearOutside(visible);
     if (visible.isEmpty() || src.isEmpty())
         return;
+    const bool hflip = m_transform.m11() < 0, vflip = m_transform.m22() < 0;
+    // A decoded frame made smaller is resampled on its planes, before any pixel is converted.
+    if (auto* frame = dynamic_cast<const FrameNode*>(m_child.get()))
+        if (dst.w <= src.w && dst.h <= src.h && frame->renderScaled(target, dst, visible, hflip, vflip))
+            return;
     std::unique_ptr<Scratch> holder;
     const Target pixels = m_child->pixelsOf(src, holder);
-    scaleOnto(target, pixels, src.w, src.h, dst, visible, m_transform.m11() < 0, m_transform.m22() < 0);
+    scaleOnto(target, pixels, src.w, src.h, dst, visible, hflip, vflip);
 }
 
 // A quarter turn (with any scale and mirror): the pixels are turned on their side exactly, then

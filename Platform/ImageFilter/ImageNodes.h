@@ -122,6 +122,11 @@ public:
     explicit FrameNode(AVFrame* frame);
     ~FrameNode() override;
     void render(const Target& target) const override;
+    // The whole frame scaled onto dst (mirrored as asked) straight from its planes, of which
+    // only `visible` is drawn: the scaler resamples the planes before it converts, so a
+    // smaller picture never converts every source pixel. False when the format needs the
+    // general road (alpha, packed or deep samples).
+    bool renderScaled(const Target& target, const IRect& dst, const IRect& visible, bool hflip, bool vflip) const;
     const AVFrame* frame() const { return m_frame; }
 
 private:

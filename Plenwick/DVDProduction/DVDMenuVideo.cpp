@@ -61,12 +61,16 @@ DVDMenuVideo::DVDMenuVideo()
         std::shared_ptr<LMFFMovieInterface>(), static_cast<LMFFMovieInterface*>(this)));
 }
 
-DVDMenuVideo::~DVDMenuVideo() = default;
+DVDMenuVideo::~DVDMenuVideo()
+{
+    dropAhead();
+}
 
 PF_LOCKED_GETTER(DVDMenuVideo, std::shared_ptr<DVDPage>, menu, m_menu)
 
 void DVDMenuVideo::setMenu(std::shared_ptr<DVDPage> menu)
 {
+    dropAhead();
     {
         std::lock_guard lock(m_lock);
         m_menu = std::move(menu);
@@ -112,6 +116,7 @@ fftime DVDMenuVideo::currentTime() const
 
 void DVDMenuVideo::setCurrentTime(fftime time)
 {
+    dropAhead();
     if (const auto movie = audio())
         movie->setCurrentTime(time);
     const auto page = menu();
@@ -138,6 +143,7 @@ QSizeF DVDMenuVideo::videoOutputSize() const
 
 void DVDMenuVideo::flushOperation()
 {
+    dropAhead();
     if (const auto movie = audio())
         movie->flushOperation();
     for (const auto& item : pageItems(menu())) {
@@ -148,6 +154,8 @@ void DVDMenuVideo::flushOperation()
 
 void DVDMenuVideo::setExportMovie(bool exportMovie)
 {
+    dropAhead();
+    m_exporting = exportMovie;
     if (const auto movie = audio())
         movie->setExportMovie(exportMovie);
     const auto page = menu();
@@ -240,9 +248,47 @@ void DVDMenuVideo::decodeImageAtTime(fftime time, const LMMovieImageAction& acti
     auto image = std::make_shared<ImageCachedMovieImage>();
     image->setImage_size(videoOutputSize());
     if (const auto page = menu())
-        image->setContent(page->imageAtTime(time));
+        image->setContent(pagePicture(page, time));
     if (action)
         action(image);
+}
+
+QImage DVDMenuVideo::pagePicture(const std::shared_ptr<DVDPage>& page, fftime time)
+{
+    std::lock_guard lock(m_aheadLock);
+    std::optional<QImage> picture;
+    const fftime step = m_lastAsked >= 0 ? time - m_lastAsked : 0;
+    if (m_ahead) {
+        // The page draws one picture at a time: the one ahead finishes before any other.
+        QImage made = m_ahead->picture.get();
+        // Frame times are whole microseconds of a fractional rate: steps differ by a rounding.
+        // Drawing the picture again for such a time would step the decoders back.
+        const fftime off = std::abs(m_ahead->time - time);
+        if (m_ahead->page == page && off * 100 <= step)
+            picture = std::move(made);
+        m_ahead.reset();
+    }
+    if (!picture)
+        picture = page->imageAtTime(time);
+    m_lastAsked = time;
+    const fftime next = time + step;
+    if (m_exporting && step > 0 && step <= fftime(lm_default_time_base()) && next < duration()) {
+        if (!m_aheadQueue)
+            m_aheadQueue = std::make_unique<pf::SerialQueue>(QStringLiteral("menu page ahead"));
+        auto promise = std::make_shared<std::promise<QImage>>();
+        m_ahead = Ahead { next, page, promise->get_future() };
+        m_aheadQueue->add([page, next, promise] { promise->set_value(page->imageAtTime(next)); });
+    }
+    return *picture;
+}
+
+void DVDMenuVideo::dropAhead()
+{
+    std::lock_guard lock(m_aheadLock);
+    if (m_ahead && m_ahead->picture.valid())
+        m_ahead->picture.wait();
+    m_ahead.reset();
+    m_lastAsked = -1;
 }
 
 void DVDMenuVideo::decodeCurrentImageWithAction(const LMMovieImageAction& action)

@@ -16,8 +16,15 @@
 
 #include "Korrafin/Movie/LMFFMovieInterface.h"
 
+#include "Core/SerialQueue.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class DVDPage;
 
@@ -61,6 +68,7 @@ public:
     // One hour.
     fftime currentVideoMediaMaxTime() const override;
     // Draws the page at the time and calls the action before returning, on the caller's thread.
+    // While exporting, the picture of the next time in the same step is drawn meanwhile.
     void decodeImageAtTime(fftime time, const LMMovieImageAction& action, bool waitUntilDone) override;
     void decodeCurrentImageWithAction(const LMMovieImageAction& action) override;
     void setPlayVolume(double) override { }
@@ -91,7 +99,25 @@ public:
     bool updatePlayerPlaySegment(bool force);
 
 private:
+    // The page's picture at a time, the one drawn ahead when it is that time's.
+    QImage pagePicture(const std::shared_ptr<DVDPage>& page, fftime time);
+    // Waits for a picture drawn ahead and drops it.
+    void dropAhead();
+
     mutable std::mutex m_lock;
     std::shared_ptr<DVDPage> m_menu;
     std::shared_ptr<TQMovie> m_audioMovie;
+
+    // While encoding, pictures are asked for in order: the next one is drawn while the
+    // converter encodes this one. One at a time, as the page's decoders run forward.
+    struct Ahead {
+        fftime time = 0;
+        std::shared_ptr<DVDPage> page;
+        std::future<QImage> picture;
+    };
+    std::mutex m_aheadLock;
+    std::optional<Ahead> m_ahead;
+    fftime m_lastAsked = -1;
+    std::atomic<bool> m_exporting { false };
+    std::unique_ptr<pf::SerialQueue> m_aheadQueue;
 };

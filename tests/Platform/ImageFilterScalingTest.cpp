@@ -1,6 +1,7 @@
 // What the FFmpeg scaler writes and how the layer copes: it writes past the end of a row, so
 // buffers keep room after their last row and the bars beside a picture scaled into part of a
-// frame go in after it; a quarter-turned picture is resampled as well as an upright one.
+// frame go in after it; a quarter-turned picture is resampled as well as an upright one; a frame
+// shown small is resampled on its planes.
 #include "ImageFilter/Image.h"
 #include "ImageFilter/Scaler.h"
 
@@ -176,4 +177,70 @@ TEST(ImageFilterScaling, AQuarterTurnIsResampledAsAnUprightPicture)
         ASSERT_EQ(region.size(), QSizeF(135, 240));
         EXPECT_GE(psnr(turned.render(region), reference.render(region)), 45.0);
     }
+}
+
+// A decoded frame's edit chain shown small (a menu's title picture, a preview) is resampled on
+// the frame's planes at the size shown: the same picture as the whole edit made at full size and
+// then reduced, mirrored the same way, for crops, colour and a letterbox over black.
+TEST(ImageFilterScaling, AFrameShownSmallerIsTheWholeEditReduced)
+{
+    QImage drawn(1280, 720, QImage::Format_RGBA8888);
+    {
+        QLinearGradient ramp(0, 0, 1280, 720);
+        ramp.setColorAt(0, QColor(20, 90, 200));
+        ramp.setColorAt(1, QColor(230, 200, 40));
+        QPainter painter(&drawn);
+        painter.fillRect(drawn.rect(), ramp);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(200, 30, 40));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(400, 300), 220, 220);
+        painter.setBrush(QColor(30, 180, 60));
+        painter.drawRect(820, 120, 300, 420);
+    }
+    AVFrame* decoded = av_frame_alloc();
+    decoded->format = AV_PIX_FMT_YUV420P;
+    decoded->width = 1280;
+    decoded->height = 720;
+    ASSERT_EQ(av_frame_get_buffer(decoded, 32), 0);
+    SwsContext* sws = sws_getContext(1280, 720, AV_PIX_FMT_RGBA, 1280, 720, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr);
+    const uint8_t* rgba[4] = { drawn.constBits(), nullptr, nullptr, nullptr };
+    const int rgbaStride[4] = { int(drawn.bytesPerLine()), 0, 0, 0 };
+    sws_scale(sws, rgba, rgbaStride, 0, 720, decoded->data, decoded->linesize);
+    sws_freeContext(sws);
+
+    struct Case {
+        const char* name;
+        QRectF crop;
+        double sx, sy; // signs mirror
+        bool colour;
+    };
+    const Case cases[] = {
+        { "whole", QRectF(0, 0, 1280, 720), 1, 1, false },
+        { "cropped, colour", QRectF(64, 36, 1152, 648), 1, 1, true },
+        { "mirrored", QRectF(0, 0, 1280, 720), -1, 1, false },
+        { "upside down, cropped", QRectF(100, 0, 1000, 720), 1, -1, true },
+    };
+    const QSize shown(200, 112);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the movie image makes it: crop, centred, fitted into 854 x 480 over black.
+        Image edit = Image::fromFrame(decoded).cropped(c.crop).translated(
+            -(c.crop.x() + c.crop.width() / 2), -(c.crop.y() + c.crop.height() / 2));
+        const double k = std::min(854 / c.crop.width(), 480 / c.crop.height());
+        edit = edit.scaled(c.sx * k, c.sy * k).translated(427, 240);
+        if (c.colour)
+            edit = edit.colorControls(1.3f, 0.05f, 1.2f);
+        edit = edit.over(Image::withColor({ 0, 0, 0, 1 })).cropped(QRectF(0, 0, 854, 480));
+
+        const QImage whole = edit.render(QRectF(0, 0, 854, 480));
+        const QImage reference = whole.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const Image small = edit.resampled(QTransform::fromScale(shown.width() / 854.0, shown.height() / 480.0));
+        EXPECT_EQ(small.extent(), QRectF(QPointF(0, 0), QSizeF(shown)));
+        const QImage made = small.render(QRectF(QPointF(0, 0), QSizeF(shown)));
+        ASSERT_EQ(made.size(), shown);
+        EXPECT_GE(psnr(made, reference.convertToFormat(made.format())), 32.0);
+    }
+    av_frame_free(&decoded);
 }

@@ -244,6 +244,47 @@ TEST_F(MenuVideo, FramesAreThePageAtItsCanvasSizeHandedOverBeforeReturning)
     }
 }
 
+// While exporting, the next picture is drawn while the converter encodes this one: every frame
+// asked for in order, at the converter's NTSC times (whole microseconds of 1001/30000 s, so the
+// steps differ by a rounding), and after a jump either way, is still the page at its own time.
+TEST_F(MenuVideo, ExportedFramesAreThePageAtTheirOwnTimes)
+{
+    auto page = std::make_shared<DVDPage>();
+    auto background = MenuBackVideoData::videoDataWithPath(greyClock());
+    ASSERT_TRUE(background);
+    page->setVideoBackData(background);
+    page->setUse_back_video(true);
+    const auto video = menuVideoOf(page);
+    ASSERT_TRUE(video);
+    ASSERT_GE(video->duration(), at(3.9));
+    const auto shownAt = [&](fftime time) {
+        std::shared_ptr<LMMovieImageInterface> handed;
+        video->decodeImageAtTime(time, [&](const std::shared_ptr<LMMovieImageInterface>& image) { handed = image; },
+                                 false);
+        const auto frame = std::dynamic_pointer_cast<ImageCachedMovieImage>(handed);
+        return frame ? shownSecond(std::get<QImage>(frame->content())) : -1.0;
+    };
+    // The clock's frame at a time: 5 a second.
+    const auto frameOf = [](fftime time) { return std::floor(double(time) / double(kSecond) * 5) / 5; };
+
+    video->setExportMovie(true);
+    video->setCurrentTime(0);
+    std::vector<fftime> times;
+    for (int64_t units = 0; units < 1001 * 60; units += 1001)
+        times.push_back(units * kSecond / 30000);
+    times.push_back(at(3.3)); // forward past the one drawn ahead
+    times.push_back(at(0.5)); // back
+    times.push_back(at(0.5) + 33367);
+    for (const fftime time : times) {
+        SCOPED_TRACE(time);
+        EXPECT_NEAR(shownAt(time), frameOf(time), 0.03);
+    }
+    video->setCurrentTime(at(2.1));
+    EXPECT_NEAR(shownAt(at(2.1)), 2.0, 0.03);
+    video->setExportMovie(false);
+    EXPECT_NEAR(shownAt(at(1.3)), 1.2, 0.03);
+}
+
 TEST_F(MenuVideo, TimeAndModesReachTheAudioTheBackgroundVideoAndTheItems)
 {
     auto page = std::make_shared<DVDPage>();

@@ -21,6 +21,7 @@
 
 #include "Core/GraphicsContext.h"
 #include "Core/LockedProperty.h"
+#include "Core/SerialQueue.h"
 
 #include <algorithm>
 #include <future>
@@ -163,8 +164,12 @@ std::unique_ptr<DVDPage::LivePictures> DVDPage::startLivePictures(const ItemList
     live->pictures.resize(ordered.size());
     for (size_t i = 0; i < ordered.size(); ++i) {
         const auto& item = ordered[i];
-        if (item && time != kStillTime && item->showsTitleInMotion())
-            live->pictures[i] = std::async(std::launch::async, [item, time] { return item->imageAtTime(time); });
+        if (item && time != kStillTime && item->showsTitleInMotion()) {
+            // On the shared workers, whose threads (and their scalers) outlive one picture.
+            auto task = std::make_shared<std::packaged_task<QImage()>>([item, time] { return item->imageAtTime(time); });
+            live->pictures[i] = task->get_future();
+            pf::runInBackground([task] { (*task)(); });
+        }
     }
     return live;
 }

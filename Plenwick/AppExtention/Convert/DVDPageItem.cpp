@@ -66,7 +66,13 @@ void drawCentredPart(const pf::image::Image& content, const QRectF& rect)
         return;
     QRectF part = CommonFunction::scaleRectIn(rect, QRectF(0, 0, extent.width(), extent.height()));
     part.translate(extent.topLeft());
-    const QImage pixels = content.render(part);
+    if (part.isEmpty())
+        return;
+    // Made at the item's size from the decoded frame: the whole picture is never converted.
+    const QTransform toItem = QTransform::fromTranslate(-part.x(), -part.y())
+        * QTransform::fromScale(rect.width() / part.width(), rect.height() / part.height())
+        * QTransform::fromTranslate(rect.x(), rect.y());
+    const QImage pixels = content.resampled(toItem).render(rect);
     QPainter* painter = pf::GraphicsContext::current();
     if (!painter || pixels.isNull())
         return;
@@ -93,6 +99,9 @@ std::shared_ptr<LMFFMovie> engineCopy(const LMFFMovie& engine)
     copy->setSelectAudioStreams(engine.selectAudioStreams());
     copy->setSelectSubtitleStreams(engine.selectSubtitleStreams());
     copy->setReversePlay(engine.isReversePlay());
+    // Pictures only, each made at the item's size from the decoder's own frame: no sound, and
+    // no whole-size copy of every frame.
+    copy->setExportMovie(true);
     // The engine's subtitle is a kept copy (SubtitleFile), which stays while the project is open.
     if (const auto subtitle = engine.subtitle()) {
         const auto source = subtitle->source();
