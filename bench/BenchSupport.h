@@ -254,10 +254,10 @@ struct FFmpegCost {
 };
 
 // The peer side of the image benchmarks: ffmpeg, one thread, over the raw YUV frames (read
-// five times over) into the null muxer. Reading the frames and starting up cost the same with a
+// five times over) into the null muxer, its result in the pixel format given. Reading the frames and starting up cost the same with a
 // null filter, so the edit's own cost per frame is (filtered run - null-filter run) / frames,
 // each run the best of three; the fixed cost is measured apart, with one frame.
-inline FFmpegCost ffmpegEditCost(const std::filesystem::path& raw, bool edits)
+inline FFmpegCost ffmpegEditCost(const std::filesystem::path& raw, bool edits, const char* pixelFormat = "yuv420p")
 {
     constexpr int kLoops = 5;
     const std::string size = std::to_string(kRawWidth) + "x" + std::to_string(kRawHeight);
@@ -271,7 +271,7 @@ inline FFmpegCost ffmpegEditCost(const std::filesystem::path& raw, bool edits)
             const int rc = run({ "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-stream_loop",
                 std::to_string(kLoops - 1), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-r", "30", "-i",
                 raw.string(), "-filter_threads", "1", "-vf", vf, "-frames:v", std::to_string(frames), "-pix_fmt",
-                "yuv420p", "-f", "null", "-" });
+                pixelFormat, "-f", "null", "-" });
             if (rc != 0) {
                 std::fprintf(stderr, "ffmpeg failed (%d)\n", rc);
                 return 0.0;
@@ -282,7 +282,9 @@ inline FFmpegCost ffmpegEditCost(const std::filesystem::path& raw, bool edits)
     };
     FFmpegCost cost;
     const int frames = kRawFrames * kLoops;
-    cost.perFrame = std::max(0.0, seconds(filters, frames) - seconds("null", frames)) / frames;
+    // The null filter's run keeps YUV: an RGBA frame's conversion counts as part of the edit.
+    const std::string null = "null,format=yuv420p";
+    cost.perFrame = std::max(0.0, seconds(filters + ",format=" + pixelFormat, frames) - seconds(null, frames)) / frames;
     cost.fixed = seconds(filters, 1);
     return cost;
 }

@@ -173,6 +173,9 @@ int ourRoad(int argc, char** argv)
     // From here on is what the user waits for after Burn: the process's start and the clips'
     // import (done when they were added) are not part of it.
     const double cpuBefore = processCpu();
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    std::printf("    peak memory with the project built, before Burn: %.0f MiB\n", double(before.ru_maxrss) / 1024);
     const auto burnStart = bench::Clock::now();
     BurnDVDWorkflow flow;
     std::atomic<bool> done { false };

@@ -615,6 +615,11 @@ void LMFFMedia::thumbnailAtTime(fftime t, fftime currentTime, const std::functio
     if (block)
         block(vs->frame());
     seek(currentTime);
+    // A media that is not playing takes its decoder's threads again when it decodes: one that
+    // only gave a picture (a clip just added) holds none meanwhile.
+    if (!m_isCurrentSynced)
+        for (const auto& s : m_streams)
+            s->releaseDecoderThreads();
 }
 
 bool LMFFMedia::readAudioStream(const std::shared_ptr<LMFFMediaStream>& s, float* data, int n)

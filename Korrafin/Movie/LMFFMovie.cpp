@@ -294,6 +294,16 @@ void LMFFMovie::updateCurrentMedias(bool force)
     }
 }
 
+void LMFFMovie::releaseDecoders()
+{
+    decodeImage(
+        [this] {
+            for (const auto& m : medias())
+                m->setIsCurrentSynced(false);
+        },
+        true);
+}
+
 void LMFFMovie::updateCurrentMedias()
 {
     updateCurrentMedias(false);

@@ -79,6 +79,10 @@ public:
     void updateCurrentMedias(bool force);
     void updateCurrentMedias();
     void flushOperation() override;
+    // Lets every media's decoder go back to one thread and its frames, as a media that is not
+    // current holds them; each is sought afresh when it decodes again. For a movie that is done
+    // decoding for now (a title that is encoded).
+    void releaseDecoders();
     bool forward() const { return true; }
 
     // Streams and modes.

@@ -504,6 +504,10 @@ void TQVideoConverter::convertPiece(const std::shared_ptr<TQMovie>& piece)
     movie->setCopy_video_stream(false);
     movie->setCurrentTime(trimStart);
     movie->flushOperation();
+    // The project keeps every clip's engine: an encoded one keeps no threaded decoder, so that
+    // the memory of a disc grows with the conversions in flight, not with its titles.
+    if (const auto engine = std::dynamic_pointer_cast<LMFFMovie>(movie))
+        engine->releaseDecoders();
 }
 
 bool TQVideoConverter::readMovie(const std::shared_ptr<LMFFMovieInterface>& movie, float* buffer, int64_t hasRead,
