@@ -165,18 +165,30 @@ void mirrorRows(uint8_t* plane, int stride, int x, int y, int w, int h)
     }
 }
 
-// One colour matrix that keeps alpha, folded with the YUV conversions: per pixel a few
-// multiplies on the luma, the chroma's part once per 2 x 2 block. The loops run over plain
-// arrays so that the compiler can do several pixels at once.
-void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
+// One colour matrix that keeps alpha, folded with the YUV conversions: channel r of a pixel's
+// RGB (0..255, before the clamp) is p[r][0] * Y + p[r][1] * U + p[r][2] * V + off[r].
+struct FoldedMatrix {
+    float p[3][3];
+    float off[3];
+};
+
+FoldedMatrix fold(const float (&m)[4][5])
 {
     const float c[3][3] = {{kYScale, 0.f, kRV}, {kYScale, kGU, kGV}, {kYScale, kBU, 0.f}};
-    float p[3][3], off[3];
+    FoldedMatrix f;
     for (int r = 0; r < 3; ++r) {
         for (int k = 0; k < 3; ++k)
-            p[r][k] = m[r][0] * c[0][k] + m[r][1] * c[1][k] + m[r][2] * c[2][k];
-        off[r] = 255.f * m[r][4] - (p[r][0] * 16.f + p[r][1] * 128.f + p[r][2] * 128.f);
+            f.p[r][k] = m[r][0] * c[0][k] + m[r][1] * c[1][k] + m[r][2] * c[2][k];
+        f.off[r] = 255.f * m[r][4] - (f.p[r][0] * 16.f + f.p[r][1] * 128.f + f.p[r][2] * 128.f);
     }
+    return f;
+}
+
+// The matrix in float, per pixel a few multiplies on the luma, the chroma's part once per
+// 2 x 2 block; the RGB clamped per channel, the chroma made from the block's mean RGB. The
+// loops run over plain arrays so that the compiler can do several pixels at once.
+void matrixOnYuvFloat(AVFrame* f, const IRect& pic, const FoldedMatrix& fm)
+{
     const int w = pic.w;
     thread_local std::vector<float> scratch;
     scratch.resize(size_t(w) * 6);
@@ -187,8 +199,9 @@ void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
     float* __restrict sg = sr + w;
     float* __restrict sb = sg + w;
     // Plain locals: stores through byte pointers could otherwise alias the coefficients.
-    const float p00 = p[0][0], p01 = p[0][1], p02 = p[0][2], p10 = p[1][0], p11 = p[1][1], p12 = p[1][2];
-    const float p20 = p[2][0], p21 = p[2][1], p22 = p[2][2], o0 = off[0], o1 = off[1], o2 = off[2];
+    const float p00 = fm.p[0][0], p01 = fm.p[0][1], p02 = fm.p[0][2], p10 = fm.p[1][0], p11 = fm.p[1][1];
+    const float p12 = fm.p[1][2], p20 = fm.p[2][0], p21 = fm.p[2][1], p22 = fm.p[2][2];
+    const float o0 = fm.off[0], o1 = fm.off[1], o2 = fm.off[2];
     for (int j = 0; j < pic.h / 2; ++j) {
         uint8_t* __restrict u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
         uint8_t* __restrict v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
@@ -245,6 +258,146 @@ void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
             v[i] = uint8_t(int(128.5f + kVR * r + kVG * g + kVB * b));
         }
     }
+}
+
+#if defined(__SSE2__)
+// The same step in 16-bit fixed point, 16 x 2 pixels (8 chroma samples) at a time: the RGB in
+// sixteenths of a level, clamped per channel as in float; luma and chroma come out within a
+// tenth of a level of the float form's before their rounding. About ten times cheaper.
+class FixedMatrix {
+public:
+    // False where the coefficients do not fit (gains of 4 and more): the float form takes those.
+    bool set(const FoldedMatrix& fm)
+    {
+        float chromaGain = 0.f;
+        for (int r = 0; r < 3; ++r) {
+            if (!std::isfinite(fm.p[r][0]) || !std::isfinite(fm.p[r][1]) || !std::isfinite(fm.p[r][2])
+                || !std::isfinite(fm.off[r]) || std::fabs(fm.p[r][0]) >= 3.99f || std::fabs(fm.off[r]) > 1e5f)
+                return false;
+            chromaGain = std::max({chromaGain, std::fabs(fm.p[r][1]), std::fabs(fm.p[r][2])});
+        }
+        // The chroma's part of the RGB is summed exactly in 32 bits with 2^bits coefficients.
+        int bits = 14;
+        while (bits > 11 && chromaGain * float(1 << bits) > 32767.f)
+            --bits;
+        if (chromaGain * float(1 << bits) > 32767.f)
+            return false;
+        m_shift = bits - 4;
+        for (int r = 0; r < 3; ++r) {
+            m_yGain[r] = _mm_set1_epi16(int16_t(std::lround(fm.p[r][0] * 8192.f)));
+            const auto pu = uint16_t(int16_t(std::lround(fm.p[r][1] * float(1 << bits))));
+            const auto pv = uint16_t(int16_t(std::lround(fm.p[r][2] * float(1 << bits))));
+            m_uvGain[r] = _mm_set1_epi32(int32_t(uint32_t(pu) | uint32_t(pv) << 16));
+            // Half a sixteenth for the rounding of the chroma's part, half for the luma's product.
+            m_base[r] = _mm_set1_epi32(int32_t(std::lround(fm.off[r] * float(1 << bits))) + (1 << (bits - 4)));
+        }
+        return true;
+    }
+
+    // Two rows of 16 luma samples and the 8 chroma samples of their blocks, in place.
+    void run(uint8_t* row0, uint8_t* row1, uint8_t* u, uint8_t* v) const
+    {
+        const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255 * 16);
+        const __m128i us = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero);
+        const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero);
+        const __m128i uvLo = _mm_unpacklo_epi16(us, vs), uvHi = _mm_unpackhi_epi16(us, vs);
+        const __m128i count = _mm_cvtsi32_si128(m_shift);
+        // Each block's chroma part of R, G and B, in sixteenths.
+        __m128i block[3];
+        for (int r = 0; r < 3; ++r) {
+            const __m128i lo = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(uvLo, m_uvGain[r]), m_base[r]), count);
+            const __m128i hi = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(uvHi, m_uvGain[r]), m_base[r]), count);
+            block[r] = _mm_packs_epi32(lo, hi);
+        }
+        // The clamped RGB of each column summed over both rows, for the chroma.
+        __m128i sums[3][2];
+        uint8_t* rows[2] = {row0, row1};
+        for (int k = 0; k < 2; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k]));
+            __m128i luma[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128i y = h == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
+                const __m128i yq = _mm_slli_epi16(y, 7);
+                __m128i acc = _mm_set1_epi16(kLumaBase);
+                for (int r = 0; r < 3; ++r) {
+                    const __m128i part = h == 0 ? _mm_unpacklo_epi16(block[r], block[r])
+                                                : _mm_unpackhi_epi16(block[r], block[r]);
+                    // Saturating: a sum past 16 bits is far outside 0..255 either way.
+                    __m128i c = _mm_adds_epi16(_mm_mulhi_epi16(yq, m_yGain[r]), part);
+                    c = _mm_min_epi16(_mm_max_epi16(c, zero), top);
+                    acc = _mm_add_epi16(acc, _mm_mulhi_epi16(_mm_slli_epi16(c, 2), _mm_set1_epi16(kLuma[r])));
+                    sums[r][h] = k == 0 ? c : _mm_add_epi16(sums[r][h], c);
+                }
+                luma[h] = _mm_srai_epi16(acc, 5);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k]), _mm_packus_epi16(luma[0], luma[1]));
+        }
+        // A pair's sum times the weight gives the block's four pixels: its mean, in 2^-21.
+        __m128i chroma[2];
+        for (int p = 0; p < 2; ++p) {
+            const int16_t* weights = p == 0 ? kChromaU : kChromaV;
+            __m128i half[2];
+            for (int h = 0; h < 2; ++h) {
+                __m128i acc = _mm_set1_epi32(kChromaBase);
+                for (int r = 0; r < 3; ++r)
+                    acc = _mm_add_epi32(acc, _mm_madd_epi16(sums[r][h], _mm_set1_epi16(weights[r])));
+                half[h] = _mm_srai_epi32(acc, 21);
+            }
+            chroma[p] = _mm_packs_epi32(half[0], half[1]);
+        }
+        const __m128i both = _mm_packus_epi16(chroma[0], chroma[1]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u), both);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_unpackhi_epi64(both, both));
+    }
+
+private:
+    // The luma weights in 2^-15, and 16.5 in 2^-5 plus one for the three products' rounding down.
+    static constexpr int16_t kLuma[3] = {8414, 16520, 3208};
+    static constexpr int16_t kLumaBase = 16 * 32 + 16 + 1;
+    // The chroma weights in 2^-15, each row summing to 0 so that grey stays at 128.
+    static constexpr int16_t kChromaU[3] = {-4857, -9535, 14392};
+    static constexpr int16_t kChromaV[3] = {14392, -12052, -2340};
+    static constexpr int32_t kChromaBase = 257 << 20;
+
+    __m128i m_yGain[3], m_uvGain[3], m_base[3];
+    int m_shift = 0;
+};
+#endif
+
+void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
+{
+    const FoldedMatrix folded = fold(m);
+#if defined(__SSE2__)
+    FixedMatrix fixed;
+    if (fixed.set(folded)) {
+        const int blocks = pic.w / 2;
+        for (int j = 0; j < pic.h / 2; ++j) {
+            uint8_t* y0 = f->data[0] + qsizetype(pic.y + 2 * j) * f->linesize[0] + pic.x;
+            uint8_t* y1 = y0 + f->linesize[0];
+            uint8_t* u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
+            uint8_t* v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
+            int i = 0;
+            for (; i + 8 <= blocks; i += 8)
+                fixed.run(y0 + 2 * i, y1 + 2 * i, u + i, v + i);
+            if (i < blocks) {
+                // The last few through a copy: the row may end right after them.
+                const int n = blocks - i;
+                uint8_t rows[2][16] = {}, cu[8] = {}, cv[8] = {};
+                std::memcpy(rows[0], y0 + 2 * i, size_t(2 * n));
+                std::memcpy(rows[1], y1 + 2 * i, size_t(2 * n));
+                std::memcpy(cu, u + i, size_t(n));
+                std::memcpy(cv, v + i, size_t(n));
+                fixed.run(rows[0], rows[1], cu, cv);
+                std::memcpy(y0 + 2 * i, rows[0], size_t(2 * n));
+                std::memcpy(y1 + 2 * i, rows[1], size_t(2 * n));
+                std::memcpy(u + i, cu, size_t(n));
+                std::memcpy(v + i, cv, size_t(n));
+            }
+        }
+        return;
+    }
+#endif
+    matrixOnYuvFloat(f, pic, folded);
 }
 
 // Any per-pixel stages: rows of straight colour through the layer's own stage code, laid
