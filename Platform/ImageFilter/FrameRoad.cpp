@@ -9,7 +9,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 extern "C" {
@@ -174,7 +174,7 @@ struct FoldedMatrix {
 
 FoldedMatrix fold(const float (&m)[4][5])
 {
-    const float c[3][3] = {{kYScale, 0.f, kRV}, {kYScale, kGU, kGV}, {kYScale, kBU, 0.f}};
+    const float c[3][3] = { { kYScale, 0.f, kRV }, { kYScale, kGU, kGV }, { kYScale, kBU, 0.f } };
     FoldedMatrix f;
     for (int r = 0; r < 3; ++r) {
         for (int k = 0; k < 3; ++k)
@@ -261,139 +261,163 @@ void matrixOnYuvFloat(AVFrame* f, const IRect& pic, const FoldedMatrix& fm)
 }
 
 #if defined(__SSE2__)
-// The same step in 16-bit fixed point, 16 x 2 pixels (8 chroma samples) at a time: the RGB in
-// sixteenths of a level, clamped per channel as in float; luma and chroma come out within a
-// tenth of a level of the float form's before their rounding. About ten times cheaper.
-class FixedMatrix {
-public:
-    // False where the coefficients do not fit (gains of 4 and more): the float form takes those.
-    bool set(const FoldedMatrix& fm)
-    {
-        float chromaGain = 0.f;
-        for (int r = 0; r < 3; ++r) {
-            if (!std::isfinite(fm.p[r][0]) || !std::isfinite(fm.p[r][1]) || !std::isfinite(fm.p[r][2])
-                || !std::isfinite(fm.off[r]) || std::fabs(fm.p[r][0]) >= 3.99f || std::fabs(fm.off[r]) > 1e5f)
-                return false;
-            chromaGain = std::max({chromaGain, std::fabs(fm.p[r][1]), std::fabs(fm.p[r][2])});
-        }
-        // The chroma's part of the RGB is summed exactly in 32 bits with 2^bits coefficients.
-        int bits = 14;
-        while (bits > 11 && chromaGain * float(1 << bits) > 32767.f)
-            --bits;
-        if (chromaGain * float(1 << bits) > 32767.f)
-            return false;
-        m_shift = bits - 4;
-        for (int r = 0; r < 3; ++r) {
-            m_yGain[r] = _mm_set1_epi16(int16_t(std::lround(fm.p[r][0] * 8192.f)));
-            const auto pu = uint16_t(int16_t(std::lround(fm.p[r][1] * float(1 << bits))));
-            const auto pv = uint16_t(int16_t(std::lround(fm.p[r][2] * float(1 << bits))));
-            m_uvGain[r] = _mm_set1_epi32(int32_t(uint32_t(pu) | uint32_t(pv) << 16));
-            // Half a sixteenth for the rounding of the chroma's part, half for the luma's product.
-            m_base[r] = _mm_set1_epi32(int32_t(std::lround(fm.off[r] * float(1 << bits))) + (1 << (bits - 4)));
-        }
-        return true;
-    }
+// The same step in 16-bit fixed point (YuvMatrixKernel.h): the RGB in sixteenths of a level,
+// clamped per channel as in float; luma and chroma come out within a tenth of a level of the
+// float form's before their rounding, at a small part of its cost.
+struct FixedCoefficients {
+    int16_t yGain[3]; // the luma's gain per channel, in 2^-13
+    int32_t uvGain[3]; // the U and V gains per channel as a pair of 16-bit values, in 2^-(shift + 4)
+    int32_t base[3]; // the offset per channel, in 2^-(shift + 4)
+    int shift;
+};
 
-    // Two rows of 16 luma samples and the 8 chroma samples of their blocks, in place.
-    void run(uint8_t* row0, uint8_t* row1, uint8_t* u, uint8_t* v) const
+// False where the gains do not fit (4 and more on the luma): the float form takes those.
+bool fixedCoefficients(const FoldedMatrix& fm, FixedCoefficients& c)
+{
+    float chromaGain = 0.f;
+    for (int r = 0; r < 3; ++r) {
+        if (!std::isfinite(fm.p[r][0]) || !std::isfinite(fm.p[r][1]) || !std::isfinite(fm.p[r][2])
+            || !std::isfinite(fm.off[r]) || std::fabs(fm.p[r][0]) >= 3.99f || std::fabs(fm.off[r]) > 1e5f)
+            return false;
+        chromaGain = std::max({ chromaGain, std::fabs(fm.p[r][1]), std::fabs(fm.p[r][2]) });
+    }
+    // The chroma's part of the RGB is summed exactly in 32 bits from 16-bit gains.
+    int bits = 14;
+    while (bits > 11 && chromaGain * float(1 << bits) > 32767.f)
+        --bits;
+    if (chromaGain * float(1 << bits) > 32767.f)
+        return false;
+    c.shift = bits - 4;
+    for (int r = 0; r < 3; ++r) {
+        c.yGain[r] = int16_t(std::lround(fm.p[r][0] * 8192.f));
+        const auto pu = uint16_t(int16_t(std::lround(fm.p[r][1] * float(1 << bits))));
+        const auto pv = uint16_t(int16_t(std::lround(fm.p[r][2] * float(1 << bits))));
+        c.uvGain[r] = int32_t(uint32_t(pu) | uint32_t(pv) << 16);
+        // Half a sixteenth for the rounding of the chroma's part, half for the luma's product.
+        c.base[r] = int32_t(std::lround(fm.off[r] * float(1 << bits))) + (1 << (bits - 4));
+    }
+    return true;
+}
+
+// The luma weights in 2^-15, and 16.5 in 2^-5 plus one for the three products' rounding down.
+constexpr int16_t kLuma[3] = { 8414, 16520, 3208 };
+constexpr int16_t kLumaBase = 16 * 32 + 16 + 1;
+// The chroma weights in 2^-15, each row summing to 0 so that grey stays at 128; 128.5 in 2^-21.
+constexpr int16_t kChromaU[3] = { -4857, -9535, 14392 };
+constexpr int16_t kChromaV[3] = { 14392, -12052, -2340 };
+constexpr int32_t kChromaBase = 257 << 20;
+
+namespace sse2 {
+
+// Eight blocks (16 x 2 pixels) a step.
+struct Lanes {
+    using T = __m128i;
+    static constexpr int kBlocks = 8;
+    static T zero() { return _mm_setzero_si128(); }
+    static T set16(int16_t v) { return _mm_set1_epi16(v); }
+    static T set32(int32_t v) { return _mm_set1_epi32(v); }
+    static T add16(T a, T b) { return _mm_add_epi16(a, b); }
+    static T adds16(T a, T b) { return _mm_adds_epi16(a, b); }
+    static T mulhi16(T a, T b) { return _mm_mulhi_epi16(a, b); }
+    static T min16(T a, T b) { return _mm_min_epi16(a, b); }
+    static T max16(T a, T b) { return _mm_max_epi16(a, b); }
+    template <int n> static T slli16(T a) { return _mm_slli_epi16(a, n); }
+    template <int n> static T srai16(T a) { return _mm_srai_epi16(a, n); }
+    template <int n> static T srai32(T a) { return _mm_srai_epi32(a, n); }
+    static T sra32(T a, __m128i count) { return _mm_sra_epi32(a, count); }
+    static T add32(T a, T b) { return _mm_add_epi32(a, b); }
+    static T madd16(T a, T b) { return _mm_madd_epi16(a, b); }
+    static T packs32(T a, T b) { return _mm_packs_epi32(a, b); }
+    static T packus16(T a, T b) { return _mm_packus_epi16(a, b); }
+    static T unpacklo8(T a, T b) { return _mm_unpacklo_epi8(a, b); }
+    static T unpackhi8(T a, T b) { return _mm_unpackhi_epi8(a, b); }
+    static T unpacklo16(T a, T b) { return _mm_unpacklo_epi16(a, b); }
+    static T unpackhi16(T a, T b) { return _mm_unpackhi_epi16(a, b); }
+    static T loadLuma(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void storeLuma(uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static T loadChroma(const uint8_t* p)
     {
-        const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255 * 16);
-        const __m128i us = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero);
-        const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero);
-        const __m128i uvLo = _mm_unpacklo_epi16(us, vs), uvHi = _mm_unpackhi_epi16(us, vs);
-        const __m128i count = _mm_cvtsi32_si128(m_shift);
-        // Each block's chroma part of R, G and B, in sixteenths.
-        __m128i block[3];
-        for (int r = 0; r < 3; ++r) {
-            const __m128i lo = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(uvLo, m_uvGain[r]), m_base[r]), count);
-            const __m128i hi = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(uvHi, m_uvGain[r]), m_base[r]), count);
-            block[r] = _mm_packs_epi32(lo, hi);
-        }
-        // The clamped RGB of each column summed over both rows, for the chroma.
-        __m128i sums[3][2];
-        uint8_t* rows[2] = {row0, row1};
-        for (int k = 0; k < 2; ++k) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k]));
-            __m128i luma[2];
-            for (int h = 0; h < 2; ++h) {
-                const __m128i y = h == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
-                const __m128i yq = _mm_slli_epi16(y, 7);
-                __m128i acc = _mm_set1_epi16(kLumaBase);
-                for (int r = 0; r < 3; ++r) {
-                    const __m128i part = h == 0 ? _mm_unpacklo_epi16(block[r], block[r])
-                                                : _mm_unpackhi_epi16(block[r], block[r]);
-                    // Saturating: a sum past 16 bits is far outside 0..255 either way.
-                    __m128i c = _mm_adds_epi16(_mm_mulhi_epi16(yq, m_yGain[r]), part);
-                    c = _mm_min_epi16(_mm_max_epi16(c, zero), top);
-                    acc = _mm_add_epi16(acc, _mm_mulhi_epi16(_mm_slli_epi16(c, 2), _mm_set1_epi16(kLuma[r])));
-                    sums[r][h] = k == 0 ? c : _mm_add_epi16(sums[r][h], c);
-                }
-                luma[h] = _mm_srai_epi16(acc, 5);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k]), _mm_packus_epi16(luma[0], luma[1]));
-        }
-        // A pair's sum times the weight gives the block's four pixels: its mean, in 2^-21.
-        __m128i chroma[2];
-        for (int p = 0; p < 2; ++p) {
-            const int16_t* weights = p == 0 ? kChromaU : kChromaV;
-            __m128i half[2];
-            for (int h = 0; h < 2; ++h) {
-                __m128i acc = _mm_set1_epi32(kChromaBase);
-                for (int r = 0; r < 3; ++r)
-                    acc = _mm_add_epi32(acc, _mm_madd_epi16(sums[r][h], _mm_set1_epi16(weights[r])));
-                half[h] = _mm_srai_epi32(acc, 21);
-            }
-            chroma[p] = _mm_packs_epi32(half[0], half[1]);
-        }
-        const __m128i both = _mm_packus_epi16(chroma[0], chroma[1]);
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    }
+    // The U bytes in the low half, the V bytes in the high one.
+    static void storeChroma(uint8_t* u, uint8_t* v, T both)
+    {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(u), both);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_unpackhi_epi64(both, both));
     }
-
-private:
-    // The luma weights in 2^-15, and 16.5 in 2^-5 plus one for the three products' rounding down.
-    static constexpr int16_t kLuma[3] = {8414, 16520, 3208};
-    static constexpr int16_t kLumaBase = 16 * 32 + 16 + 1;
-    // The chroma weights in 2^-15, each row summing to 0 so that grey stays at 128.
-    static constexpr int16_t kChromaU[3] = {-4857, -9535, 14392};
-    static constexpr int16_t kChromaV[3] = {14392, -12052, -2340};
-    static constexpr int32_t kChromaBase = 257 << 20;
-
-    __m128i m_yGain[3], m_uvGain[3], m_base[3];
-    int m_shift = 0;
 };
+
+#include "ImageFilter/YuvMatrixKernel.h"
+
+} // namespace sse2
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PF_YUV_MATRIX_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+
+// Sixteen blocks (32 x 2 pixels) a step: each 128-bit half does what the SSE2 form does with
+// eight, so only the chroma's loads and stores cross the halves.
+struct Lanes {
+    using T = __m256i;
+    static constexpr int kBlocks = 16;
+    static T zero() { return _mm256_setzero_si256(); }
+    static T set16(int16_t v) { return _mm256_set1_epi16(v); }
+    static T set32(int32_t v) { return _mm256_set1_epi32(v); }
+    static T add16(T a, T b) { return _mm256_add_epi16(a, b); }
+    static T adds16(T a, T b) { return _mm256_adds_epi16(a, b); }
+    static T mulhi16(T a, T b) { return _mm256_mulhi_epi16(a, b); }
+    static T min16(T a, T b) { return _mm256_min_epi16(a, b); }
+    static T max16(T a, T b) { return _mm256_max_epi16(a, b); }
+    template <int n> static T slli16(T a) { return _mm256_slli_epi16(a, n); }
+    template <int n> static T srai16(T a) { return _mm256_srai_epi16(a, n); }
+    template <int n> static T srai32(T a) { return _mm256_srai_epi32(a, n); }
+    static T sra32(T a, __m128i count) { return _mm256_sra_epi32(a, count); }
+    static T add32(T a, T b) { return _mm256_add_epi32(a, b); }
+    static T madd16(T a, T b) { return _mm256_madd_epi16(a, b); }
+    static T packs32(T a, T b) { return _mm256_packs_epi32(a, b); }
+    static T packus16(T a, T b) { return _mm256_packus_epi16(a, b); }
+    static T unpacklo8(T a, T b) { return _mm256_unpacklo_epi8(a, b); }
+    static T unpackhi8(T a, T b) { return _mm256_unpackhi_epi8(a, b); }
+    static T unpacklo16(T a, T b) { return _mm256_unpacklo_epi16(a, b); }
+    static T unpackhi16(T a, T b) { return _mm256_unpackhi_epi16(a, b); }
+    static T loadLuma(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void storeLuma(uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    // Samples 0..7 as words in the low half, 8..15 in the high one.
+    static T loadChroma(const uint8_t* p)
+    {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    // Each half holds eight U bytes, then eight V bytes.
+    static void storeChroma(uint8_t* u, uint8_t* v, T both)
+    {
+        const T ordered = _mm256_permute4x64_epi64(both, 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm256_castsi256_si128(ordered));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(ordered, 1));
+    }
+};
+
+#include "ImageFilter/YuvMatrixKernel.h"
+
+} // namespace avx2
+#pragma GCC pop_options
+#endif
 #endif
 
 void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
 {
     const FoldedMatrix folded = fold(m);
 #if defined(__SSE2__)
-    FixedMatrix fixed;
-    if (fixed.set(folded)) {
-        const int blocks = pic.w / 2;
-        for (int j = 0; j < pic.h / 2; ++j) {
-            uint8_t* y0 = f->data[0] + qsizetype(pic.y + 2 * j) * f->linesize[0] + pic.x;
-            uint8_t* y1 = y0 + f->linesize[0];
-            uint8_t* u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
-            uint8_t* v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
-            int i = 0;
-            for (; i + 8 <= blocks; i += 8)
-                fixed.run(y0 + 2 * i, y1 + 2 * i, u + i, v + i);
-            if (i < blocks) {
-                // The last few through a copy: the row may end right after them.
-                const int n = blocks - i;
-                uint8_t rows[2][16] = {}, cu[8] = {}, cv[8] = {};
-                std::memcpy(rows[0], y0 + 2 * i, size_t(2 * n));
-                std::memcpy(rows[1], y1 + 2 * i, size_t(2 * n));
-                std::memcpy(cu, u + i, size_t(n));
-                std::memcpy(cv, v + i, size_t(n));
-                fixed.run(rows[0], rows[1], cu, cv);
-                std::memcpy(y0 + 2 * i, rows[0], size_t(2 * n));
-                std::memcpy(y1 + 2 * i, rows[1], size_t(2 * n));
-                std::memcpy(u + i, cu, size_t(n));
-                std::memcpy(v + i, cv, size_t(n));
-            }
-        }
+    FixedCoefficients fixed;
+    if (fixedCoefficients(folded, fixed)) {
+        int first = 0;
+#if defined(PF_YUV_MATRIX_AVX2)
+        static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+        if (hasAvx2)
+            first = avx2::matrixBlocks(fixed, f, pic, 0, false);
+#endif
+        sse2::matrixBlocks(fixed, f, pic, first, true);
         return;
     }
 #endif
