@@ -351,7 +351,7 @@ struct Lanes {
 
 } // namespace sse2
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define PF_YUV_MATRIX_AVX2 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
