@@ -9,7 +9,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 extern "C" {
@@ -210,18 +210,30 @@ void mirrorRows(uint8_t* plane, int stride, int x, int y, int w, int h)
     }
 }
 
-// One colour matrix that keeps alpha, folded with the YUV conversions: per pixel a few
-// multiplies on the luma, the chroma's part once per 2 x 2 block. The loops run over plain
-// arrays so that the compiler can do several pixels at once.
-void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
+// One colour matrix that keeps alpha, folded with the YUV conversions: channel r of a pixel's
+// RGB (0..255, before the clamp) is p[r][0] * Y + p[r][1] * U + p[r][2] * V + off[r].
+struct FoldedMatrix {
+    float p[3][3];
+    float off[3];
+};
+
+FoldedMatrix fold(const float (&m)[4][5])
 {
-    const float c[3][3] = {{kYScale, 0.f, kRV}, {kYScale, kGU, kGV}, {kYScale, kBU, 0.f}};
-    float p[3][3], off[3];
+    const float c[3][3] = { { kYScale, 0.f, kRV }, { kYScale, kGU, kGV }, { kYScale, kBU, 0.f } };
+    FoldedMatrix f;
     for (int r = 0; r < 3; ++r) {
         for (int k = 0; k < 3; ++k)
-            p[r][k] = m[r][0] * c[0][k] + m[r][1] * c[1][k] + m[r][2] * c[2][k];
-        off[r] = 255.f * m[r][4] - (p[r][0] * 16.f + p[r][1] * 128.f + p[r][2] * 128.f);
+            f.p[r][k] = m[r][0] * c[0][k] + m[r][1] * c[1][k] + m[r][2] * c[2][k];
+        f.off[r] = 255.f * m[r][4] - (f.p[r][0] * 16.f + f.p[r][1] * 128.f + f.p[r][2] * 128.f);
     }
+    return f;
+}
+
+// The matrix in float, per pixel a few multiplies on the luma, the chroma's part once per
+// 2 x 2 block; the RGB clamped per channel, the chroma made from the block's mean RGB. The
+// loops run over plain arrays so that the compiler can do several pixels at once.
+void matrixOnYuvFloat(AVFrame* f, const IRect& pic, const FoldedMatrix& fm)
+{
     const int w = pic.w;
     thread_local std::vector<float> scratch;
     scratch.resize(size_t(w) * 6);
@@ -232,8 +244,9 @@ void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
     float* __restrict sg = sr + w;
     float* __restrict sb = sg + w;
     // Plain locals: stores through byte pointers could otherwise alias the coefficients.
-    const float p00 = p[0][0], p01 = p[0][1], p02 = p[0][2], p10 = p[1][0], p11 = p[1][1], p12 = p[1][2];
-    const float p20 = p[2][0], p21 = p[2][1], p22 = p[2][2], o0 = off[0], o1 = off[1], o2 = off[2];
+    const float p00 = fm.p[0][0], p01 = fm.p[0][1], p02 = fm.p[0][2], p10 = fm.p[1][0], p11 = fm.p[1][1];
+    const float p12 = fm.p[1][2], p20 = fm.p[2][0], p21 = fm.p[2][1], p22 = fm.p[2][2];
+    const float o0 = fm.off[0], o1 = fm.off[1], o2 = fm.off[2];
     for (int j = 0; j < pic.h / 2; ++j) {
         uint8_t* __restrict u = f->data[1] + qsizetype(pic.y / 2 + j) * f->linesize[1] + pic.x / 2;
         uint8_t* __restrict v = f->data[2] + qsizetype(pic.y / 2 + j) * f->linesize[2] + pic.x / 2;
@@ -290,6 +303,170 @@ void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
             v[i] = uint8_t(int(128.5f + kVR * r + kVG * g + kVB * b));
         }
     }
+}
+
+#if defined(__SSE2__)
+// The same step in 16-bit fixed point (YuvMatrixKernel.h): the RGB in sixteenths of a level,
+// clamped per channel as in float; luma and chroma come out within a tenth of a level of the
+// float form's before their rounding, at a small part of its cost.
+struct FixedCoefficients {
+    int16_t yGain[3]; // the luma's gain per channel, in 2^-13
+    int32_t uvGain[3]; // the U and V gains per channel as a pair of 16-bit values, in 2^-(shift + 4)
+    int32_t base[3]; // the offset per channel, in 2^-(shift + 4)
+    int shift;
+};
+
+// False where the gains do not fit (4 and more on the luma): the float form takes those.
+bool fixedCoefficients(const FoldedMatrix& fm, FixedCoefficients& c)
+{
+    float chromaGain = 0.f;
+    for (int r = 0; r < 3; ++r) {
+        if (!std::isfinite(fm.p[r][0]) || !std::isfinite(fm.p[r][1]) || !std::isfinite(fm.p[r][2])
+            || !std::isfinite(fm.off[r]) || std::fabs(fm.p[r][0]) >= 3.99f || std::fabs(fm.off[r]) > 1e5f)
+            return false;
+        chromaGain = std::max({ chromaGain, std::fabs(fm.p[r][1]), std::fabs(fm.p[r][2]) });
+    }
+    // The chroma's part of the RGB is summed exactly in 32 bits from 16-bit gains.
+    int bits = 14;
+    while (bits > 11 && chromaGain * float(1 << bits) > 32767.f)
+        --bits;
+    if (chromaGain * float(1 << bits) > 32767.f)
+        return false;
+    c.shift = bits - 4;
+    for (int r = 0; r < 3; ++r) {
+        c.yGain[r] = int16_t(std::lround(fm.p[r][0] * 8192.f));
+        const auto pu = uint16_t(int16_t(std::lround(fm.p[r][1] * float(1 << bits))));
+        const auto pv = uint16_t(int16_t(std::lround(fm.p[r][2] * float(1 << bits))));
+        c.uvGain[r] = int32_t(uint32_t(pu) | uint32_t(pv) << 16);
+        // Half a sixteenth for the rounding of the chroma's part, half for the luma's product.
+        c.base[r] = int32_t(std::lround(fm.off[r] * float(1 << bits))) + (1 << (bits - 4));
+    }
+    return true;
+}
+
+// The luma weights in 2^-15, and 16.5 in 2^-5 plus one for the three products' rounding down.
+constexpr int16_t kLuma[3] = { 8414, 16520, 3208 };
+constexpr int16_t kLumaBase = 16 * 32 + 16 + 1;
+// The chroma weights in 2^-15, each row summing to 0 so that grey stays at 128; 128.5 in 2^-21.
+constexpr int16_t kChromaU[3] = { -4857, -9535, 14392 };
+constexpr int16_t kChromaV[3] = { 14392, -12052, -2340 };
+constexpr int32_t kChromaBase = 257 << 20;
+
+namespace sse2 {
+
+// Eight blocks (16 x 2 pixels) a step.
+struct Lanes {
+    using T = __m128i;
+    static constexpr int kBlocks = 8;
+    static T zero() { return _mm_setzero_si128(); }
+    static T set16(int16_t v) { return _mm_set1_epi16(v); }
+    static T set32(int32_t v) { return _mm_set1_epi32(v); }
+    static T add16(T a, T b) { return _mm_add_epi16(a, b); }
+    static T adds16(T a, T b) { return _mm_adds_epi16(a, b); }
+    static T mulhi16(T a, T b) { return _mm_mulhi_epi16(a, b); }
+    static T min16(T a, T b) { return _mm_min_epi16(a, b); }
+    static T max16(T a, T b) { return _mm_max_epi16(a, b); }
+    template <int n> static T slli16(T a) { return _mm_slli_epi16(a, n); }
+    template <int n> static T srai16(T a) { return _mm_srai_epi16(a, n); }
+    template <int n> static T srai32(T a) { return _mm_srai_epi32(a, n); }
+    static T sra32(T a, __m128i count) { return _mm_sra_epi32(a, count); }
+    static T add32(T a, T b) { return _mm_add_epi32(a, b); }
+    static T madd16(T a, T b) { return _mm_madd_epi16(a, b); }
+    static T packs32(T a, T b) { return _mm_packs_epi32(a, b); }
+    static T packus16(T a, T b) { return _mm_packus_epi16(a, b); }
+    static T unpacklo8(T a, T b) { return _mm_unpacklo_epi8(a, b); }
+    static T unpackhi8(T a, T b) { return _mm_unpackhi_epi8(a, b); }
+    static T unpacklo16(T a, T b) { return _mm_unpacklo_epi16(a, b); }
+    static T unpackhi16(T a, T b) { return _mm_unpackhi_epi16(a, b); }
+    static T loadLuma(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void storeLuma(uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static T loadChroma(const uint8_t* p)
+    {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    }
+    // The U bytes in the low half, the V bytes in the high one.
+    static void storeChroma(uint8_t* u, uint8_t* v, T both)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u), both);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_unpackhi_epi64(both, both));
+    }
+};
+
+#include "ImageFilter/YuvMatrixKernel.h"
+
+} // namespace sse2
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define PF_YUV_MATRIX_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+
+// Sixteen blocks (32 x 2 pixels) a step: each 128-bit half does what the SSE2 form does with
+// eight, so only the chroma's loads and stores cross the halves.
+struct Lanes {
+    using T = __m256i;
+    static constexpr int kBlocks = 16;
+    static T zero() { return _mm256_setzero_si256(); }
+    static T set16(int16_t v) { return _mm256_set1_epi16(v); }
+    static T set32(int32_t v) { return _mm256_set1_epi32(v); }
+    static T add16(T a, T b) { return _mm256_add_epi16(a, b); }
+    static T adds16(T a, T b) { return _mm256_adds_epi16(a, b); }
+    static T mulhi16(T a, T b) { return _mm256_mulhi_epi16(a, b); }
+    static T min16(T a, T b) { return _mm256_min_epi16(a, b); }
+    static T max16(T a, T b) { return _mm256_max_epi16(a, b); }
+    template <int n> static T slli16(T a) { return _mm256_slli_epi16(a, n); }
+    template <int n> static T srai16(T a) { return _mm256_srai_epi16(a, n); }
+    template <int n> static T srai32(T a) { return _mm256_srai_epi32(a, n); }
+    static T sra32(T a, __m128i count) { return _mm256_sra_epi32(a, count); }
+    static T add32(T a, T b) { return _mm256_add_epi32(a, b); }
+    static T madd16(T a, T b) { return _mm256_madd_epi16(a, b); }
+    static T packs32(T a, T b) { return _mm256_packs_epi32(a, b); }
+    static T packus16(T a, T b) { return _mm256_packus_epi16(a, b); }
+    static T unpacklo8(T a, T b) { return _mm256_unpacklo_epi8(a, b); }
+    static T unpackhi8(T a, T b) { return _mm256_unpackhi_epi8(a, b); }
+    static T unpacklo16(T a, T b) { return _mm256_unpacklo_epi16(a, b); }
+    static T unpackhi16(T a, T b) { return _mm256_unpackhi_epi16(a, b); }
+    static T loadLuma(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void storeLuma(uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    // Samples 0..7 as words in the low half, 8..15 in the high one.
+    static T loadChroma(const uint8_t* p)
+    {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    // Each half holds eight U bytes, then eight V bytes.
+    static void storeChroma(uint8_t* u, uint8_t* v, T both)
+    {
+        const T ordered = _mm256_permute4x64_epi64(both, 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm256_castsi256_si128(ordered));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(ordered, 1));
+    }
+};
+
+#include "ImageFilter/YuvMatrixKernel.h"
+
+} // namespace avx2
+#pragma GCC pop_options
+#endif
+#endif
+
+void matrixOnYuv(AVFrame* f, const IRect& pic, const float (&m)[4][5])
+{
+    const FoldedMatrix folded = fold(m);
+#if defined(__SSE2__)
+    FixedCoefficients fixed;
+    if (fixedCoefficients(folded, fixed)) {
+        int first = 0;
+#if defined(PF_YUV_MATRIX_AVX2)
+        static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+        if (hasAvx2)
+            first = avx2::matrixBlocks(fixed, f, pic, 0, false);
+#endif
+        sse2::matrixBlocks(fixed, f, pic, first, true);
+        return;
+    }
+#endif
+    matrixOnYuvFloat(f, pic, folded);
 }
 
 // Any per-pixel stages: rows of straight colour through the layer's own stage code, laid

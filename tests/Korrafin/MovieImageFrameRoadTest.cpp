@@ -76,11 +76,12 @@ lmff::FramePtr decodedLikeFrame()
     return frame;
 }
 
-double psnr(const AVFrame* a, const AVFrame* b)
+// Over the planes first..last (all three unless told).
+double psnr(const AVFrame* a, const AVFrame* b, int first = 0, int last = 2)
 {
     double sum = 0;
     int64_t count = 0;
-    for (int p = 0; p < 3; ++p) {
+    for (int p = first; p <= last; ++p) {
         const int w = p == 0 ? a->width : a->width / 2, h = p == 0 ? a->height : a->height / 2;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -339,5 +340,68 @@ TEST(MovieImageFrameRoad, AnEditedFrameGoesStraightIntoADiscsFrame)
         lmff::FramePtr general = yuvFrame(c.frame.pixels.width(), c.frame.pixels.height());
         rgbaToYuv(edited.render(rect), general.get());
         EXPECT_GE(psnr(direct.get(), general.get()), 40.0);
+    }
+}
+
+// The colour step of the direct road works on the YUV samples; for every colour matrix an edit
+// can make, scaled and over black, its Y, U and V must be what the RGBA road gives, including
+// where saturation or contrast push the colour bars out of the RGB range (clamped per channel).
+TEST(MovieImageFrameRoad, ColourEditsMatchTheGeneralRoadPerPlane)
+{
+    const lmff::FramePtr decoded = decodedLikeFrame();
+    struct ColourCase {
+        const char* name;
+        std::function<Image(const Image&)> edit;
+        double bound = 40.0;
+    };
+    const ColourCase cases[] = {
+        { "saturation 1.3, brightness +0.05, contrast 1.2",
+            [](const Image& i) { return i.colorControls(1.3f, 0.05f, 1.2f); } },
+        { "saturation 1.3, brightness -0.05, contrast 1.2",
+            [](const Image& i) { return i.colorControls(1.3f, -0.05f, 1.2f); } },
+        { "saturation 0.65, brightness +0.05, contrast 0.8",
+            [](const Image& i) { return i.colorControls(0.65f, 0.05f, 0.8f); } },
+        { "saturation 2", [](const Image& i) { return i.colorControls(2.f, 0.f, 1.f); } },
+        { "grey", [](const Image& i) { return i.colorControls(0.f, 0.f, 1.f); } },
+        { "hue +0.7", [](const Image& i) { return i.hueAdjust(0.7f); } },
+        { "hue -2", [](const Image& i) { return i.hueAdjust(-2.f); } },
+        { "exposure +1", [](const Image& i) { return i.exposureAdjust(1.f); } },
+        { "exposure -1", [](const Image& i) { return i.exposureAdjust(-1.f); } },
+        // A gain too large for the fixed-point form (3.5): the general road rounds to bytes before
+        // the gain, and its error grows with it.
+        { "exposure +1.8", [](const Image& i) { return i.exposureAdjust(1.8f); }, 38.0 },
+        { "invert", [](const Image& i) { return i.colorInvert(); } },
+        { "sepia", [](const Image& i) { return i.sepiaTone(1.f); } },
+        { "half sepia", [](const Image& i) { return i.sepiaTone(0.5f); } },
+        { "colour controls then hue",
+            [](const Image& i) { return i.colorControls(1.3f, 0.05f, 1.2f).hueAdjust(1.f); } },
+    };
+    // Scaled, and cropped unscaled to a width whose chroma rows end in part of the kernel's group
+    // of eight samples (the bars' edges stay on whole 2 x 2 blocks in both).
+    struct Place {
+        QSize output;
+        QRectF crop;
+    };
+    for (const Place& place :
+        { Place { { 352, 240 }, QRectF(0, 0, kW, kH) }, Place { { 296, 240 }, QRectF(0, 0, 296, kH) } }) {
+        const QSize output = place.output;
+        for (const ColourCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(output.width()));
+            const QRectF rect(QPointF(0, 0), QSizeF(output));
+            const Image picture
+                = Image::fromFrame(decoded.get())
+                      .cropped(place.crop)
+                      .scaled(output.width() / place.crop.width(), output.height() / place.crop.height());
+            const Image edited = c.edit(picture).over(Image::withColor({ 0, 0, 0, 1 })).cropped(rect);
+            lmff::FramePtr direct = yuvFrame(output.width(), output.height());
+            ASSERT_TRUE(pf::image::renderFrameDirect(*edited.node(), direct.get(), pf::image::pixelRect(rect)));
+            lmff::FramePtr general = yuvFrame(output.width(), output.height());
+            rgbaToYuv(edited.render(rect), general.get());
+            for (int plane = 0; plane < 3; ++plane) {
+                const double db = psnr(direct.get(), general.get(), plane, plane);
+                EXPECT_GE(db, c.bound) << "plane " << plane;
+                std::printf("%-48s %dx%d  %c %.1f dB\n", c.name, output.width(), output.height(), "YUV"[plane], db);
+            }
+        }
     }
 }
