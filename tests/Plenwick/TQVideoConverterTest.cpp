@@ -7,6 +7,10 @@
 #include "Korrafin/Media/LMMediaSource.h"
 #include "Korrafin/Movie/LMFFMovie.h"
 #include "Korrafin/Movie/LMFFMovieEffector.h"
+#include "Korrafin/Media/LMFFImage.h"
+#include "Korrafin/Media/LMFFMedia.h"
+#include "Korrafin/Media/LMFFMediaStream.h"
+#include "Korrafin/Movie/LMMovieImage.h"
 
 #include "StandInMovie.h"
 #include "DVDOutputFormat.h"
@@ -339,4 +343,67 @@ TEST(TQVideoConverter, AFailedWriteEndsFinishedAndFailedWithNothingAtTheTarget)
         &out, &err);
     EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+// A clip's engine holds a threaded decoder (and its frames) only while it decodes: not after
+// the picture shown when the clip was added, nor once its title is encoded. Decoding again takes
+// the threads back and answers the same frames as a fresh engine.
+TEST(TQVideoConverter, AClipHoldsNoDecoderThreadsAfterItsPictureOrItsConversion)
+{
+    const QString tone = toneClip();
+    ASSERT_FALSE(tone.isEmpty());
+    auto movie = record(tone);
+    ASSERT_TRUE(movie);
+    const auto engine = std::dynamic_pointer_cast<LMFFMovie>(movie->movie());
+    ASSERT_TRUE(engine);
+    const auto threaded = [](const LMFFMovie& m) {
+        int count = 0;
+        for (const auto& media : m.medias())
+            for (const auto& stream : media->streams())
+                count += stream->holdsDecoderThreads() ? 1 : 0;
+        return count;
+    };
+    const auto lumaAt = [](LMFFMovie& m, fftime t) {
+        std::vector<uint8_t> luma;
+        m.decodeImageAtTime(t, [&](const std::shared_ptr<LMMovieImageInterface>& handed) {
+            const auto image = std::dynamic_pointer_cast<LMMovieImage>(handed);
+            const auto frame = image ? image->originFFImage() : nullptr;
+            const AVFrame* f = frame ? frame->getFrame() : nullptr;
+            if (!f || !f->data[0])
+                return;
+            // The own buffer is RGBA or the decoder's YUV: its first plane either way.
+            const int rowBytes = f->format == AV_PIX_FMT_RGBA ? 4 * f->width : f->width;
+            for (int y = 0; y < f->height; ++y)
+                luma.insert(luma.end(), f->data[0] + size_t(y) * f->linesize[0],
+                    f->data[0] + size_t(y) * f->linesize[0] + rowBytes);
+        }, true);
+        return luma;
+    };
+
+    EXPECT_FALSE(engine->thumbnailAtTime(2 * kSecond, QSizeF(80, 60)).isNull());
+    EXPECT_EQ(threaded(*engine), 0) << "after the added clip's picture";
+    engine->setCurrentTime(3 * kSecond);
+    EXPECT_FALSE(lumaAt(*engine, 3 * kSecond).empty());
+    EXPECT_EQ(threaded(*engine), 1) << "while it decodes";
+
+    QTemporaryDir dir;
+    ConversionRun run;
+    convert(run, { movie }, dir.filePath(QStringLiteral("title0.dvd")));
+    ASSERT_TRUE(run.converter->isFinished());
+    EXPECT_FALSE(run.converter->isFailed());
+    EXPECT_EQ(threaded(*engine), 0) << "after its conversion";
+
+    auto fresh = record(tone);
+    const auto freshEngine = std::dynamic_pointer_cast<LMFFMovie>(fresh->movie());
+    ASSERT_TRUE(freshEngine);
+    for (const double seconds : { 4.5, 6.0 }) {
+        SCOPED_TRACE(seconds);
+        const auto t = fftime(seconds * double(kSecond));
+        engine->setCurrentTime(t);
+        freshEngine->setCurrentTime(t);
+        const auto again = lumaAt(*engine, t);
+        EXPECT_FALSE(again.empty());
+        EXPECT_EQ(again, lumaAt(*freshEngine, t));
+    }
+    EXPECT_EQ(threaded(*engine), 1);
 }
