@@ -141,6 +141,14 @@ QRectF DVDPage::menuRect() const
 }
 
 struct DVDPage::LivePictures {
+    // Pictures started but not used (the items changed meanwhile) are still waited for, so
+    // that no title's movie is drawn for an older time after the page is done.
+    ~LivePictures()
+    {
+        for (auto& picture : pictures)
+            if (picture.valid())
+                picture.wait();
+    }
     ItemList items;
     std::vector<std::future<QImage>> pictures;
 };
