@@ -27,6 +27,10 @@ extern "C" {
 #include <cmath>
 #include <deque>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcConvert, "plenwick.convert")
@@ -535,6 +539,12 @@ void TQVideoConverter::stopMovieOutput()
         if (!ok || m_output->hasWriteError())
             fail(QStringLiteral("writing failed: %1").arg(m_output->writeErrorReason()));
         m_output.reset();
+#if defined(__GLIBC__)
+        // The writer, the pool and the decoders freed tens of MiB on threads of their own; the
+        // allocator keeps such memory in per-thread arenas unless asked to give it back, and a
+        // disc of many titles would hold every title's.
+        malloc_trim(0);
+#endif
         const QString target = path();
         if (!isCanceled() && !isFailed() && !target.isEmpty()) {
             FileManagerExtention::createDirectoryAtPathIfCan(QFileInfo(target).absolutePath());
