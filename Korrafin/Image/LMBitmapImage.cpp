@@ -172,14 +172,9 @@ void LMBitmapImage::drawImage(const LMImageObject& image, const QRectF& rect)
         const QTransform device = painter->deviceTransform();
         const QRectF shown = device.mapRect(canvas.fromBottomLeft(rect));
         const QSize size(qRound(shown.width()), qRound(shown.height()));
-        if (device.type() <= QTransform::TxScale && size.width() >= 1 && size.height() >= 1
-            && size.width() < extent.width() && size.height() < extent.height()) {
-            const QTransform toShown = QTransform::fromTranslate(-extent.x(), -extent.y())
-                * QTransform::fromScale(size.width() / extent.width(), size.height() / extent.height());
-            drawPicture(painter, filtered->resampled(toShown).render(QRectF(QPointF(0, 0), QSizeF(size))), rect);
-        } else {
-            drawPicture(painter, filtered->render(extent), rect);
-        }
+        const bool smaller = device.type() <= QTransform::TxScale && size.width() >= 1 && size.height() >= 1
+            && size.width() < extent.width() && size.height() < extent.height();
+        drawPicture(painter, smaller ? filtered->render(extent, size) : filtered->render(extent), rect);
     } else if (const auto* picture = std::get_if<QImage>(&image)) {
         drawPicture(painter, *picture, rect);
     } else if (const auto* object = std::get_if<std::shared_ptr<pf::Object>>(&image)) {

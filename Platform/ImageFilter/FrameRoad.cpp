@@ -58,16 +58,6 @@ void offsetPlanes(const AVFrame* f, const AVPixFmtDescriptor* d, int x, int row,
     }
 }
 
-void mirrorRgbaRow(uchar* row, int w)
-{
-    for (int a = 0, b = w - 1; a < b; ++a, --b) {
-        uchar t[4];
-        std::memcpy(t, row + 4 * a, 4);
-        std::memcpy(row + 4 * a, row + 4 * b, 4);
-        std::memcpy(row + 4 * b, t, 4);
-    }
-}
-
 } // namespace
 
 void FrameNode::render(const Target& target) const
@@ -147,7 +137,7 @@ bool FrameNode::renderScaled(const Target& target, const IRect& dst, const IRect
         return false;
     if (hflip)
         for (int i = 0; i < dst.h; ++i)
-            mirrorRgbaRow(s.bits + qsizetype(i) * s.stride, dst.w);
+            kernels::reverseRow(s.bits + qsizetype(i) * s.stride, dst.w);
     kernels::copyRect(target.sub(visible), s.pixel(visible.x, visible.top() - 1), s.stride);
     return true;
 }

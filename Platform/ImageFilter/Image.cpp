@@ -167,6 +167,15 @@ Image Image::resampled(const QTransform& transform) const
     return transformed(transform);
 }
 
+QImage Image::render(const QRectF& region, const QSize& size) const
+{
+    if (region.isEmpty() || size.isEmpty())
+        return {};
+    const QTransform toSize = QTransform::fromTranslate(-region.x(), -region.y())
+        * QTransform::fromScale(size.width() / region.width(), size.height() / region.height());
+    return resampled(toSize).render(QRectF(QPointF(0, 0), QSizeF(size)));
+}
+
 Image Image::composited(CompositeMode mode, const Image& background) const
 {
     if (!m_node)

@@ -114,6 +114,9 @@ public:
 
     // Rendering. The region is rounded to whole pixels; row 0 of the result is its top row.
     QImage render(const QRectF& region, QImage::Format format = QImage::Format_RGBA8888_Premultiplied) const;
+    // The region resampled to a size (a picture shown smaller or larger): the scale goes down
+    // to the sources first (resampled), so they are resampled once, at that size.
+    QImage render(const QRectF& region, const QSize& size) const;
     // Into existing RGBA-ordered pixels (premultiplied; opaque results equal straight RGBA).
     void renderInto(uchar* bits, qsizetype bytesPerRow, const QRect& regionBottomLeft) const;
     // Into a picture of the region's size (RGBA8888 kinds directly, other formats through a copy).

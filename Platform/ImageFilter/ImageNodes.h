@@ -226,6 +226,8 @@ private:
 namespace kernels {
 // Copies r of src into dst (same rect), bytewise.
 void copyRect(const Target& dst, const uchar* srcBits, qsizetype srcStride);
+// Mirrors a row of w RGBA pixels.
+void reverseRow(uchar* row, int w);
 // Scales a w x h block into the target's whole rect (flips mirror the picture).
 void scale(const uchar* srcBits, qsizetype srcStride, int srcW, int srcH, const Target& dst, bool hflip, bool vflip);
 // dst = src + dst * (1 - src.a) over dst's rect, src laid out like dst.

@@ -17,13 +17,13 @@ inline uint32_t div255(uint32_t x)
     return (x + (x >> 8)) >> 8;
 }
 
+} // namespace
+
 void reverseRow(uchar* row, int w)
 {
     auto* p = reinterpret_cast<uint32_t*>(row);
     std::reverse(p, p + w);
 }
-
-} // namespace
 
 void copyRect(const Target& dst, const uchar* srcBits, qsizetype srcStride)
 {

@@ -264,7 +264,7 @@ QImage DVDMenuVideo::pagePicture(const std::shared_ptr<DVDPage>& page, fftime ti
         // Frame times are whole microseconds of a fractional rate: steps differ by a rounding.
         // Drawing the picture again for such a time would step the decoders back.
         const fftime off = std::abs(m_ahead->time - time);
-        if (m_ahead->page == page && off * 100 <= step)
+        if (off * 100 <= step)
             picture = std::move(made);
         m_ahead.reset();
     }
@@ -276,7 +276,7 @@ QImage DVDMenuVideo::pagePicture(const std::shared_ptr<DVDPage>& page, fftime ti
         if (!m_aheadQueue)
             m_aheadQueue = std::make_unique<pf::SerialQueue>(QStringLiteral("menu page ahead"));
         auto promise = std::make_shared<std::promise<QImage>>();
-        m_ahead = Ahead { next, page, promise->get_future() };
+        m_ahead = Ahead { next, promise->get_future() };
         m_aheadQueue->add([page, next, promise] { promise->set_value(page->imageAtTime(next)); });
     }
     return *picture;

@@ -112,7 +112,6 @@ private:
     // converter encodes this one. One at a time, as the page's decoders run forward.
     struct Ahead {
         fftime time = 0;
-        std::shared_ptr<DVDPage> page;
         std::future<QImage> picture;
     };
     std::mutex m_aheadLock;

@@ -66,13 +66,8 @@ void drawCentredPart(const pf::image::Image& content, const QRectF& rect)
         return;
     QRectF part = CommonFunction::scaleRectIn(rect, QRectF(0, 0, extent.width(), extent.height()));
     part.translate(extent.topLeft());
-    if (part.isEmpty())
-        return;
     // Made at the item's size from the decoded frame: the whole picture is never converted.
-    const QTransform toItem = QTransform::fromTranslate(-part.x(), -part.y())
-        * QTransform::fromScale(rect.width() / part.width(), rect.height() / part.height())
-        * QTransform::fromTranslate(rect.x(), rect.y());
-    const QImage pixels = content.resampled(toItem).render(rect);
+    const QImage pixels = content.render(part, rect.size().toSize());
     QPainter* painter = pf::GraphicsContext::current();
     if (!painter || pixels.isNull())
         return;
